@@ -1,0 +1,426 @@
+#include "Serial.h"
+
+#include "Trace.h"
+#include "support/Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrix {
+
+namespace detail {
+bool SetArbitrarySpeed(int fd, int speed);
+}
+
+struct SerialPort {
+    int fd = -1;
+    std::string path;
+    int readConstantMs = 0;
+    int readMultiplierMs = 0;
+    // Once the line reported an error, the handle refuses all I/O until it is reopened.
+    bool lineError = false;
+    bool haveCounters = false;
+    serial_icounter_struct counters{};
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string gSeparator;
+thread_local std::string tLastOpenFailure;
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool ReadCounters(int fd, serial_icounter_struct& out) {
+    return ::ioctl(fd, TIOCGICOUNT, &out) == 0;
+}
+
+// Serial drivers count framing, overrun, parity and break conditions; a pseudo-terminal has no
+// such counters. Any new error since the last look puts the handle into the error state.
+void CheckLineErrors(SerialPort& port) {
+    if (port.lineError)
+        RaiseConnectionError();
+    if (!port.haveCounters)
+        return;
+    serial_icounter_struct now{};
+    if (!ReadCounters(port.fd, now))
+        return;
+    const serial_icounter_struct& was = port.counters;
+    if (now.frame != was.frame || now.overrun != was.overrun || now.parity != was.parity ||
+        now.brk != was.brk || now.buf_overrun != was.buf_overrun) {
+        port.lineError = true;
+        DebugLog("line error on " + port.path);
+        RaiseConnectionError();
+    }
+}
+
+[[noreturn]] void LineFailed(SerialPort& port, const char* what) {
+    DebugLog(std::string(what) + " failed on " + port.path + ": " + std::strerror(errno));
+    RaiseConnectionError();
+}
+
+speed_t StandardSpeed(int speed) {
+    switch (speed) {
+    case 50:
+        return B50;
+    case 75:
+        return B75;
+    case 110:
+        return B110;
+    case 134:
+        return B134;
+    case 150:
+        return B150;
+    case 200:
+        return B200;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 1800:
+        return B1800;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        return B0;
+    }
+}
+
+bool InGroup(gid_t gid) {
+    if (::getgid() == gid)
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    const int got = ::getgroups(n, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[static_cast<size_t>(i)] == gid)
+            return true;
+    return false;
+}
+
+// Explains a failed open in words that name the fix.
+std::string DescribeOpenFailure(const std::string& name, int err) {
+    if (err == EACCES || err == EPERM) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) == 0) {
+            const group* gr = ::getgrgid(st.st_gid);
+            const std::string group = gr ? gr->gr_name : std::to_string(st.st_gid);
+            const passwd* pw = ::getpwuid(::getuid());
+            const std::string user = pw ? pw->pw_name : "$USER";
+            if (!InGroup(st.st_gid))
+                return "Permission denied on " + name + ": the device belongs to the group '" +
+                       group + "' and you are not a member. Run 'sudo usermod -aG " + group + " " +
+                       user + "', then log out and back in.";
+            return "Permission denied on " + name + " although you are in its group '" + group +
+                   "'. If you were added recently, log out and back in.";
+        }
+        return "Permission denied on " + name + ".";
+    }
+    if (err == ENOENT)
+        return "There is no device " + name + ".";
+    if (err == EBUSY || err == EWOULDBLOCK)
+        return name + " is in use by another program.";
+    return "Cannot open " + name + ": " + std::strerror(err) + ".";
+}
+
+[[noreturn]] void OpenFailed(int fd, const std::string& why) {
+    if (fd >= 0) {
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+    }
+    tLastOpenFailure = why;
+    DebugLog(why);
+    RaiseConnectionError();
+}
+
+SerialPort& Checked(PortHandle port) {
+    if (port == kNoPort)
+        RaiseConnectionError();
+    return *port;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::getline(in, out);
+    return true;
+}
+
+// The stable /dev/serial/by-id name of a device node, or the node itself.
+std::string StableName(const std::filesystem::path& node) {
+    std::error_code ec;
+    for (const auto& link : std::filesystem::directory_iterator("/dev/serial/by-id", ec)) {
+        std::error_code lec;
+        if (std::filesystem::equivalent(link.path(), node, lec) && !lec)
+            return link.path().string();
+    }
+    return node.string();
+}
+
+} // namespace
+
+void SetPortListSeparator(const std::string& separator) {
+    gSeparator = separator;
+}
+
+std::string ListComPorts() {
+    std::string result;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/tty", ec)) {
+        std::error_code dec;
+        if (!std::filesystem::exists(entry.path() / "device", dec))
+            continue;
+        // serial8250 registers every legacy port whether or not a UART answers there; the
+        // missing ones have port type 0 (unknown).
+        std::string type;
+        if (ReadWholeFile(entry.path() / "type", type) && type == "0")
+            continue;
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names)
+        result += StableName(std::filesystem::path("/dev") / name) + gSeparator;
+
+    if (const char* extra = std::getenv("KESTRIX_EXTRA_PORTS")) {
+        std::string_view list(extra);
+        while (!list.empty()) {
+            const size_t colon = list.find(':');
+            const std::string_view path = list.substr(0, colon);
+            if (!path.empty())
+                result += std::string(path) + gSeparator;
+            if (colon == std::string_view::npos)
+                break;
+            list.remove_prefix(colon + 1);
+        }
+    }
+    return result;
+}
+
+std::string LastOpenFailure() {
+    return tLastOpenFailure;
+}
+
+PortHandle OpenComPort(const std::string& name, int speed) {
+    tLastOpenFailure.clear();
+    if (speed <= 0)
+        OpenFailed(-1, "The line speed " + std::to_string(speed) + " is not valid.");
+
+    const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        OpenFailed(-1, DescribeOpenFailure(name, errno));
+    if (!::isatty(fd))
+        OpenFailed(fd, name + " is not a serial device.");
+    // flock holds against every other open of ours, root included; TIOCEXCL against other
+    // programs that open the device without asking.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
+        OpenFailed(fd, name + " is in use by another program.");
+
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        OpenFailed(fd, "Cannot read the settings of " + name + ": " + std::strerror(errno));
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                     IXANY | INPCK | IGNPAR);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL | HUPCL;
+    // With O_NONBLOCK and VMIN 1 an empty queue reads as EAGAIN and end-of-file means the
+    // device is gone; all waiting is done with poll().
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    const speed_t standard = StandardSpeed(speed);
+    if (standard != B0) {
+        ::cfsetispeed(&tio, standard);
+        ::cfsetospeed(&tio, standard);
+    }
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+        OpenFailed(fd, "Cannot configure " + name + ": " + std::strerror(errno));
+    if (standard == B0 && !detail::SetArbitrarySpeed(fd, speed))
+        OpenFailed(fd, name + " does not support " + std::to_string(speed) + " baud.");
+
+    // Pseudo-terminals have no modem lines; a real port must take them.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (::ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
+        OpenFailed(fd, "Cannot raise DTR and RTS on " + name + ": " + std::strerror(errno));
+
+    auto* port = new SerialPort;
+    port->fd = fd;
+    port->path = name;
+    port->haveCounters = ReadCounters(fd, port->counters);
+    DebugLog("opened " + name + " at " + std::to_string(speed) + " baud");
+    return port;
+}
+
+void SetPortTimeouts(PortHandle handle, int constantMs, int multiplierMs) {
+    SerialPort& port = Checked(handle);
+    port.readConstantMs = constantMs;
+    port.readMultiplierMs = multiplierMs;
+}
+
+void SetupPortBuffers(PortHandle handle, int, int) {
+    Checked(handle);
+}
+
+int ReadPort(PortHandle handle, std::string& buffer) {
+    SerialPort& port = Checked(handle);
+    CheckLineErrors(port);
+    const size_t want = buffer.size();
+    if (want == 0)
+        return 0;
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(port.readConstantMs +
+                                                 static_cast<long long>(port.readMultiplierMs) *
+                                                     static_cast<long long>(want));
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(port.fd, buffer.data() + got, want - got);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+            if (got == want)
+                break;
+            continue;
+        }
+        if (n == 0) {
+            errno = ENODEV;
+            LineFailed(port, "read");
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            LineFailed(port, "read");
+        const int left = RemainingMs(deadline);
+        if (left == 0)
+            break;
+        pollfd p{port.fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, left);
+        if (r < 0 && errno != EINTR)
+            LineFailed(port, "poll");
+        if (r > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            errno = EIO;
+            LineFailed(port, "read");
+        }
+    }
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), '\0');
+    TraceBytes("<", port.path, std::string_view(buffer.data(), got));
+    CheckLineErrors(port);
+    return static_cast<int>(got);
+}
+
+void WritePort(PortHandle handle, const std::string& data) {
+    SerialPort& port = Checked(handle);
+    CheckLineErrors(port);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(100 + 10 * static_cast<long long>(data.size()));
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(port.fd, data.data() + done, data.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            LineFailed(port, "write");
+        const int left = RemainingMs(deadline);
+        if (left == 0) {
+            DebugLog("write time-out on " + port.path + " after " + std::to_string(done) + " of " +
+                     std::to_string(data.size()) + " bytes");
+            break;
+        }
+        pollfd p{port.fd, POLLOUT, 0};
+        const int r = ::poll(&p, 1, left);
+        if (r < 0 && errno != EINTR)
+            LineFailed(port, "poll");
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            errno = EIO;
+            LineFailed(port, "write");
+        }
+    }
+    TraceBytes(">", port.path, std::string_view(data.data(), done));
+}
+
+void PurgeInput(PortHandle handle) {
+    SerialPort& port = Checked(handle);
+    ::tcflush(port.fd, TCIFLUSH);
+}
+
+void DrainPort(PortHandle handle, int constantMs, int multiplierMs) {
+    SerialPort& port = Checked(handle);
+    SetPortTimeouts(handle, 200, 0);
+    const auto limit = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    for (;;) {
+        std::string window(10, '\0');
+        PurgeInput(handle);
+        ReadPort(handle, window);
+        if (window.find_first_not_of('\0') == std::string::npos)
+            break;
+        if (Clock::now() >= limit) {
+            DebugLog("the line on " + port.path + " does not fall quiet");
+            RaiseConnectionError();
+        }
+    }
+    SetPortTimeouts(handle, constantMs, multiplierMs);
+}
+
+void ClosePort(PortHandle handle) {
+    if (handle == kNoPort)
+        return;
+    // A pseudo-terminal keeps TIOCEXCL while its master lives; clear it so the next open works.
+    ::ioctl(handle->fd, TIOCNXCL);
+    ::close(handle->fd);
+    DebugLog("closed " + handle->path);
+    delete handle;
+}
+
+std::string PortPath(PortHandle handle) {
+    return handle == kNoPort ? std::string() : handle->path;
+}
+
+} // namespace kestrix

@@ -1,0 +1,77 @@
+// The serial layer: one open serial device and the few operations the protocol needs.
+//
+// A port is opened raw 8N1, no flow control, DTR and RTS asserted, exclusively (TIOCEXCL and a
+// non-blocking flock, so a second open fails even for root). All I/O is synchronous with a
+// deadline:
+//
+//   * a read waits until the whole buffer is filled or until its one deadline runs out:
+//     constant + multiplier x bytes requested (milliseconds), with no limit on the gap between
+//     bytes. A time-out is not an error: ReadPort returns the count received and zero-fills the
+//     rest of the buffer. An empty buffer returns 0 at once.
+//   * a write hands every byte to the driver, or stops at its deadline of 100 ms + 10 ms per
+//     byte; like the calculator's side, the protocol above notices missing bytes, not this layer.
+//
+// Every real failure raises the connection error (RaiseConnectionError): a device that cannot be
+// opened or configured, a failed read or write, a device that vanished (EOF, EIO, hang-up),
+// a line error (framing, overrun, parity, break where the driver counts them). After a line
+// error every later read and write of that handle fails until the port is opened again.
+//
+// Threads: a handle is used by one thread at a time (the main thread, or the one transfer
+// thread that has borrowed it); the functions themselves keep no shared state beyond the
+// port-list separator.
+#pragma once
+
+#include <string>
+
+namespace kestrix {
+
+struct SerialPort;                             // opaque; owned by whoever holds the handle
+using PortHandle = SerialPort*;                // a handle to an open device
+inline constexpr PortHandle kNoPort = nullptr; // no device open; ClosePort ignores it
+
+// Port listing. ListComPorts returns every serial device of the machine, each followed by the
+// separator (empty at start): the devices sysfs knows (/sys/class/tty/*/device, skipping 8250
+// ports without a UART), each named by its stable /dev/serial/by-id link when it has one, then
+// the paths of the colon-separated environment variable KESTRIX_EXTRA_PORTS. Names are device
+// paths, returned unsorted; an empty result means there are none.
+void SetPortListSeparator(const std::string& separator);
+std::string ListComPorts();
+
+// Opens the device at path `name` with the calculator's line settings at `speed` baud (standard
+// and non-standard rates). Raises the connection error when the device cannot be opened,
+// is held by another open, or refuses the settings. Sets no time-outs: call SetPortTimeouts or
+// DrainPort before the first read.
+PortHandle OpenComPort(const std::string& name, int speed);
+
+// Why the last OpenComPort in this thread failed, in words a user can act on (for example the
+// group to join when the device is not accessible). Empty when it did not fail.
+std::string LastOpenFailure();
+
+// Read deadline = constant + multiplier x bytes requested; write deadline 100 + 10 x bytes.
+void SetPortTimeouts(PortHandle port, int constantMs, int multiplierMs);
+
+// Driver buffer sizes: a request that Linux serial drivers have no call for; kept so that the
+// callers read as the protocol does. Does nothing.
+void SetupPortBuffers(PortHandle port, int inputBytes, int outputBytes);
+
+// Reads up to buffer.size() bytes within the read deadline; see above.
+int ReadPort(PortHandle port, std::string& buffer);
+
+// Writes all of data within the write deadline; the count actually written is not returned.
+void WritePort(PortHandle port, const std::string& data);
+
+// Discards everything waiting in the input queue (the output queue is left alone).
+void PurgeInput(PortHandle port);
+
+// Waits until a 200 ms window brings no byte other than 0, then sets the given time-outs.
+// A line that does not fall quiet within kDrainLimitMs raises the connection error.
+void DrainPort(PortHandle port, int constantMs, int multiplierMs);
+inline constexpr int kDrainLimitMs = 5000;
+
+// Closes the device (kNoPort does nothing; a failing close is ignored) and frees the handle.
+void ClosePort(PortHandle port);
+
+// The device path a handle was opened with (for messages and tests).
+std::string PortPath(PortHandle port);
+
+} // namespace kestrix

@@ -1,0 +1,52 @@
+// The narrow interface through which the connection object reaches the program that hosts it:
+// the main window in the GUI, the terminal in kestrix-cli, a recording fake in the tests.
+//
+// Threads: every call is made on the host's main thread except Synchronize, which a transfer
+// thread uses to have work run there.
+#pragma once
+
+#include "TransferEvent.h"
+
+#include <functional>
+#include <string>
+
+namespace kestrix {
+
+class ServerHost {
+public:
+    virtual ~ServerHost() = default;
+
+    // The connected state and its display. Called after every acknowledged command packet,
+    // on Quit, after a connect attempt, and when the line fails.
+    virtual void SetConnected(bool connected) = 0;
+    // The calculator family code ("T1", "T2" or empty) and the root caption that shows it.
+    virtual void SetHomeCaption(const std::string& familyCode) = 0;
+    // The calculator's ROM revision text (empty while unknown).
+    virtual void SetRomRevision(const std::string& revision) = 0;
+    // The "please wait while connecting" panel around the opening of a port.
+    virtual void ShowWaitPanel(bool visible) = 0;
+    // Lets the host repaint and handle input in the middle of a synchronous exchange.
+    virtual void ProcessPendingEvents() = 0;
+
+    // A status line text (empty clears the line).
+    virtual void ShowStatus(const std::string& text) = 0;
+    // An OK/Cancel question; true for OK.
+    virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
+    // An information box with an OK button.
+    virtual void Inform(const std::string& text, const std::string& caption) = 0;
+
+    // The modal status view of a transfer. Returns 1 when an ekFinished event closed it, 2 when
+    // the user cancelled. While it runs, the host delivers Synchronize calls.
+    virtual int ExecuteStatus(const std::string& caption, bool showCancel) = 0;
+    // One transfer event, on the main thread, in the order the thread raised them.
+    virtual void UpdateStatus(const TransferEvent& event) = 0;
+
+    // Runs fn on the main thread and returns when it has run. Called from transfer threads; the
+    // host must keep serving these calls while ExecuteStatus runs and while it waits for a
+    // thread to end (WaitForThread).
+    virtual void Synchronize(const std::function<void()>& fn) = 0;
+    // Blocks the main thread until done() is true, delivering Synchronize calls meanwhile.
+    virtual void WaitUntil(const std::function<bool()>& done) = 0;
+};
+
+} // namespace kestrix

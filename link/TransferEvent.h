@@ -1,0 +1,29 @@
+// What a transfer thread reports to the status view.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kestrix {
+
+enum EventKind : int {
+    ekError = 0,        // a failure or a rejected block; the text says which
+    ekStatus = 1,       // a step of the transfer
+    ekProgress = 2,     // Position of Max bytes done
+    ekFinished = 3,     // the last report of every run; closes the status view with result 1
+    ekCancelEnable = 4, // enable (Position != 0) or disable the status view's Cancel button
+};
+
+struct TransferEvent {
+    std::string Text;
+    int Kind = ekStatus;
+    long long Position = 0;
+    long long Max = 0;
+    int Spare = 0;
+
+    friend bool operator==(const TransferEvent&, const TransferEvent&) = default;
+};
+
+using TransferEventCallback = std::function<void(const TransferEvent&)>;
+
+} // namespace kestrix

@@ -1,0 +1,264 @@
+#include "XModemServer.h"
+
+#include "Checks.h"
+#include "Trace.h"
+#include "support/Errors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace kestrix {
+namespace {
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    const std::string_view bv(b);
+    return a.size() == bv.size() && std::equal(a.begin(), a.end(), bv.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A receiving buffer never holds more than this many data bytes of one packet.
+constexpr size_t kMaxReplyData = 10000;
+
+} // namespace
+
+std::string NormalizePortName(const std::string& port) {
+    return EqualsIgnoringCase(port, "auto") ? std::string("AUTO") : port;
+}
+
+int ParseSpeed(const std::string& speed) {
+    if (speed.empty() || speed.size() > 9 ||
+        !std::all_of(speed.begin(), speed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw KestrixError("The speed '" + speed + "' is not a number.");
+    const int value = std::stoi(speed);
+    if (value <= 0)
+        throw KestrixError("The speed '" + speed + "' is not valid.");
+    return value;
+}
+
+TXModemServer::TXModemServer(ServerHost& host)
+    : host_(host) {
+    const auto mainThread = std::this_thread::get_id();
+    // A broken line marks the host disconnected, on its main thread even when a transfer
+    // thread noticed it.
+    previousLostHandler_ = SetConnectionLostHandler([this, mainThread] {
+        if (std::this_thread::get_id() == mainThread)
+            host_.SetConnected(false);
+        else
+            host_.Synchronize([this] { host_.SetConnected(false); });
+    });
+}
+
+TXModemServer::~TXModemServer() {
+    try {
+        Connect("");
+    } catch (...) {
+    }
+    SetConnectionLostHandler(std::move(previousLostHandler_));
+}
+
+void TXModemServer::CheckConnected() const {
+    if (!IsOpen())
+        RaiseError(kNotConnectedText);
+}
+
+void TXModemServer::Connect(const std::string& port) {
+    ClosePort(PortHandle);
+    PortHandle = kNoPort;
+    PortName = NormalizePortName(port);
+    if (PortName == "AUTO") {
+        AutoDetect();
+        return;
+    }
+    if (PortName.empty() || Speed.empty())
+        return;
+    std::string detail;
+    try {
+        ReportStatus("Opening Comm " + PortName);
+        host_.ShowWaitPanel(true);
+        host_.ProcessPendingEvents();
+        try {
+            PortHandle = OpenComPort(PortName, ParseSpeed(Speed));
+        } catch (const KestrixError&) {
+            host_.ShowWaitPanel(false);
+            detail = LastOpenFailure();
+            throw;
+        }
+        host_.ShowWaitPanel(false);
+        host_.ProcessPendingEvents();
+        SendCommand(kCmdVersion);
+        DeviceVersion = ReceivePacket(500);
+        host_.SetHomeCaption("");
+        host_.SetRomRevision("");
+        ReportStatus("Device connected on " + PortName);
+    } catch (const KestrixError&) {
+        PortName.clear();
+        throw KestrixError("Error (" + std::string(kOpenFailedText) + port + ")", detail);
+    }
+}
+
+void TXModemServer::AutoDetect() {
+    SetPortListSeparator("\n");
+    std::vector<std::string> names;
+    std::istringstream list(ListComPorts());
+    for (std::string name; std::getline(list, name);)
+        if (!name.empty())
+            names.push_back(name);
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) {
+                                                return std::tolower(static_cast<unsigned char>(x)) <
+                                                       std::tolower(static_cast<unsigned char>(y));
+                                            });
+    });
+    for (const auto& name : names) {
+        try {
+            Connect(name);
+            return;
+        } catch (const KestrixError&) {
+            // Not this port: try the next.
+        }
+    }
+    PortName.clear();
+    ReportStatus(kNoDeviceDetectedText);
+}
+
+bool TXModemServer::OpenPort(const std::string& port) {
+    const std::string name = NormalizePortName(port);
+    if (!PortName.empty() && PortName == name)
+        return true;
+    ClosePort(PortHandle);
+    PortHandle = kNoPort;
+    PortName = name;
+    if (PortName == "AUTO") {
+        host_.Inform("Com port cannot be auto for this operation", "Com Setting Error");
+        PortName.clear();
+        return false;
+    }
+    if (PortName.empty() || Speed.empty())
+        return true;
+    std::string detail;
+    try {
+        ReportStatus("Opening Comm " + PortName);
+        host_.ShowWaitPanel(true);
+        host_.ProcessPendingEvents();
+        try {
+            PortHandle = OpenComPort(PortName, ParseSpeed(Speed));
+        } catch (const KestrixError&) {
+            host_.ShowWaitPanel(false);
+            detail = LastOpenFailure();
+            throw;
+        }
+        host_.ShowWaitPanel(false);
+        host_.ProcessPendingEvents();
+        ReportStatus("Device connected on " + PortName);
+        DrainPort(PortHandle, 100, 2);
+        return true;
+    } catch (const KestrixError&) {
+        PortName.clear();
+        throw KestrixError("Error (" + std::string(kOpenFailedText) + port + ")", detail);
+    }
+}
+
+void TXModemServer::SetSpeed(const std::string& speed) {
+    if (speed == Speed)
+        return;
+    const std::string port = PortName;
+    Connect("");
+    Speed = speed;
+    Connect(port);
+}
+
+void TXModemServer::SendCommand(char letter) {
+    DrainPort(PortHandle, 1000, 30);
+    WritePort(PortHandle, std::string(1, letter));
+    Pause(20);
+}
+
+void TXModemServer::SendPacket(const std::string& data) {
+    if (data.size() > 0xFFFF)
+        RaiseError("Command too long (" + std::to_string(data.size()) + " bytes)");
+    std::string frame;
+    frame.reserve(data.size() + 3);
+    frame += static_cast<char>(data.size() >> 8);
+    frame += static_cast<char>(data.size() & 0xFF);
+    frame += data;
+    frame += static_cast<char>(ByteSum(data));
+
+    SetPortTimeouts(PortHandle, 1000, 0);
+    SetupPortBuffers(PortHandle, 1029, 1029);
+    for (int attempts = 0;;) {
+        WritePort(PortHandle, frame);
+        std::string answer(1, '\0');
+        ReadPort(PortHandle, answer);
+        if (answer[0] == kAck)
+            break;
+        if (++attempts > 4)
+            RaiseConnectionError();
+        ReportStatus(kConnectionErrorText);
+        DrainPort(PortHandle, 1000, 0);
+    }
+    Pause(500);
+    host_.SetConnected(true);
+}
+
+std::string TXModemServer::ReceivePacket(int timeoutMs) {
+    SetPortTimeouts(PortHandle, timeoutMs, 30);
+    SetupPortBuffers(PortHandle, 10000, 10000);
+    for (int attempts = 0;;) {
+        std::string length(2, '\0');
+        bool good = false;
+        std::string data;
+        if (ReadPort(PortHandle, length) == 2) {
+            if (length[0] == kCmdVersion)
+                return {};
+            const size_t size = static_cast<unsigned char>(length[0]) * 256u +
+                                static_cast<unsigned char>(length[1]);
+            DebugLog("got command packet size = " + std::to_string(size));
+            data.assign(std::min(size, kMaxReplyData), '\0');
+            if (ReadPort(PortHandle, data) == static_cast<int>(data.size())) {
+                std::string sum(1, '\0');
+                good = ReadPort(PortHandle, sum) == 1 &&
+                       static_cast<unsigned char>(sum[0]) == ByteSum(data);
+                DebugLog(good ? "CRC ok " : "CRC pb ");
+            } else {
+                DebugLog("cannot get the command packet");
+            }
+        } else {
+            DebugLog("cannot get the command packet size");
+        }
+        if (good) {
+            WritePort(PortHandle, std::string(1, kAck));
+            return data;
+        }
+        DrainPort(PortHandle, timeoutMs, 30);
+        ++attempts;
+        WritePort(PortHandle, std::string(1, kNak));
+        if (attempts >= 4)
+            RaiseConnectionError();
+    }
+}
+
+void TXModemServer::Quit() {
+    SendCommand(kCmdQuit);
+    host_.SetConnected(false);
+}
+
+void TXModemServer::ReportStatus(const std::string& text) {
+    host_.ShowStatus(text);
+}
+
+void TXModemServer::OnTransferEvent(const TransferEvent& event) {
+    host_.UpdateStatus(event);
+}
+
+} // namespace kestrix

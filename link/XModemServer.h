@@ -1,0 +1,100 @@
+// TXModemServer: the one connection to the calculator's XModem server program.
+//
+// It owns the serial port handle, knows the selected port and line speed, and speaks the
+// server's command protocol: one-letter commands, and command packets in both directions
+//
+//     length (2 bytes, big-endian) | data (length bytes) | ByteSum(data) (1 byte)
+//
+// acknowledged with ACK (0x06) or refused with NAK (0x15). Every exchange is synchronous on the
+// host's main thread; file data moves in a transfer thread that borrows the port while the
+// host shows its status view.
+//
+// The object reaches its host (the window, the terminal, a test) only through ServerHost.
+#pragma once
+
+#include "Serial.h"
+#include "ServerHost.h"
+#include "TransferEvent.h"
+
+#include <functional>
+#include <string>
+
+namespace kestrix {
+
+// Command letters of the calculator's server.
+inline constexpr char kCmdVersion = 'V';  // reply packet: the version text
+inline constexpr char kCmdEvaluate = 'E'; // packet from the PC: a command line to evaluate
+inline constexpr char kCmdList = 'L';     // reply packet: listing of the current directory
+inline constexpr char kCmdMemory = 'M';   // reply packet: free memory
+inline constexpr char kCmdGet = 'G';      // packet with a name, then the variable in blocks
+inline constexpr char kCmdPut = 'P';      // packet with a name, then a file in blocks to it
+inline constexpr char kCmdQuit = 'Q';     // the calculator leaves the server
+
+inline constexpr char kAck = 0x06;
+inline constexpr char kNak = 0x15;
+
+inline constexpr const char* kOpenFailedText =
+    "The connectivity kit is unable to open the communication com :";
+inline constexpr const char* kNotConnectedText =
+    "No device connected. Check you are in Xmodem server (RShift RightArrow)";
+inline constexpr const char* kNoDeviceDetectedText =
+    "No device detected. Check the cable connections and the calculator.";
+
+class TXModemServer {
+public:
+    // The host must outlive the object.
+    explicit TXModemServer(ServerHost& host);
+    ~TXModemServer();
+    TXModemServer(const TXModemServer&) = delete;
+    TXModemServer& operator=(const TXModemServer&) = delete;
+
+    // True while a port is selected (after Connect or OpenPort succeeded, and still after Quit).
+    bool IsOpen() const { return !PortName.empty(); }
+    // Raises "Error (No device connected. ...)" when no port is open.
+    void CheckConnected() const;
+
+    // Closes any open port; "" stays closed; "auto" in any case searches every port; otherwise
+    // opens the port, reads the version and identifies the calculator. Failures raise
+    // "Error (The connectivity kit is unable to open the communication com :" + port + ")".
+    void Connect(const std::string& port);
+    // Tries every port of the machine until one has a calculator; raises nothing. The caller
+    // learns the outcome from IsOpen().
+    void AutoDetect();
+    // Opens the port without any exchange (manual transfers, screen capture). Returns false when
+    // the port is "auto", after telling the user; true when open (or already open).
+    bool OpenPort(const std::string& port);
+    // Changes the line speed, reconnecting on the same port when one was open.
+    void SetSpeed(const std::string& speed);
+
+    void SendCommand(char letter);
+    void SendPacket(const std::string& data);
+    std::string ReceivePacket(int timeoutMs);
+    void Quit();
+
+    void ReportStatus(const std::string& text);
+    // The callback handed to every transfer thread; forwards the event to the status view.
+    void OnTransferEvent(const TransferEvent& event);
+
+    ServerHost& Host() { return host_; }
+
+    // The open device (kNoPort when none), the selected port ("" none, "AUTO" during the
+    // search, otherwise the path as given), the speed in decimal digits, the version text with
+    // the ROM revision, and the bytes of the last manual receive.
+    SerialPort* PortHandle = kNoPort;
+    std::string PortName;
+    std::string Speed;
+    std::string DeviceVersion;
+    std::string ReceivedData;
+
+private:
+    ServerHost& host_;
+    std::function<void()> previousLostHandler_;
+};
+
+// "AUTO" for any spelling of auto; any other name unchanged (device paths are case-sensitive).
+std::string NormalizePortName(const std::string& port);
+
+// The speed text as a positive decimal number; raises KestrixError otherwise.
+int ParseSpeed(const std::string& speed);
+
+} // namespace kestrix

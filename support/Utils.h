@@ -1,0 +1,40 @@
+// Small helpers on byte strings and files shared by every part of the program.
+// Byte strings are std::string: 8-bit, and they may hold NUL.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrix {
+
+// Every occurrence of find, searched left to right without overlap, replaced by replace;
+// replaced text is not searched again. An empty find returns source unchanged.
+std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replace);
+
+// The directory of the running executable, without a trailing separator.
+std::string ExeDir();
+
+// The program's private temporary folder with a trailing '/': $XDG_RUNTIME_DIR/kestrix or
+// $TMPDIR/kestrix-<uid> (default /tmp), created with mode 0700 and refused when another user
+// owns it or it is not a real directory. Throws KestrixError when it cannot be made safe.
+std::string TempDir();
+
+// Creates or empties the file and writes all of data. Throws KestrixError naming the file and
+// the system's reason on failure.
+void StringToFile(std::string_view data, const std::string& fileName);
+
+// Writes data to a temporary file beside fileName and renames it over fileName, so the target
+// is either the old file or the complete new one, never a half-written one.
+void StringToFileAtomic(std::string_view data, const std::string& fileName);
+
+// The whole file as a byte string. Throws KestrixError naming the file on failure.
+std::string FileToString(const std::string& fileName);
+
+// True when name can be used as one path component: not empty, no '/', no NUL, not "." or
+// "..", no leading '.' or '-'.
+bool IsSafeFileName(std::string_view name);
+
+// The program's version as "Version %d.%d Build %d" ("-.-.-.-" when unknown).
+std::string VersionText();
+
+} // namespace kestrix
