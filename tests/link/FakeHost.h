@@ -1,0 +1,92 @@
+// A host that records every call the connection object makes, and answers questions from a
+// script. Its Synchronize and WaitUntil run on a MainThreadQueue like the command-line host.
+#pragma once
+
+#include "link/MainThreadQueue.h"
+#include "link/ServerHost.h"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kestrix::test {
+
+class FakeHost : public ServerHost {
+public:
+    void SetConnected(bool connected) override {
+        Record(std::string("connected ") + (connected ? "1" : "0"));
+        this->connected = connected;
+    }
+    void SetHomeCaption(const std::string& family) override {
+        Record("home " + family);
+        familyCode = family;
+    }
+    void SetRomRevision(const std::string& revision) override {
+        Record("rom " + revision);
+        romRevision = revision;
+    }
+    void ShowWaitPanel(bool visible) override { Record(visible ? "panel 1" : "panel 0"); }
+    void ProcessPendingEvents() override {}
+    void ShowStatus(const std::string& text) override {
+        Record("status " + text);
+        statuses.push_back(text);
+    }
+    bool AskOkCancel(const std::string& text, const std::string& caption) override {
+        Record("ask " + caption + ": " + text);
+        return answerOk;
+    }
+    void Inform(const std::string& text, const std::string& caption) override {
+        Record("inform " + caption + ": " + text);
+    }
+    int ExecuteStatus(const std::string& caption, bool showCancel) override {
+        Record("execute " + caption + (showCancel ? " cancel" : ""));
+        statusOpen = true;
+        statusResult = 0;
+        int pumped = 0;
+        queue.WaitUntil([&] {
+            if (cancelAfterEvents >= 0 && pumped++ >= 0 && eventCount >= cancelAfterEvents &&
+                statusResult == 0)
+                statusResult = 2;
+            return statusResult != 0;
+        });
+        statusOpen = false;
+        return statusResult;
+    }
+    void UpdateStatus(const TransferEvent& event) override {
+        events.push_back(event);
+        ++eventCount;
+        if (statusOpen && event.Kind == ekFinished)
+            statusResult = 1;
+    }
+    void Synchronize(const std::function<void()>& fn) override { queue.Synchronize(fn); }
+    void WaitUntil(const std::function<bool()>& done) override { queue.WaitUntil(done); }
+
+    std::vector<std::string> Calls() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+
+    bool connected = false;
+    std::string familyCode = "?";
+    std::string romRevision = "?";
+    bool answerOk = true;
+    int cancelAfterEvents = -1; // >= 0: the user presses Cancel once this many events arrived
+    std::vector<std::string> statuses;
+    std::vector<TransferEvent> events;
+
+private:
+    void Record(const std::string& call) {
+        std::lock_guard lock(mutex);
+        calls.push_back(call);
+    }
+
+    MainThreadQueue queue;
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    bool statusOpen = false;
+    int statusResult = 0;
+    int eventCount = 0;
+};
+
+} // namespace kestrix::test

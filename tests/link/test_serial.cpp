@@ -1,0 +1,252 @@
+// The serial layer over a real pseudo-terminal: deadlines, zero fill, drains, exclusive open,
+// a vanishing peer and the port list.
+#include "PtyPeer.h"
+#include "link/Serial.h"
+#include "support/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestrix {
+namespace {
+
+using test::Delay;
+using test::Expect;
+using test::PtyPeer;
+using test::Send;
+using test::SendSlowly;
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Opens the pty slave like a serial port and closes it at the end of the test.
+struct OpenPort {
+    explicit OpenPort(const std::string& path)
+        : handle(OpenComPort(path, 9600)) {}
+    ~OpenPort() { ClosePort(handle); }
+    PortHandle handle;
+};
+
+TEST(ReadPort, TimeOutLeavesZeroFilledBuffer) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    SetPortTimeouts(port.handle, 100, 0);
+
+    std::string one(1, 'x');
+    EXPECT_EQ(ReadPort(port.handle, one), 0);
+    EXPECT_EQ(one, std::string(1, '\0'));
+
+    peer.Run({Send("A")});
+    std::string two = "xy";
+    EXPECT_EQ(ReadPort(port.handle, two), 1);
+    EXPECT_EQ(two, std::string("A\0", 2));
+    EXPECT_EQ(peer.Finish(), "");
+}
+
+TEST(ReadPort, EmptyBufferReturnsAtOnce) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    SetPortTimeouts(port.handle, 3000, 0);
+    std::string empty;
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadPort(port.handle, empty), 0);
+    EXPECT_LT(MsSince(start), 1000);
+}
+
+TEST(ReadPort, DeadlineIsConstantPlusMultiplierTimesBytesWithNoIntervalLimit) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    // 100 + 100 x 4 = 500 ms for four bytes; the peer sends them 120 ms apart, so the gaps
+    // exceed any per-byte interval but all four arrive within the one deadline.
+    SetPortTimeouts(port.handle, 100, 100);
+    peer.Run({SendSlowly("WXYZ", 120)});
+    std::string buffer(4, '\0');
+    EXPECT_EQ(ReadPort(port.handle, buffer), 4);
+    EXPECT_EQ(buffer, "WXYZ");
+    EXPECT_EQ(peer.Finish(), "");
+
+    // Nothing more comes: the read waits out its whole deadline.
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadPort(port.handle, buffer), 0);
+    EXPECT_GE(MsSince(start), 480);
+}
+
+TEST(WritePort, PeerReceivesEveryByte) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    std::string data;
+    for (int i = 0; i < 3000; ++i)
+        data += static_cast<char>(i * 7);
+    peer.Run({Expect(data)});
+    WritePort(port.handle, data);
+    EXPECT_EQ(peer.Finish(), "");
+}
+
+TEST(PurgeInput, DiscardsWaitingInput) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    peer.Run({Send("stale")});
+    EXPECT_EQ(peer.Finish(), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PurgeInput(port.handle);
+    SetPortTimeouts(port.handle, 50, 0);
+    std::string buffer(5, '\0');
+    EXPECT_EQ(ReadPort(port.handle, buffer), 0);
+}
+
+TEST(DrainPort, SilentLineTakesOneWindowAndSetsTheCallersTimeouts) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    auto start = Clock::now();
+    DrainPort(port.handle, 300, 0);
+    const auto drained = MsSince(start);
+    EXPECT_GE(drained, 190);
+    EXPECT_LT(drained, 1000);
+
+    // The caller's time-out is in force afterwards.
+    std::string byte(1, '\0');
+    start = Clock::now();
+    ReadPort(port.handle, byte);
+    EXPECT_GE(MsSince(start), 290);
+}
+
+TEST(DrainPort, ChatteringLineKeepsItWaitingAndZeroBytesCountAsQuiet) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    // Non-zero bytes every 50 ms for about a second, then zero bytes, which count as quiet.
+    peer.Run({SendSlowly(std::string(20, 'z'), 50), SendSlowly(std::string(10, '\0'), 20)});
+    const auto start = Clock::now();
+    DrainPort(port.handle, 100, 0);
+    EXPECT_GE(MsSince(start), 1000);
+    EXPECT_EQ(peer.Finish(), "");
+}
+
+TEST(DrainPort, LineThatNeverFallsQuietIsAConnectionError) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    peer.Run({SendSlowly(std::string((kDrainLimitMs + 1500) / 40, 'z'), 40)});
+    EXPECT_THROW(DrainPort(port.handle, 100, 0), ConnectionError);
+    peer.Finish();
+}
+
+TEST(OpenComPort, SecondOpenOfAHeldPortFailsWithTheConnectionError) {
+    PtyPeer peer;
+    OpenPort first(peer.SlavePath());
+    int lost = 0;
+    auto previous = SetConnectionLostHandler([&] { ++lost; });
+    try {
+        OpenComPort(peer.SlavePath(), 9600);
+        ADD_FAILURE() << "second open succeeded";
+    } catch (const ConnectionError& e) {
+        EXPECT_STREQ(e.what(), "Connection error.\r\nPlease check your connections.");
+    }
+    EXPECT_EQ(lost, 1);
+    EXPECT_NE(LastOpenFailure().find("in use"), std::string::npos) << LastOpenFailure();
+    SetConnectionLostHandler(previous);
+
+    // Once the holder closes, the port opens again (the exclusive flag does not linger).
+    ClosePort(first.handle);
+    first.handle = OpenComPort(peer.SlavePath(), 9600);
+    EXPECT_NE(first.handle, kNoPort);
+}
+
+TEST(OpenComPort, RefusesWhatIsNotASerialDevice) {
+    EXPECT_THROW(OpenComPort("/nonexistent/ttyQ9", 9600), ConnectionError);
+    EXPECT_NE(LastOpenFailure().find("There is no device /nonexistent/ttyQ9"), std::string::npos);
+    EXPECT_THROW(OpenComPort("/dev/null", 9600), ConnectionError);
+    EXPECT_NE(LastOpenFailure().find("not a serial device"), std::string::npos);
+    PtyPeer peer;
+    EXPECT_THROW(OpenComPort(peer.SlavePath(), 0), ConnectionError);
+}
+
+TEST(OpenComPort, AcceptsNonStandardSpeeds) {
+    PtyPeer peer;
+    PortHandle port = OpenComPort(peer.SlavePath(), 31250);
+    EXPECT_NE(port, kNoPort);
+    ClosePort(port);
+}
+
+TEST(OpenComPort, PermissionDeniedNamesTheGroupAndTheFix) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to hand the device to another group and drop privileges";
+    const group* dialout = ::getgrnam("dialout");
+    if (!dialout)
+        GTEST_SKIP() << "no dialout group";
+    PtyPeer peer;
+    ASSERT_EQ(::chown(peer.SlavePath().c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(::chmod(peer.SlavePath().c_str(), 0660), 0);
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipefd[0]);
+        gid_t none[1] = {65534};
+        if (::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        std::string message;
+        try {
+            OpenComPort(peer.SlavePath(), 9600);
+            message = "opened";
+        } catch (const ConnectionError&) {
+            message = LastOpenFailure();
+        }
+        (void)!::write(pipefd[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipefd[1]);
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+        message.append(buf, static_cast<size_t>(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_NE(message.find("Permission denied on " + peer.SlavePath()), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("group 'dialout'"), std::string::npos) << message;
+    EXPECT_NE(message.find("sudo usermod -aG dialout"), std::string::npos) << message;
+    EXPECT_NE(message.find("log out and back in"), std::string::npos) << message;
+}
+
+TEST(ReadPort, PeerVanishingMidReadIsAConnectionError) {
+    PtyPeer peer;
+    OpenPort port(peer.SlavePath());
+    SetPortTimeouts(port.handle, 5000, 0);
+    peer.Run({Send("ab"), Delay(100), test::Vanish()});
+    std::string buffer(10, '\0');
+    const auto start = Clock::now();
+    EXPECT_THROW(ReadPort(port.handle, buffer), ConnectionError);
+    EXPECT_LT(MsSince(start), 4000) << "the vanished peer must not cost the whole deadline";
+    peer.Finish();
+    EXPECT_THROW(WritePort(port.handle, "x"), ConnectionError);
+}
+
+TEST(ClosePort, NoPortHandleIsIgnored) {
+    EXPECT_NO_THROW(ClosePort(kNoPort));
+    std::string buffer(1, '\0');
+    EXPECT_THROW(ReadPort(kNoPort, buffer), ConnectionError);
+}
+
+TEST(ListComPorts, AppendsExtraPortsEachFollowedByTheSeparator) {
+    ::setenv("KESTRIX_EXTRA_PORTS", "/tmp/qv-a::/tmp/qv-b", 1);
+    SetPortListSeparator("|");
+    const std::string list = ListComPorts();
+    ::unsetenv("KESTRIX_EXTRA_PORTS");
+    SetPortListSeparator("");
+    ASSERT_GE(list.size(), 20u);
+    EXPECT_EQ(list.substr(list.size() - 20), "/tmp/qv-a|/tmp/qv-b|");
+    // Every listed name is followed by the separator, none is empty.
+    EXPECT_EQ(list.find("||"), std::string::npos);
+    EXPECT_NE(list.front(), '|');
+}
+
+} // namespace
+} // namespace kestrix
