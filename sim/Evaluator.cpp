@@ -1,0 +1,291 @@
+#include "sim/Evaluator.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace qvsim {
+
+namespace {
+
+// An error of the calculator ("Undefined Name", ...). Caught by IFERR, else ends the line.
+struct CalcError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool ParseReal(const std::string& word, double& value) {
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && ptr == last;
+}
+
+bool ValidName(const std::string& name) {
+    if (name.empty() || name.size() > 127)
+        return false;
+    if (name[0] >= '0' && name[0] <= '9')
+        return false;
+    for (unsigned char c : name)
+        if (c <= ' ' || c == '\'' || c == '"' || c == '{' || c == '}' || c == '[' || c == ']' ||
+            c == '(' || c == ')' || c == '#' || c == 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string CalculatorInfo::VersionText() const {
+    return family == Family::T2 ? "Version QV-T2 Revision #" + rom
+                                : "Version QV-T1 Revision " + rom;
+}
+
+std::string CalculatorInfo::CopyrightText() const {
+    return "Copyright Tarvell Calculators";
+}
+
+std::string CalculatorInfo::Header() const {
+    return FileHeader(family, rom.empty() ? 'R' : rom[0]);
+}
+
+Evaluator::Evaluator(std::shared_ptr<Node> home, CalculatorInfo info)
+    : home_(std::move(home))
+    , current_(home_.get())
+    , info_(std::move(info)) {}
+
+void Evaluator::Reset(std::shared_ptr<Node> home) {
+    home_ = std::move(home);
+    current_ = home_.get();
+    stack_.clear();
+}
+
+std::vector<Evaluator::Token> Evaluator::Tokenize(std::string_view line) {
+    std::vector<Token> tokens;
+    std::size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < line.size()) {
+        if (blank(line[i])) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '\'' || line[i] == '"') {
+            const char quote = line[i];
+            const std::size_t close = line.find(quote, i + 1);
+            if (close == std::string_view::npos)
+                throw CalcError("Invalid Syntax");
+            tokens.push_back({quote == '\'' ? Token::QuotedName : Token::String,
+                              std::string(line.substr(i + 1, close - i - 1))});
+            i = close + 1;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && !blank(line[end]))
+            ++end;
+        tokens.push_back({Token::Word, std::string(line.substr(i, end - i))});
+        i = end;
+    }
+    return tokens;
+}
+
+std::string Evaluator::Run(std::string_view line) {
+    try {
+        const auto tokens = Tokenize(line);
+        Exec(tokens, 0, tokens.size());
+        return "";
+    } catch (const CalcError& e) {
+        return e.what();
+    }
+}
+
+std::size_t Evaluator::FindMatching(const std::vector<Token>& tokens, std::size_t from,
+                                    std::size_t end, std::string_view word) const {
+    int depth = 0;
+    for (std::size_t i = from; i < end; ++i) {
+        if (tokens[i].kind != Token::Word)
+            continue;
+        if (tokens[i].text == "IFERR")
+            ++depth;
+        else if (tokens[i].text == "END" && depth > 0)
+            --depth;
+        else if (depth == 0 && tokens[i].text == word)
+            return i;
+        else if (depth == 0 && tokens[i].text == "END")
+            return end;
+    }
+    return end;
+}
+
+void Evaluator::Exec(const std::vector<Token>& tokens, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const Token& token = tokens[i];
+        if (token.kind == Token::Word && token.text == "IFERR") {
+            const std::size_t thenAt = FindMatching(tokens, i + 1, end, "THEN");
+            const std::size_t endAt = FindMatching(tokens, i + 1, end, "END");
+            if (thenAt >= end || endAt >= end || thenAt > endAt)
+                throw CalcError("Invalid Syntax");
+            std::size_t elseAt = FindMatching(tokens, thenAt + 1, end, "ELSE");
+            if (elseAt > endAt)
+                elseAt = endAt;
+            bool failed = false;
+            try {
+                Exec(tokens, i + 1, thenAt);
+            } catch (const CalcError&) {
+                failed = true;
+            }
+            if (failed)
+                Exec(tokens, thenAt + 1, elseAt);
+            else if (elseAt < endAt)
+                Exec(tokens, elseAt + 1, endAt);
+            i = endAt;
+            continue;
+        }
+        if (token.kind == Token::Word &&
+            (token.text == "THEN" || token.text == "ELSE" || token.text == "END"))
+            throw CalcError("Invalid Syntax");
+        ExecToken(token);
+    }
+}
+
+void Evaluator::ExecToken(const Token& token) {
+    switch (token.kind) {
+    case Token::QuotedName:
+        if (!ValidName(token.text))
+            throw CalcError("Invalid Name");
+        stack_.push_back({Value::Name, 0, token.text, nullptr});
+        return;
+    case Token::String:
+        stack_.push_back({Value::String, 0, token.text, nullptr});
+        return;
+    case Token::Word: {
+        const auto saved = stack_;
+        try {
+            ExecWord(token.text);
+        } catch (const CalcError&) {
+            stack_ = saved; // the failing command's arguments come back
+            throw;
+        }
+        return;
+    }
+    }
+}
+
+void Evaluator::Need(std::size_t count) const {
+    if (stack_.size() < count)
+        throw CalcError("Too Few Arguments");
+}
+
+Value Evaluator::Pop() {
+    Need(1);
+    Value v = std::move(stack_.back());
+    stack_.pop_back();
+    return v;
+}
+
+std::string Evaluator::PopName() {
+    Need(1);
+    if (stack_.back().kind != Value::Name)
+        throw CalcError("Bad Argument Type");
+    return Pop().text;
+}
+
+std::shared_ptr<Node> Evaluator::Lookup(const std::string& name) const {
+    for (const Node* dir = current_; dir; dir = dir->parent)
+        if (auto found = dir->Find(name))
+            return found;
+    return nullptr;
+}
+
+std::string Evaluator::ObjectFileOf(const Value& value) const {
+    switch (value.kind) {
+    case Value::Real:
+        return PackObjectFile(info_.Header(), EncodeReal(value.real));
+    case Value::String:
+        return PackObjectFile(info_.Header(), EncodeString(value.text));
+    case Value::Name:
+        return PackObjectFile(info_.Header(), EncodeGlobalName(value.text));
+    case Value::Object:
+        return value.text;
+    case Value::Directory:
+        break;
+    }
+    return {};
+}
+
+void Evaluator::ExecWord(const std::string& word) {
+    if (word == "HOME") {
+        current_ = home_.get();
+    } else if (word == "UPDIR") {
+        if (current_->parent)
+            current_ = current_->parent;
+    } else if (word == "DUP") {
+        Need(1);
+        stack_.push_back(stack_.back());
+    } else if (word == "DROP") {
+        Pop();
+    } else if (word == "SWAP") {
+        Need(2);
+        std::swap(stack_[stack_.size() - 1], stack_[stack_.size() - 2]);
+    } else if (word == "CLEAR") {
+        stack_.clear();
+    } else if (word == "VERSION") {
+        stack_.push_back({Value::String, 0, info_.VersionText(), nullptr});
+        stack_.push_back({Value::String, 0, info_.CopyrightText(), nullptr});
+    } else if (word == "RCL") {
+        const std::string name = PopName();
+        auto node = Lookup(name);
+        if (!node)
+            throw CalcError("Undefined Name");
+        if (node->isDir)
+            stack_.push_back({Value::Directory, 0, {}, node});
+        else
+            stack_.push_back({Value::Object, 0, node->file, nullptr});
+    } else if (word == "STO") {
+        Need(2);
+        const std::string name = PopName();
+        Value value = Pop();
+        if (auto existing = current_->Find(name); existing && existing->isDir)
+            throw CalcError("Directory Not Allowed");
+        if (value.kind == Value::Directory) {
+            for (const Node* up = current_; up; up = up->parent)
+                if (up == value.dir.get())
+                    throw CalcError("Directory Recursion");
+            value.dir->name = name;
+            current_->Add(value.dir);
+        } else {
+            current_->Add(MakeVar(name, ObjectFileOf(value)));
+        }
+    } else if (word == "PURGE") {
+        const std::string name = PopName();
+        auto node = current_->Find(name);
+        if (!node)
+            throw CalcError("Undefined Name");
+        if (node->isDir && !node->entries.empty())
+            throw CalcError("Non-Empty Directory");
+        current_->Remove(name);
+    } else if (word == "PGDIR") {
+        const std::string name = PopName();
+        auto node = current_->Find(name);
+        if (!node)
+            throw CalcError("Undefined Name");
+        if (!node->isDir)
+            throw CalcError("Bad Argument Type");
+        current_->Remove(name);
+    } else if (word == "CRDIR") {
+        const std::string name = PopName();
+        if (current_->Find(name))
+            throw CalcError("Name Conflict");
+        current_->Add(MakeDir(name));
+    } else if (double real; ParseReal(word, real)) {
+        stack_.push_back({Value::Real, real, {}, nullptr});
+    } else if (auto node = Lookup(word)) {
+        // Evaluating a directory's name enters it; a variable's name recalls its contents.
+        if (node->isDir)
+            current_ = node.get();
+        else
+            stack_.push_back({Value::Object, 0, node->file, nullptr});
+    } else if (ValidName(word)) {
+        stack_.push_back({Value::Name, 0, word, nullptr}); // an undefined name stays a name
+    } else {
+        throw CalcError("Invalid Syntax");
+    }
+}
+
+} // namespace qvsim

@@ -1,0 +1,166 @@
+#include "sim/Options.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace qvsim {
+
+namespace {
+
+template <typename T> T Number(const std::string& option, const std::string& text) {
+    T value{};
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        throw std::invalid_argument(option + ": not a number: " + text);
+    return value;
+}
+
+double Probability(const std::string& option, const std::string& text) {
+    const double p = Number<double>(option, text);
+    if (p < 0 || p > 1)
+        throw std::invalid_argument(option + ": must lie between 0 and 1");
+    return p;
+}
+
+int Count(const std::string& option, const std::string& text) {
+    const int n = Number<int>(option, text);
+    if (n < 0)
+        throw std::invalid_argument(option + ": must not be negative");
+    return n;
+}
+
+} // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    bool romGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string option = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (auto eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = option.substr(eq + 1);
+            option = option.substr(0, eq);
+            hasInlineValue = true;
+        }
+        auto arg = [&]() -> std::string {
+            if (hasInlineValue)
+                return value;
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(option + " needs a value");
+            return args[++i];
+        };
+        if (option == "--help" || option == "-h") {
+            o.help = true;
+        } else if (option == "--link") {
+            o.link = arg();
+        } else if (option == "--control") {
+            o.control = true;
+        } else if (option == "--family") {
+            const std::string f = arg();
+            if (f == "T1")
+                o.family = Family::T1;
+            else if (f == "T2")
+                o.family = Family::T2;
+            else
+                throw std::invalid_argument("--family must be T1 or T2");
+        } else if (option == "--rom") {
+            o.rom = arg();
+            romGiven = true;
+            if (o.rom.empty())
+                throw std::invalid_argument("--rom must not be empty");
+        } else if (option == "--tree") {
+            o.tree = arg();
+        } else if (option == "--demo") {
+            o.tree.clear();
+        } else if (option == "--dump-tree") {
+            o.dumpTree = arg();
+        } else if (option == "--free") {
+            o.freeBytes = Number<std::uint64_t>(option, arg());
+        } else if (option == "--start-byte") {
+            const std::string s = arg();
+            if (s == "nak" || s == "NAK")
+                o.startByte = 0x15;
+            else if (s == "C")
+                o.startByte = 'C';
+            else if (s == "D")
+                o.startByte = 'D';
+            else
+                throw std::invalid_argument("--start-byte must be nak, C or D");
+        } else if (option == "--screen-delay") {
+            o.screenDelayMs = Count(option, arg());
+        } else if (option == "--screen-pattern") {
+            o.screenPattern = arg();
+        } else if (option == "--write-pattern") {
+            o.writePattern = arg();
+        } else if (option == "--log") {
+            o.log = arg();
+        } else if (option == "--nak-first") {
+            o.nakFirst = Count(option, arg());
+        } else if (option == "--bad-sum") {
+            o.badSum = Count(option, arg());
+        } else if (option == "--silent") {
+            o.silent = true;
+        } else if (option == "--baud") {
+            o.baud = Number<long>(option, arg());
+            if (o.baud <= 0)
+                throw std::invalid_argument("--baud must be positive");
+        } else if (option == "--flip-prob") {
+            o.flipProb = Probability(option, arg());
+        } else if (option == "--drop-prob") {
+            o.dropProb = Probability(option, arg());
+        } else if (option == "--cancel-after") {
+            o.cancelAfter = Count(option, arg());
+        } else if (option == "--vanish-after") {
+            o.vanishAfter = Count(option, arg());
+        } else if (option == "--stall-after") {
+            o.stallAfter = Count(option, arg());
+        } else if (option == "--repeat-block") {
+            o.repeatBlock = Count(option, arg());
+        } else if (option == "--seed") {
+            o.seed = Number<std::uint64_t>(option, arg());
+        } else {
+            throw std::invalid_argument("unknown option " + option + " (see --help)");
+        }
+    }
+    if (!romGiven)
+        o.rom = o.family == Family::T2 ? "1.24" : "R";
+    return o;
+}
+
+std::string HelpText() {
+    return R"(usage: qvsim --link PATH [options]
+A simulated calculator running its XModem server on a pseudo-terminal.
+
+  --link PATH           publish the pty's slave as the symlink PATH (a stale link is replaced)
+  --control             read manual-mode commands from stdin, one per line:
+                        xrecv NAME | xsend NAME | screen A|B | server | quit
+  --family T1|T2        calculator family (default T1)
+  --rom TEXT            ROM revision (default R for T1, 1.24 for T2)
+  --tree DIR            load the memory from DIR (NAME.qv files, subfolders = directories)
+  --demo                use the built-in demo memory (the default)
+  --dump-tree DIR       write the memory to DIR on exit
+  --free BYTES          free memory reported by M (default 126934)
+  --start-byte nak|C|D  start byte when receiving (P, xrecv): check mode 1, 0 or 2 (default nak)
+  --screen-delay MS     pause before a screen is sent (default 300)
+  --screen-pattern NAME checker | border | stripes | text (default checker)
+  --write-pattern FILE  write the screen pattern as PBM (.pbm: P4, .pbma: P1) and go on
+                        (exit at once when no --link is given)
+  --log FILE            event log, one line per event
+Faults:
+  --nak-first N         refuse the first N command packets with NAK
+  --bad-sum N           send the first N reply packets with a wrong sum
+  --silent              never answer anything
+  --baud N              pace every byte sent at N baud (10 bits per byte)
+  --flip-prob P         flip one random bit of a sent block with probability P
+  --drop-prob P         drop one random byte of a sent block with probability P
+  --cancel-after N      send CAN CAN CAN after N blocks of a transfer
+  --vanish-after N      close the pty and exit after N blocks of a transfer
+  --stall-after N       stop answering after N blocks of a transfer
+  --repeat-block N      when sending, send block N twice (as if its ACK was missed)
+  --seed N              seed of the fault randomness (default 1)
+  --help                this text
+)";
+}
+
+} // namespace qvsim

@@ -1,0 +1,265 @@
+#include "sim/Pty.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <algorithm>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace qvsim {
+
+volatile int Pty::stopSignal = 0;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void MakeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0)
+        throw std::runtime_error(std::string("tcgetattr: ") + std::strerror(errno));
+    cfmakeraw(&t);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &t) != 0)
+        throw std::runtime_error(std::string("tcsetattr: ") + std::strerror(errno));
+}
+
+int RemainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+} // namespace
+
+Pty::~Pty() {
+    Close();
+}
+
+std::string Pty::Open(const std::string& link) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0)
+        throw std::runtime_error(std::string("posix_openpt: ") + std::strerror(errno));
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0)
+        throw std::runtime_error(std::string("grantpt/unlockpt: ") + std::strerror(errno));
+    const char* name = ptsname(master_);
+    if (!name)
+        throw std::runtime_error("ptsname failed");
+    const std::string slave = name;
+    MakeRaw(master_);
+    // Set the slave raw once; the settings stay with the pty while the master lives.
+    const int s = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+    if (s < 0)
+        throw std::runtime_error("cannot open " + slave + ": " + std::strerror(errno));
+    MakeRaw(s);
+    ::close(s);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    // Replace a stale link from an earlier run, but never a real file.
+    struct stat st {};
+    if (lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            throw std::runtime_error(link + " exists and is not a symlink; not replacing it");
+        ::unlink(link.c_str());
+    }
+    if (::symlink(slave.c_str(), link.c_str()) != 0)
+        throw std::runtime_error("cannot create link " + link + ": " + std::strerror(errno));
+    link_ = link;
+    return slave;
+}
+
+void Pty::Close() {
+    if (master_ >= 0) {
+        ioctl(master_, TIOCNXCL);
+        ::close(master_);
+        master_ = -1;
+    }
+    if (!link_.empty()) {
+        ::unlink(link_.c_str());
+        link_.clear();
+    }
+}
+
+std::size_t Pty::ReadMaster() {
+    char buf[4096];
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            slaveAbsent_ = false;
+            input_.insert(input_.end(), buf, buf + n);
+            total += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            slaveAbsent_ = false;
+        else
+            slaveAbsent_ = true; // EIO or end: no slave open right now
+        return total;
+    }
+}
+
+void Pty::ReadControl() {
+    char buf[512];
+    const ssize_t n = ::read(controlFd_, buf, sizeof buf);
+    if (n <= 0) {
+        if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            controlEof_ = true;
+            if (!controlPartial_.empty())
+                controlLines_.push_back(std::exchange(controlPartial_, {}));
+        }
+        return;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] == '\n') {
+            if (!controlPartial_.empty() && controlPartial_.back() == '\r')
+                controlPartial_.pop_back();
+            controlLines_.push_back(std::exchange(controlPartial_, {}));
+        } else {
+            controlPartial_.push_back(buf[i]);
+        }
+    }
+}
+
+void Pty::Pump(int timeoutMs) {
+    if (stopSignal)
+        throw StopRequested{};
+    pollfd fds[2];
+    int count = 0;
+    int masterAt = -1;
+    int controlAt = -1;
+    if (!slaveAbsent_) {
+        fds[count] = {master_, POLLIN, 0};
+        masterAt = count++;
+    }
+    if (controlFd_ >= 0 && !controlEof_) {
+        fds[count] = {controlFd_, POLLIN, 0};
+        controlAt = count++;
+    }
+    // Without a slave, poll on the master reports a hang-up at once; look again every 20 ms.
+    const int wait = slaveAbsent_ ? std::min(timeoutMs, 20) : timeoutMs;
+    const int ready = ::poll(fds, count, wait);
+    if (ready < 0) {
+        if (stopSignal)
+            throw StopRequested{};
+        return;
+    }
+    if (controlAt >= 0 && fds[controlAt].revents)
+        ReadControl();
+    const bool hangUp = masterAt >= 0 && (fds[masterAt].revents & (POLLHUP | POLLERR));
+    if (slaveAbsent_ || (masterAt >= 0 && fds[masterAt].revents)) {
+        if (ReadMaster() == 0 && hangUp)
+            slaveAbsent_ = true;
+    }
+    if (stopSignal)
+        throw StopRequested{};
+}
+
+bool Pty::Wait(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (!input_.empty() || !controlLines_.empty())
+            return true;
+        const int left = RemainingMs(deadline);
+        if (left == 0) {
+            Pump(0);
+            return !input_.empty() || !controlLines_.empty();
+        }
+        Pump(left);
+    }
+}
+
+std::optional<unsigned char> Pty::ReadByte(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (input_.empty()) {
+        const int left = RemainingMs(deadline);
+        Pump(left);
+        if (left == 0 && input_.empty())
+            return std::nullopt;
+    }
+    const auto byte = static_cast<unsigned char>(input_.front());
+    input_.pop_front();
+    return byte;
+}
+
+std::string Pty::Read(std::size_t n, int byteTimeoutMs) {
+    std::string out;
+    while (out.size() < n) {
+        auto byte = ReadByte(byteTimeoutMs);
+        if (!byte)
+            break;
+        out.push_back(static_cast<char>(*byte));
+    }
+    return out;
+}
+
+void Pty::Drain(int quietMs, int maxMs) {
+    const auto limit = Clock::now() + std::chrono::milliseconds(maxMs);
+    while (Clock::now() < limit) {
+        input_.clear();
+        const auto quietUntil = Clock::now() + std::chrono::milliseconds(quietMs);
+        while (input_.empty() && Clock::now() < quietUntil)
+            Pump(RemainingMs(quietUntil));
+        if (input_.empty())
+            return;
+    }
+    input_.clear();
+}
+
+std::string Pty::TakeControlLine() {
+    std::string line = std::move(controlLines_.front());
+    controlLines_.pop_front();
+    return line;
+}
+
+void Pty::Write(std::string_view bytes) {
+    const auto start = Clock::now();
+    // At N baud a byte takes 10 / N seconds; write in slices of about 5 ms.
+    const std::size_t slice =
+        baud_ > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(baud_ / 2000)) : bytes.size();
+    std::size_t sent = 0;
+    auto giveUp = Clock::now() + std::chrono::seconds(5);
+    while (sent < bytes.size()) {
+        if (stopSignal)
+            throw StopRequested{};
+        if (baud_ > 0) {
+            const auto due = start + std::chrono::microseconds(static_cast<long long>(sent) *
+                                                               10'000'000LL / baud_);
+            std::this_thread::sleep_until(due);
+        }
+        const std::size_t chunk = std::min(slice, bytes.size() - sent);
+        const ssize_t n = ::write(master_, bytes.data() + sent, chunk);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            giveUp = Clock::now() + std::chrono::seconds(5);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (Clock::now() > giveUp)
+            return;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd fd{master_, POLLOUT, 0};
+            ::poll(&fd, 1, 20);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // Make sure the bytes have left for the slave before anyone times an answer.
+    if (baud_ > 0) {
+        const auto due =
+            start + std::chrono::microseconds(static_cast<long long>(sent) * 10'000'000LL / baud_);
+        std::this_thread::sleep_until(due);
+    }
+}
+
+} // namespace qvsim

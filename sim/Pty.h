@@ -1,0 +1,76 @@
+// The simulated calculator's end of the cable: the master side of a pseudo-terminal whose
+// slave a PC program opens as its serial port.
+//
+// The PC may close and reopen the slave at any time. While no slave is open the master reads
+// EIO (or hangs up in poll); that is normal, and the reads below then simply wait. Bytes from
+// the optional control descriptor (stdin with --control) are collected into lines while any
+// read waits, so a test's commands are never lost during a transfer.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvsim {
+
+// Thrown out of any wait when SIGTERM/SIGINT has arrived.
+struct StopRequested {};
+
+class Pty {
+public:
+    Pty() = default;
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    // Creates the pty (both sides raw) and publishes the slave as the symlink `link`.
+    // Throws std::runtime_error on failure. Returns the slave's device path.
+    std::string Open(const std::string& link);
+    // Clears TIOCEXCL (a PC that set it would otherwise lock the next non-root open out),
+    // closes the master and removes the link. Safe to call twice.
+    void Close();
+
+    void SetControlFd(int fd) { controlFd_ = fd; }
+    void SetBaud(long baud) { baud_ = baud; }
+
+    // One byte, or nullopt when none arrives within timeoutMs.
+    std::optional<unsigned char> ReadByte(int timeoutMs);
+    // Up to n bytes; each byte must come within byteTimeoutMs of the previous one.
+    std::string Read(std::size_t n, int byteTimeoutMs);
+    // Reads and throws away input until the line has been quiet for quietMs (at most maxMs).
+    void Drain(int quietMs, int maxMs = 10000);
+    // Puts a byte back in front of the input.
+    void Unread(unsigned char byte) { input_.push_front(static_cast<char>(byte)); }
+    // Writes all bytes, paced at the baud rate when one is set. Bytes the PC does not take
+    // within 5 s (no slave open, nobody reading) are dropped.
+    void Write(std::string_view bytes);
+    // Waits up to timeoutMs for input or a control line; true when either is available.
+    bool Wait(int timeoutMs);
+
+    bool HasControlLine() const { return !controlLines_.empty(); }
+    std::string TakeControlLine();
+    bool ControlEnded() const { return controlEof_ && controlLines_.empty(); }
+    bool HasInput() const { return !input_.empty(); }
+
+    // Set from the signal handler.
+    static volatile int stopSignal;
+
+private:
+    void Pump(int timeoutMs);
+    std::size_t ReadMaster();
+    void ReadControl();
+
+    int master_ = -1;
+    int controlFd_ = -1;
+    bool controlEof_ = false;
+    bool slaveAbsent_ = true;
+    long baud_ = 0;
+    std::string link_;
+    std::deque<char> input_;
+    std::string controlPartial_;
+    std::deque<std::string> controlLines_;
+};
+
+} // namespace qvsim

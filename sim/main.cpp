@@ -1,0 +1,131 @@
+// qvsim: a simulated calculator on a pseudo-terminal, the peer of our integration tests and
+// of the demo. It is an independent implementation of the calculator's side of the cable and
+// shares nothing with link/ but the pure block checks.
+//
+// Start-up: creates a pty, publishes its slave as the symlink given by --link and prints
+//   qvsim: ready LINK -> /dev/pts/N
+// on stdout once it listens. With --control it reads lines on stdin and answers each on
+// stdout once it has taken effect:
+//   xrecv NAME   receive one file by blocks (the calculator's XRECV), store it as NAME
+//   xsend NAME   send the variable NAME by blocks (the calculator's XSEND)
+//   screen A|B   send the screen pattern in layout A or B after --screen-delay ms
+//   server       return to the XModem server (after Q or a manual command)
+//   quit         exit
+// answered "qvsim: ok LINE", or for a failed transfer "qvsim: failed LINE: WHY".
+// After Q, or a manual command, the calculator ignores the line until "server"; without
+// --control it restarts the server at once after Q.
+//
+// Log (--log FILE), one line per event, flushed at once. TEXT is escaped: printable ASCII as
+// is except the backslash (\\), every other byte as \xNN (uppercase hex).
+//   cmd V                 a command byte received in server mode (unknown ones: cmd \xNN)
+//   packet-in TEXT        a command packet from the PC accepted (after its ACK was sent)
+//   nak-out               a command packet from the PC refused
+//   reply TEXT            a reply packet sent (each sending)
+//   reply-ack, reply-nak  the PC's answer to a reply packet
+//   eval TEXT             an E command line about to be evaluated
+//   eval-error TEXT       an evaluation error outside IFERR
+//   start X               XModem start byte sent or received (X = NAK, C or D)
+//   block-in N LEN MODE   a block received and accepted (N = number on the line, LEN 128 or
+//                         1024, MODE 0/1/2)
+//   block-dup N           a repeat of the block just accepted, acknowledged and dropped
+//   block-bad N           a block refused
+//   block-out N LEN MODE  a block sent (each sending)
+//   eot-in, eot-out, can-in, can-out
+//   stored PATH SIZE      a variable stored by P or xrecv (PATH like HOME/DIR/NAME)
+//   quit                  Q received
+//   manual xrecv NAME, manual xsend NAME, manual screen A
+//   info TEXT             anything else worth knowing (a give-up, a fault that fired)
+//
+// Exit status: 0 after quit, end of the control input, SIGTERM/SIGINT or --vanish-after;
+// 2 for a bad command line; 1 for any other failure. The link is removed on every exit and
+// --dump-tree writes the memory out on every exit.
+#include "sim/Calculator.h"
+#include "sim/Options.h"
+#include "sim/Screen.h"
+#include "sim/Tree.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+void OnSignal(int) {
+    qvsim::Pty::stopSignal = 1;
+}
+
+void WritePattern(const qvsim::Options& o) {
+    const auto screen = qvsim::MakePattern(o.screenPattern);
+    const bool plain = o.writePattern.size() >= 5 &&
+                       o.writePattern.compare(o.writePattern.size() - 5, 5, ".pbma") == 0;
+    std::ofstream out(o.writePattern, std::ios::binary | std::ios::trunc);
+    const std::string pbm = qvsim::ToPbm(screen, plain);
+    out.write(pbm.data(), static_cast<std::streamsize>(pbm.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + o.writePattern);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qvsim::Options options;
+    try {
+        options = qvsim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::cout << qvsim::HelpText();
+            return 0;
+        }
+        if (!options.writePattern.empty())
+            WritePattern(options);
+        else
+            qvsim::MakePattern(options.screenPattern); // reject a bad name before listening
+        if (options.link.empty()) {
+            if (!options.writePattern.empty())
+                return 0;
+            throw std::invalid_argument("--link PATH is required (see --help)");
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "qvsim: " << e.what() << "\n";
+        return 2;
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    qvsim::Pty pty;
+    try {
+        qvsim::EventLog log;
+        if (!options.log.empty())
+            log.Open(options.log);
+        const char revision = options.rom.empty() ? 'R' : options.rom[0];
+        auto home = options.tree.empty() ? qvsim::BuildDemoTree(options.family, revision)
+                                         : qvsim::LoadTree(options.tree);
+        qvsim::Calculator calculator(options, pty, log, home);
+        if (options.control)
+            pty.SetControlFd(STDIN_FILENO);
+        pty.SetBaud(options.baud);
+        const std::string slave = pty.Open(options.link);
+        std::printf("qvsim: ready %s -> %s\n", options.link.c_str(), slave.c_str());
+        std::fflush(stdout);
+
+        try {
+            calculator.Run();
+        } catch (const qvsim::StopRequested&) {
+        } catch (const qvsim::VanishRequested&) {
+        }
+        pty.Close();
+        if (!options.dumpTree.empty())
+            qvsim::DumpTree(*calculator.Eval().Home(), options.dumpTree);
+        return 0;
+    } catch (const std::exception& e) {
+        pty.Close();
+        std::cerr << "qvsim: " << e.what() << "\n";
+        return 1;
+    }
+}
