@@ -1,0 +1,150 @@
+#include "TerminalHost.h"
+
+#include "support/Utils.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace kestrix::cli {
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+std::atomic<bool> gInTransfer{false};
+
+void OnInterrupt(int) {
+    if (!gInTransfer.load()) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+        return;
+    }
+    gInterrupted = true;
+}
+
+} // namespace
+
+std::string TerminalText(const std::string& text) {
+    return ReplaceAll(text, "\r\n", "\n");
+}
+
+TerminalHost::TerminalHost(bool quiet, bool verbose, Answer answer)
+    : quiet_(quiet)
+    , verbose_(verbose)
+    , answer_(answer)
+    , stderrIsTerminal_(::isatty(2) == 1) {}
+
+void TerminalHost::InstallInterruptHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool TerminalHost::Interrupted() {
+    return gInterrupted.load();
+}
+
+void TerminalHost::ClearProgress() {
+    if (progressShown_) {
+        std::fputs("\r\033[K", stderr);
+        progressShown_ = false;
+    }
+}
+
+void TerminalHost::Line(const std::string& text) {
+    if (quiet_)
+        return;
+    ClearProgress();
+    std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
+}
+
+void TerminalHost::ShowStatus(const std::string& text) {
+    if (verbose_ && !text.empty())
+        Line(text);
+}
+
+bool TerminalHost::AskOkCancel(const std::string& text, const std::string& caption) {
+    ClearProgress();
+    std::fprintf(stderr, "%s:\n%s\n", caption.c_str(), TerminalText(text).c_str());
+    if (answer_ != Answer::Ask) {
+        std::fprintf(stderr, "%s\n",
+                     answer_ == Answer::Yes ? "(yes, --yes given)" : "(no, --no given)");
+        return answer_ == Answer::Yes;
+    }
+    if (!::isatty(0)) {
+        std::fputs("(no: not a terminal to ask on; pass --yes to continue)\n", stderr);
+        return false;
+    }
+    std::fputs("Continue? [y/N] ", stderr);
+    std::string reply;
+    std::getline(std::cin, reply);
+    return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
+}
+
+void TerminalHost::Inform(const std::string& text, const std::string& caption) {
+    ClearProgress();
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), TerminalText(text).c_str());
+}
+
+int TerminalHost::ExecuteStatus(const std::string& caption, bool) {
+    if (verbose_)
+        Line(caption);
+    statusOpen_ = true;
+    statusResult_ = 0;
+    gInterrupted = false;
+    gInTransfer = true;
+    queue_.WaitUntil([&] {
+        if (statusResult_ == 0 && gInterrupted.load()) {
+            statusResult_ = 2;
+            Line("Cancelled.");
+        }
+        return statusResult_ != 0;
+    });
+    statusOpen_ = false;
+    ClearProgress();
+    return statusResult_;
+}
+
+void TerminalHost::UpdateStatus(const TransferEvent& event) {
+    switch (event.Kind) {
+    case ekFinished:
+        gInTransfer = false;
+        if (statusOpen_)
+            statusResult_ = 1;
+        break;
+    case ekProgress:
+        if (quiet_)
+            break;
+        if (stderrIsTerminal_) {
+            const int width = 30;
+            const int filled =
+                event.Max > 0 ? static_cast<int>(std::min<long long>(event.Position, event.Max) *
+                                                 width / event.Max)
+                              : 0;
+            std::string text = TerminalText(event.Text);
+            for (char& c : text)
+                if (c == '\n')
+                    c = ' ';
+            std::fprintf(stderr, "\r\033[K[%s%s] %s", std::string(filled, '#').c_str(),
+                         std::string(width - filled, '.').c_str(), text.c_str());
+            progressShown_ = true;
+        } else if (verbose_) {
+            Line(event.Text);
+        }
+        break;
+    case ekError:
+        // Retries report the same text; the command prints the final one when it fails.
+        lastError_ = event.Text;
+        if (verbose_)
+            Line(event.Text);
+        break;
+    default:
+        if (verbose_ || !stderrIsTerminal_)
+            Line(event.Text);
+        break;
+    }
+}
+
+} // namespace kestrix::cli

@@ -1,0 +1,64 @@
+// The command-line tool's host: status lines and a progress bar on stderr, questions on the
+// terminal, Ctrl-C as the Cancel button of a transfer.
+#pragma once
+
+#include "link/MainThreadQueue.h"
+#include "link/ServerHost.h"
+
+#include <atomic>
+#include <string>
+
+namespace kestrix::cli {
+
+enum class Answer { Ask, Yes, No };
+
+class TerminalHost : public ServerHost {
+public:
+    TerminalHost(bool quiet, bool verbose, Answer answer);
+
+    void SetConnected(bool connected) override { connected_ = connected; }
+    void SetHomeCaption(const std::string& familyCode) override { familyCode_ = familyCode; }
+    void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
+    void ShowWaitPanel(bool) override {}
+    void ProcessPendingEvents() override {}
+    void ShowStatus(const std::string& text) override;
+    bool AskOkCancel(const std::string& text, const std::string& caption) override;
+    void Inform(const std::string& text, const std::string& caption) override;
+    int ExecuteStatus(const std::string& caption, bool showCancel) override;
+    void UpdateStatus(const TransferEvent& event) override;
+    void Synchronize(const std::function<void()>& fn) override { queue_.Synchronize(fn); }
+    void WaitUntil(const std::function<bool()>& done) override { queue_.WaitUntil(done); }
+
+    bool Connected() const { return connected_; }
+    const std::string& FamilyCode() const { return familyCode_; }
+    const std::string& RomRevision() const { return romRevision_; }
+    // The last error text a transfer reported (what a failed transfer prints).
+    const std::string& LastTransferError() const { return lastError_; }
+    void ClearTransferError() { lastError_.clear(); }
+
+    // Ctrl-C: cancels the running transfer; outside a transfer it ends the program.
+    static void InstallInterruptHandler();
+    static bool Interrupted();
+
+private:
+    void Line(const std::string& text);
+    void ClearProgress();
+
+    MainThreadQueue queue_;
+    bool quiet_;
+    bool verbose_;
+    Answer answer_;
+    bool stderrIsTerminal_;
+    bool connected_ = false;
+    std::string familyCode_;
+    std::string romRevision_;
+    std::string lastError_;
+    bool statusOpen_ = false;
+    int statusResult_ = 0;
+    bool progressShown_ = false;
+};
+
+// The system's texts use "\r\n" line breaks; a terminal wants "\n".
+std::string TerminalText(const std::string& text);
+
+} // namespace kestrix::cli

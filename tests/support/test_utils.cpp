@@ -1,0 +1,127 @@
+#include "support/Errors.h"
+#include "support/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReplaceCase {
+    std::string source, find, replace, expected;
+};
+
+TEST(ReplaceAll, Table) {
+    const ReplaceCase cases[] = {
+        {"a\\\\b", "\\\\", "\\", "a\\b"},
+        {"\\\\\\", "\\\\", "\\", "\\\\"}, // three backslashes: one pair replaced, no rescan
+        {"aaaa", "aa", "a", "aa"},
+        {"abc", "", "x", "abc"},
+        {"", "a", "b", ""},
+        {"x.y.z", ".", " ", "x y z"},
+        {"ab", "b", "bb", "abb"}, // replaced text is not searched again
+        {std::string("a\0b", 3), std::string("\0", 1), "-", "a-b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceAll(c.source, c.find, c.replace), c.expected) << c.source;
+}
+
+class Files : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kestrix-utils-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(Files, RoundTripOfBinaryData) {
+    std::string data;
+    for (int i = 0; i < 70000; ++i)
+        data += static_cast<char>(i % 256);
+    const std::string path = (dir / "bin").string();
+    StringToFile(data, path);
+    EXPECT_EQ(FileToString(path), data);
+    StringToFile("", path); // empties an existing file
+    EXPECT_EQ(FileToString(path), "");
+}
+
+TEST_F(Files, FailuresNameTheFile) {
+    const std::string missing = (dir / "none" / "x").string();
+    try {
+        FileToString(missing);
+        FAIL();
+    } catch (const KestrixError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos);
+    }
+    EXPECT_THROW(StringToFile("x", missing), KestrixError);
+    EXPECT_THROW(StringToFileAtomic("x", missing), KestrixError);
+}
+
+TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+    const std::string path = (dir / "target").string();
+    StringToFile("old contents", path);
+    StringToFileAtomic("new", path);
+    EXPECT_EQ(FileToString(path), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+}
+
+TEST_F(Files, TempDirIsPrivateAndRefusesAForeignEntry) {
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    const std::string temp = TempDir();
+    EXPECT_EQ(temp, (dir / "kestrix").string() + "/");
+    struct stat st {};
+    ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A symbolic link planted in its place is not followed.
+    fs::remove(dir / "kestrix");
+    fs::create_directory_symlink("/tmp", dir / "kestrix");
+    EXPECT_THROW(TempDir(), KestrixError);
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(IsSafeFileName, Table) {
+    const std::pair<std::string, bool> cases[] = {
+        {"GAME", true},     {"$$$t", true},
+        {"a b", true},      {"", false},
+        {".", false},       {"..", false},
+        {".hidden", false}, {"-rf", false},
+        {"a/b", false},     {std::string("a\0b", 3), false},
+        {"x..y", true},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(IsSafeFileName(name), safe) << name;
+}
+
+TEST(Errors, RaiseErrorWrapsTheText) {
+    try {
+        RaiseError("Unable to open file x 2");
+        FAIL();
+    } catch (const KestrixError& e) {
+        EXPECT_STREQ(e.what(), "Error (Unable to open file x 2)");
+    }
+}
+
+TEST(Errors, ConnectionErrorCallsTheHandlerFirst) {
+    int calls = 0;
+    auto previous = SetConnectionLostHandler([&] { ++calls; });
+    EXPECT_THROW(RaiseConnectionError(), ConnectionError);
+    EXPECT_EQ(calls, 1);
+    SetConnectionLostHandler(previous);
+}
+
+TEST(VersionText, HasTheFixedForm) {
+    const std::string v = VersionText();
+    int a = -1, b = -1, c = -1;
+    EXPECT_EQ(std::sscanf(v.c_str(), "Version %d.%d Build %d", &a, &b, &c), 3) << v;
+}
+
+} // namespace
+} // namespace kestrix
