@@ -47,7 +47,7 @@ for fuzzer in "$build"/fuzz_*; do
     log=$build/$name.log
     echo "fuzz_$name: ${seconds}s"
     if "$fuzzer" "${args[@]}" "$build/corpus/$name" >"$log" 2>&1; then
-        runs=$(sed -n 's/^stat::number_of_executed_runs: *//p' "$log")
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         echo "fuzz_$name: ok, ${runs:-?} runs, corpus $(ls "$build/corpus/$name" | wc -l) inputs"
     else
         echo "fuzz_$name: FAILED (log $log, artifacts in $build/artifacts)" >&2
