@@ -18,6 +18,7 @@ public:
 
     void SetConnected(bool connected) override { connected_ = connected; }
     void SetHomeCaption(const std::string& familyCode) override { familyCode_ = familyCode; }
+    bool IsFamilyT2() const override { return familyCode_ == "T2"; }
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
     void ShowWaitPanel(bool) override {}
     void ProcessPendingEvents() override {}

@@ -21,6 +21,8 @@ public:
     virtual void SetConnected(bool connected) = 0;
     // The calculator family code ("T1", "T2" or empty) and the root caption that shows it.
     virtual void SetHomeCaption(const std::string& familyCode) = 0;
+    // Whether the identified family is the newer one ("T2"); false while unknown.
+    virtual bool IsFamilyT2() const = 0;
     // The calculator's ROM revision text (empty while unknown).
     virtual void SetRomRevision(const std::string& revision) = 0;
     // The "please wait while connecting" panel around the opening of a port.

@@ -15,6 +15,7 @@
 #include "Serial.h"
 #include "ServerHost.h"
 #include "TransferEvent.h"
+#include "XPObject.h"
 
 #include <functional>
 #include <string>
@@ -70,6 +71,16 @@ public:
     void SendPacket(const std::string& data);
     std::string ReceivePacket(int timeoutMs);
     void Quit();
+
+    // The calculator's directories, named by TXPObject paths such as \\DIR1\SUB.
+    void ChangeDir(const std::string& path);
+    TItemList ListDir(const std::string& path);
+    std::string GetFreeMemory();
+
+    // Edits in the calculator's current directory. Names that the calculator's command line
+    // cannot carry (an apostrophe; an empty new name) are refused before anything is sent.
+    void DeleteObject(const std::string& name);
+    void RenameObject(const std::string& oldName, const std::string& newName, bool isDirectory);
 
     void ReportStatus(const std::string& text);
     // The callback handed to every transfer thread; forwards the event to the status view.

@@ -1,0 +1,81 @@
+// The server operations that are plain command exchanges: directories, listing, free memory,
+// delete and rename.
+#include "XModemServer.h"
+
+#include "support/Errors.h"
+#include "support/Utils.h"
+
+#include <chrono>
+#include <thread>
+
+namespace kestrix {
+namespace {
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The calculator's command line quotes names with apostrophes; a name holding one would end
+// the quote early and turn the rest of the name into commands.
+void CheckQuotable(const std::string& name, const char* what) {
+    if (name.find('\'') != std::string::npos)
+        RaiseError(std::string("Cannot ") + what + " '" + name +
+                   "': a name containing an apostrophe cannot be sent to the calculator");
+}
+
+} // namespace
+
+void TXModemServer::ChangeDir(const std::string& path) {
+    CheckConnected();
+    std::string p = path + "\\";
+    while (p.find("\\\\") != std::string::npos)
+        p = ReplaceAll(p, "\\\\", "\\");
+    ReportStatus("Change current dir to " + p);
+    const std::string line = "HOME " + ReplaceAll(p, "\\", " ");
+    PurgeInput(PortHandle);
+    SendCommand(kCmdEvaluate);
+    SendPacket(line);
+    ReportStatus("");
+}
+
+TItemList TXModemServer::ListDir(const std::string& path) {
+    CheckConnected();
+    ChangeDir(path);
+    ReportStatus("Get list of files from device");
+    SendCommand(kCmdList);
+    Pause(300);
+    const std::string reply = ReceivePacket(2000);
+    TItemList entries = ParseListing(reply, this);
+    ReportStatus("");
+    return entries;
+}
+
+std::string TXModemServer::GetFreeMemory() {
+    SendCommand(kCmdMemory);
+    Pause(300);
+    return ReceivePacket(2000);
+}
+
+void TXModemServer::DeleteObject(const std::string& name) {
+    CheckConnected();
+    CheckQuotable(name, "delete");
+    SendCommand(kCmdEvaluate);
+    SendPacket("'" + name + "' IFERR PURGE THEN PGDIR END");
+}
+
+void TXModemServer::RenameObject(const std::string& oldName, const std::string& newName,
+                                 bool isDirectory) {
+    CheckConnected();
+    // The calculator removes the old name before it stores the new one: a new name it cannot
+    // store would leave the object in no variable at all.
+    if (newName.empty())
+        RaiseError("Cannot rename '" + oldName + "' to an empty name");
+    CheckQuotable(oldName, "rename");
+    CheckQuotable(newName, "rename to");
+    SendCommand(kCmdEvaluate);
+    SendPacket("'" + oldName + "' DUP RCL SWAP " + (isDirectory ? "PGDIR" : "PURGE") + " '" +
+               newName + "' STO ");
+    Pause(1000);
+}
+
+} // namespace kestrix

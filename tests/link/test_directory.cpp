@@ -1,0 +1,283 @@
+// Directory listing, the object tree, change of directory, delete and rename: the listing
+// parser as a table, and every command line byte-exact against a scripted peer.
+#include "FakeHost.h"
+#include "PtyPeer.h"
+#include "link/XModemServer.h"
+#include "link/XPObject.h"
+#include "support/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace kestrix {
+namespace {
+
+using namespace test;
+
+const std::string kAckB(1, '\x06');
+
+std::string Entry(const std::string& name, unsigned typeCode, unsigned nibbles) {
+    std::string e;
+    e += static_cast<char>(name.size());
+    e += name;
+    e += static_cast<char>(typeCode & 0xFF);
+    e += static_cast<char>(typeCode >> 8);
+    e += static_cast<char>(nibbles & 0xFF);
+    e += static_cast<char>((nibbles >> 8) & 0xFF);
+    e += static_cast<char>((nibbles >> 16) & 0xFF);
+    e += "\xAB\xCD"; // carried by the reply, unused
+    return e;
+}
+
+struct Listed {
+    std::string name;
+    int kind;
+    int size;
+};
+
+std::vector<Listed> Parse(const std::string& data) {
+    std::vector<Listed> out;
+    for (const auto& e : ParseListing(data, nullptr)) {
+        EXPECT_FALSE(e->Listed);
+        EXPECT_EQ(e->Parent, nullptr);
+        out.push_back({e->Name, e->Kind, e->Size});
+    }
+    return out;
+}
+
+bool operator==(const Listed& a, const Listed& b) {
+    return a.name == b.name && a.kind == b.kind && a.size == b.size;
+}
+void PrintTo(const Listed& l, std::ostream* os) {
+    *os << "{" << l.name << ", " << l.kind << ", " << l.size << "}";
+}
+
+TEST(ParseListing, KindsSizesAndOrder) {
+    struct Case {
+        const char* what;
+        std::string data;
+        std::vector<Listed> expected;
+    } cases[] = {
+        {"empty reply", "", {}},
+        {"directory", Entry("GAMES", 0x2A96, 10), {{"GAMES", kindDirectory, 5}}},
+        {"program 2D9D", Entry("P", 0x2D9D, 1), {{"P", kindProgram, 1}}},
+        {"program 2DCC", Entry("Q", 0x2DCC, 2), {{"Q", kindProgram, 1}}},
+        {"2A2C is data", Entry("S", 0x2A2C, 0), {{"S", kindData, 0}}},
+        {"byte-swapped directory code is data", Entry("X", 0x962A, 9), {{"X", kindData, 5}}},
+        {"largest nibble count", Entry("BIG", 0x2933, 0xFFFFFF), {{"BIG", kindData, 8388608}}},
+        {"empty name, next entry 8 bytes on",
+         Entry("", 0x2933, 4) + Entry("B", 0x2A96, 6),
+         {{"", kindData, 2}, {"B", kindDirectory, 3}}},
+        {"order kept, no sorting",
+         Entry("Z", 0x2933, 2) + Entry("A", 0x2933, 2) + Entry("M", 0x2A96, 2),
+         {{"Z", kindData, 1}, {"A", kindData, 1}, {"M", kindDirectory, 1}}},
+        {"8-bit names pass unchanged", Entry("\xE0\xFF", 0x2933, 3), {{"\xE0\xFF", kindData, 2}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.data), c.expected) << c.what;
+}
+
+TEST(ParseListing, EntryCutShortIsDroppedWithoutReadingPastTheData) {
+    const std::string good = Entry("OK", 0x2933, 8);
+    const std::string next = Entry("CUT", 0x2933, 8);
+    // Every cut point inside the second entry, including a lone name-length byte that claims
+    // more bytes than remain.
+    for (size_t keep = 1; keep < next.size(); ++keep) {
+        const std::string data = good + next.substr(0, keep);
+        // Copy into an exactly sized heap buffer so that a read past the end trips ASan.
+        auto exact = std::make_unique<char[]>(data.size());
+        std::memcpy(exact.get(), data.data(), data.size());
+        const auto entries = ParseListing(std::string_view(exact.get(), data.size()), nullptr);
+        ASSERT_EQ(entries.size(), 1u) << keep;
+        EXPECT_EQ(entries[0]->Name, "OK");
+    }
+    EXPECT_TRUE(Parse(std::string(1, '\xFF')).empty());
+}
+
+TEST(TXPObject, PathsDoubleTheRootBackslash) {
+    TXPObject root;
+    root.Name = "\\";
+    auto dir = std::make_unique<TXPObject>();
+    dir->Name = "DIR1";
+    dir->Parent = &root;
+    auto sub = std::make_unique<TXPObject>();
+    sub->Name = "SUB";
+    sub->Parent = dir.get();
+    EXPECT_EQ(root.GetPath(), "\\");
+    EXPECT_EQ(dir->GetPath(), "\\\\DIR1");
+    EXPECT_EQ(sub->GetPath(), "\\\\DIR1\\SUB");
+}
+
+// A server connected to a scripted peer, without the connect exchange.
+class ScriptedServer : public testing::Test {
+protected:
+    void SetUp() override {
+        server.Speed = "9600";
+        ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
+        host.statuses.clear();
+    }
+    // E, then the command line packet, acknowledged.
+    static std::vector<PeerStep> Evaluate(const std::string& line) {
+        return {Expect("E"), Expect(PtyPeer::Packet(line)), Send(kAckB)};
+    }
+
+    PtyPeer peer;
+    FakeHost host;
+    TXModemServer server{host};
+};
+
+TEST_F(ScriptedServer, ChangeDirCommandLines) {
+    const struct {
+        std::string path, status, line;
+    } cases[] = {
+        {"\\", "Change current dir to \\", "HOME  "},
+        {"\\\\DIR1", "Change current dir to \\DIR1\\", "HOME  DIR1 "},
+        {"\\\\DIR1\\SUB", "Change current dir to \\DIR1\\SUB\\", "HOME  DIR1 SUB "},
+        {"\\\\\\X", "Change current dir to \\X\\", "HOME  X "},
+    };
+    for (const auto& c : cases) {
+        host.statuses.clear();
+        peer.Run(Evaluate(c.line));
+        server.ChangeDir(c.path);
+        EXPECT_EQ(peer.Finish(), "") << c.path;
+        EXPECT_EQ(host.statuses, (std::vector<std::string>{c.status, ""})) << c.path;
+    }
+}
+
+TEST_F(ScriptedServer, GetChildrenListsOnceUntilCleared) {
+    TXPObject root;
+    root.Name = "\\";
+    root.Server = &server;
+    const std::string reply = Entry("DIR1", 0x2A96, 20) + Entry("PRG", 0x2D9D, 41);
+    auto listing = [&](const std::string& data) {
+        std::vector<PeerStep> s = Evaluate("HOME  ");
+        s.push_back(Expect("L"));
+        s.push_back(Send(PtyPeer::Packet(data)));
+        s.push_back(Expect(kAckB));
+        return s;
+    };
+
+    peer.Run(listing(reply));
+    const auto& children = root.GetChildren();
+    EXPECT_EQ(peer.Finish(), "");
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->Name, "DIR1");
+    EXPECT_EQ(children[0]->Parent, &root);
+    EXPECT_EQ(children[1]->Size, 21);
+    EXPECT_TRUE(root.Listed);
+    EXPECT_EQ(host.statuses, (std::vector<std::string>{"Change current dir to \\", "",
+                                                       "Get list of files from device", ""}));
+
+    // Asked again: no traffic at all.
+    const size_t before = peer.Received().size();
+    EXPECT_EQ(&root.GetChildren(), &children);
+    EXPECT_EQ(peer.Received().size(), before);
+
+    root.ClearChildren();
+    EXPECT_FALSE(root.Listed);
+    EXPECT_TRUE(root.Children.empty());
+    peer.Run(listing(""));
+    EXPECT_TRUE(root.GetChildren().empty());
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_TRUE(root.Listed);
+}
+
+TEST_F(ScriptedServer, FailedListingLeavesTheDirectoryUnlisted) {
+    TXPObject root;
+    root.Name = "\\";
+    root.Server = &server;
+    std::vector<PeerStep> s = Evaluate("HOME  ");
+    s.push_back(Expect("L"));
+    // The reply never comes: four NAKs, then the connection error.
+    for (int i = 0; i < 4; ++i)
+        s.push_back(Expect("\x15", 4000));
+    peer.Run(s);
+    EXPECT_THROW(root.GetChildren(), ConnectionError);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_FALSE(root.Listed);
+    EXPECT_TRUE(root.Children.empty());
+    EXPECT_FALSE(host.connected);
+}
+
+TEST_F(ScriptedServer, FreeMemoryIsTheReplyUnchanged) {
+    peer.Run({Expect("M"), Send(PtyPeer::Packet("123456_B")), Expect(kAckB)});
+    EXPECT_EQ(server.GetFreeMemory(), "123456_B");
+    EXPECT_EQ(peer.Finish(), "");
+}
+
+TEST_F(ScriptedServer, DeleteAndRenameLines) {
+    const struct {
+        std::function<void(TXModemServer&)> act;
+        std::string line;
+    } cases[] = {
+        {[](TXModemServer& s) { s.DeleteObject("A"); }, "'A' IFERR PURGE THEN PGDIR END"},
+        {[](TXModemServer& s) { s.DeleteObject("$$$t"); }, "'$$$t' IFERR PURGE THEN PGDIR END"},
+        {[](TXModemServer& s) { s.RenameObject("A", "B", false); },
+         "'A' DUP RCL SWAP PURGE 'B' STO "},
+        {[](TXModemServer& s) { s.RenameObject("DIR1", "DIR2", true); },
+         "'DIR1' DUP RCL SWAP PGDIR 'DIR2' STO "},
+        {[](TXModemServer& s) { s.RenameObject("SAME", "SAME", false); },
+         "'SAME' DUP RCL SWAP PURGE 'SAME' STO "},
+    };
+    for (const auto& c : cases) {
+        peer.Run(Evaluate(c.line));
+        c.act(server);
+        EXPECT_EQ(peer.Finish(), "") << c.line;
+    }
+}
+
+TEST_F(ScriptedServer, NamesTheCommandLineCannotCarryAreRefusedBeforeSending) {
+    const struct {
+        std::function<void(TXModemServer&)> act;
+        std::string message;
+    } cases[] = {
+        {[](TXModemServer& s) { s.RenameObject("A", "", false); },
+         "Error (Cannot rename 'A' to an empty name)"},
+        {[](TXModemServer& s) { s.RenameObject("A", "B' PURGE 'C", false); },
+         "Error (Cannot rename to 'B' PURGE 'C': a name containing an apostrophe cannot be sent "
+         "to the calculator)"},
+        {[](TXModemServer& s) { s.RenameObject("O'K", "B", true); },
+         "Error (Cannot rename 'O'K': a name containing an apostrophe cannot be sent to the "
+         "calculator)"},
+        {[](TXModemServer& s) { s.DeleteObject("X' HOME 'Y"); },
+         "Error (Cannot delete 'X' HOME 'Y': a name containing an apostrophe cannot be sent to "
+         "the calculator)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.act(server);
+            ADD_FAILURE() << "not refused: " << c.message;
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(peer.Received(), "");
+}
+
+TEST(ServerOperations, WithoutAnOpenPortNothingIsSent) {
+    FakeHost host;
+    TXModemServer server(host);
+    const std::string notConnected =
+        "Error (No device connected. Check you are in Xmodem server (RShift RightArrow))";
+    const std::function<void()> ops[] = {
+        [&] { server.ChangeDir("\\"); },
+        [&] { server.ListDir("\\"); },
+        [&] { server.DeleteObject("A"); },
+        [&] { server.RenameObject("A", "B", false); },
+    };
+    for (const auto& op : ops) {
+        try {
+            op();
+            ADD_FAILURE() << "no error";
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()), notConnected);
+        }
+    }
+    EXPECT_TRUE(host.Calls().empty());
+}
+
+} // namespace
+} // namespace kestrix
