@@ -71,8 +71,12 @@ std::vector<Evaluator::Token> Evaluator::Tokenize(std::string_view line) {
             const std::size_t close = line.find(quote, i + 1);
             if (close == std::string_view::npos)
                 throw CalcError("Invalid Syntax");
-            tokens.push_back({quote == '\'' ? Token::QuotedName : Token::String,
-                              std::string(line.substr(i + 1, close - i - 1))});
+            Token token{quote == '\'' ? Token::QuotedName : Token::String,
+                        std::string(line.substr(i + 1, close - i - 1))};
+            // As the calculator's parser does, a bad name rejects the whole line unrun.
+            if (token.kind == Token::QuotedName && !ValidName(token.text))
+                throw CalcError("Invalid Name");
+            tokens.push_back(std::move(token));
             i = close + 1;
             continue;
         }

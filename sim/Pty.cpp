@@ -1,5 +1,6 @@
 #include "sim/Pty.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <algorithm>
 #include <thread>
 #include <unistd.h>
 #include <utility>
