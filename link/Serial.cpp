@@ -202,16 +202,10 @@ std::string StableName(const std::filesystem::path& node) {
     return node.string();
 }
 
-} // namespace
-
-void SetPortListSeparator(const std::string& separator) {
-    gSeparator = separator;
-}
-
-std::string ListComPorts() {
-    std::string result;
-    std::error_code ec;
+// The machine's own serial devices, as device paths, sorted by kernel name.
+std::vector<std::string> SystemPorts() {
     std::vector<std::string> names;
+    std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/sys/class/tty", ec)) {
         std::error_code dec;
         if (!std::filesystem::exists(entry.path() / "device", dec))
@@ -224,8 +218,23 @@ std::string ListComPorts() {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    for (const auto& name : names)
-        result += StableName(std::filesystem::path("/dev") / name) + gSeparator;
+    for (auto& name : names)
+        name = StableName(std::filesystem::path("/dev") / name);
+    return names;
+}
+
+} // namespace
+
+void SetPortListSeparator(const std::string& separator) {
+    gSeparator = separator;
+}
+
+std::string ListComPorts() {
+    std::string result;
+    const char* onlyExtra = std::getenv("KESTRIX_NO_SYSTEM_PORTS");
+    if (!onlyExtra || !*onlyExtra || std::string_view(onlyExtra) == "0")
+        for (const auto& name : SystemPorts())
+            result += name + gSeparator;
 
     if (const char* extra = std::getenv("KESTRIX_EXTRA_PORTS")) {
         std::string_view list(extra);

@@ -1,0 +1,200 @@
+// Connecting to a whole simulated calculator: the version, the status texts, the port search,
+// the failures a user meets, and the manual-mode port.
+#include "FakeHost.h"
+#include "Qvsim.h"
+#include "link/XModemServer.h"
+#include "support/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace kestrix {
+namespace {
+
+using test::FakeHost;
+using test::Qvsim;
+
+// Lists only the given ports (not the machine's own) while it lives.
+class PortList {
+public:
+    explicit PortList(const std::string& ports) {
+        ::setenv("KESTRIX_NO_SYSTEM_PORTS", "1", 1);
+        ::setenv("KESTRIX_EXTRA_PORTS", ports.c_str(), 1);
+    }
+    ~PortList() {
+        ::unsetenv("KESTRIX_NO_SYSTEM_PORTS");
+        ::unsetenv("KESTRIX_EXTRA_PORTS");
+    }
+};
+
+std::string ErrorText(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const KestrixError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(Connect, ReadsTheVersionAndReportsEachStep) {
+    Qvsim sim;
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    server.Connect(sim.Port());
+    EXPECT_TRUE(server.IsOpen());
+    EXPECT_EQ(server.PortName, sim.Port());
+    EXPECT_FALSE(server.DeviceVersion.empty());
+    ASSERT_GE(host.statuses.size(), 2u);
+    EXPECT_EQ(host.statuses[0], "Opening Comm " + sim.Port());
+    EXPECT_EQ(host.statuses[1], "Device connected on " + sim.Port());
+    EXPECT_EQ(sim.LogLines("cmd V").size(), 1u);
+    // The waiting panel is shown around the open and hidden again.
+    const auto calls = host.Calls();
+    const auto shown = std::find(calls.begin(), calls.end(), "panel 1");
+    ASSERT_NE(shown, calls.end());
+    EXPECT_EQ(*(shown + 1), "panel 0");
+}
+
+TEST(Connect, EmptyNameClosesTheConnection) {
+    Qvsim sim;
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    server.Connect(sim.Port());
+    ASSERT_TRUE(server.IsOpen());
+    server.Connect("");
+    EXPECT_FALSE(server.IsOpen());
+    EXPECT_EQ(server.PortHandle, kNoPort);
+}
+
+TEST(Connect, FailuresNameThePortExactlyAsGiven) {
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    const std::string port = "/nonexistent/TtyQ7";
+    EXPECT_EQ(ErrorText([&] { server.Connect(port); }),
+              "Error (The connectivity kit is unable to open the communication com :" + port + ")");
+    EXPECT_FALSE(server.IsOpen());
+    EXPECT_FALSE(host.connected);
+    const auto calls = host.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "panel 1"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "panel 0"), 1);
+}
+
+TEST(Connect, ExplainsWhyADeviceCouldNotBeOpened) {
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    try {
+        server.Connect("/nonexistent/ttyQ8");
+        FAIL();
+    } catch (const KestrixError& e) {
+        EXPECT_EQ(e.Detail(), "There is no device /nonexistent/ttyQ8.");
+    }
+}
+
+TEST(Connect, SilentCalculatorAndBadSpeedFailWithTheConnectMessage) {
+    Qvsim silent({"--silent"});
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    const std::string expected =
+        "Error (The connectivity kit is unable to open the communication com :" + silent.Port() +
+        ")";
+    EXPECT_EQ(ErrorText([&] { server.Connect(silent.Port()); }), expected);
+    EXPECT_FALSE(server.IsOpen());
+    server.Speed = "96OO";
+    EXPECT_EQ(ErrorText([&] { server.Connect(silent.Port()); }), expected);
+}
+
+TEST(AutoDetect, TriesPortsInCaseInsensitiveOrderAndSkipsOneWithoutACalculator) {
+    Qvsim silent({"--silent"});
+    Qvsim calculator;
+    // Names that sort differently with and without case: only a case-insensitive sort tries
+    // the silent port first.
+    const std::string folder = silent.Folder();
+    const std::string first = folder + "/port-a", second = folder + "/PORT-B";
+    ASSERT_EQ(::symlink(silent.Port().c_str(), first.c_str()), 0);
+    ASSERT_EQ(::symlink(calculator.Port().c_str(), second.c_str()), 0);
+    PortList ports(second + ":" + first);
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    server.Connect("auto");
+    EXPECT_TRUE(server.IsOpen());
+    EXPECT_EQ(server.PortName, second);
+    EXPECT_EQ(silent.LogLines("cmd V").size(), 1u);
+    EXPECT_EQ(calculator.LogLines("cmd V").size(), 1u);
+    EXPECT_NE(
+        std::find(host.statuses.begin(), host.statuses.end(), "Device connected on " + second),
+        host.statuses.end());
+}
+
+TEST(AutoDetect, NoCalculatorAnywhere) {
+    for (const std::string list : {"", "/nonexistent/ttyQ1:/nonexistent/ttyQ2"}) {
+        PortList ports(list);
+        FakeHost host;
+        TXModemServer server(host);
+        server.Speed = "9600";
+        server.Connect("AUTO");
+        EXPECT_FALSE(server.IsOpen());
+        ASSERT_FALSE(host.statuses.empty());
+        EXPECT_EQ(host.statuses.back(),
+                  "No device detected. Check the cable connections and the calculator.");
+    }
+}
+
+TEST(OpenPort, RefusesAutoThroughTheHost) {
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    for (const char* spelling : {"auto", "Auto", "AUTO"}) {
+        EXPECT_FALSE(server.OpenPort(spelling));
+        EXPECT_FALSE(server.IsOpen());
+    }
+    const auto calls = host.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                         "inform Com Setting Error: Com port cannot be auto for this operation"),
+              3);
+}
+
+TEST(OpenPort, AfterQuitTheSamePortIsNotReopened) {
+    Qvsim sim;
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    server.Connect(sim.Port());
+    const PortHandle handle = server.PortHandle;
+    server.Quit();
+    EXPECT_FALSE(host.connected);
+    EXPECT_TRUE(server.IsOpen());
+    EXPECT_TRUE(server.OpenPort(sim.Port()));
+    EXPECT_EQ(server.PortHandle, handle);
+    EXPECT_EQ(sim.LogLines("quit").size(), 1u);
+
+    // Another port: the first is closed, the second opened.
+    Qvsim other;
+    EXPECT_TRUE(server.OpenPort(other.Port()));
+    EXPECT_EQ(server.PortName, other.Port());
+    EXPECT_NE(server.PortHandle, kNoPort);
+}
+
+TEST(SetSpeed, ReconnectsOnTheSamePort) {
+    Qvsim sim;
+    FakeHost host;
+    TXModemServer server(host);
+    server.SetSpeed("9600"); // no port selected yet: nothing opens
+    EXPECT_FALSE(server.IsOpen());
+    server.Connect(sim.Port());
+    server.SetSpeed("19200");
+    EXPECT_TRUE(server.IsOpen());
+    EXPECT_EQ(server.Speed, "19200");
+    EXPECT_EQ(sim.LogLines("cmd V").size(), 2u);
+}
+
+} // namespace
+} // namespace kestrix
