@@ -100,6 +100,7 @@ void TXModemServer::Connect(const std::string& port) {
         host_.SetHomeCaption("");
         host_.SetRomRevision("");
         ReportStatus("Device connected on " + PortName);
+        Identify();
     } catch (const KestrixError&) {
         PortName.clear();
         throw KestrixError("Error (" + std::string(kOpenFailedText) + port + ")", detail);

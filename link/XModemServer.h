@@ -82,6 +82,19 @@ public:
     void DeleteObject(const std::string& name);
     void RenameObject(const std::string& oldName, const std::string& newName, bool isDirectory);
 
+    // Copies through the server. GetFile writes at most size + 9 bytes to pcFile and leaves no
+    // file when the copy fails; PutFile asks CheckFileFamily first and stores "NAME.qv" as NAME.
+    // Both return whether the transfer succeeded.
+    bool GetFile(const std::string& calculatorName, const std::string& pcFile, int size);
+    bool PutFile(const std::string& calculatorName, const std::string& pcFile);
+    // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
+    // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
+    bool SendFileManual(const std::string& pcFile);
+    bool ReceiveFileManual(const std::string& pcFile);
+    // True when pcFile's header names the connected family, or when the user accepts the
+    // mismatch. Raises when the file cannot be opened or read.
+    bool CheckFileFamily(const std::string& pcFile);
+
     void ReportStatus(const std::string& text);
     // The callback handed to every transfer thread; forwards the event to the status view.
     void OnTransferEvent(const TransferEvent& event);
@@ -98,9 +111,23 @@ public:
     std::string ReceivedData;
 
 private:
+    // Has the calculator store its version, copies it and reads family and ROM revision.
+    void Identify();
+    template <class Thread> void RunTransfer(Thread& thread, const std::string& caption);
+    TransferEventCallback EventSink();
+    std::function<void(const std::function<void()>&)> MainThread();
+
     ServerHost& host_;
     std::function<void()> previousLostHandler_;
 };
+
+// What the calculator's version file says: the family code ("T1", "T2", or what bytes 5 and 6
+// hold) and the ROM revision. Never reads beyond the file.
+struct IdentityText {
+    std::string family;
+    std::string revision;
+};
+IdentityText DecodeIdentity(const std::string& file);
 
 // "AUTO" for any spelling of auto; any other name unchanged (device paths are case-sensitive).
 std::string NormalizePortName(const std::string& port);
