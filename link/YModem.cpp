@@ -1,0 +1,495 @@
+#include "YModem.h"
+
+#include "support/Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every exchange of a block transfer waits up to 2 s for the other side.
+constexpr int kReadTimeoutMs = 2000;
+constexpr int kQueueBytes = 2048;
+// Non-start bytes (time-outs included) the sender accepts before it gives up.
+constexpr int kStartAttempts = 6;
+// Refusals of one block, and EOTs, before the sender gives up.
+constexpr int kSendRetries = 10;
+// Unusable header bytes for one block before the receiver gives up.
+constexpr int kHeaderRetries = 5;
+// After silence the sender gives a slow calculator a moment before it sends the block again.
+constexpr auto kSilencePause = std::chrono::milliseconds(800);
+// After a failure the calculator needs a moment to see the CAN bytes and leave its transfer.
+constexpr auto kFailurePause = std::chrono::milliseconds(2000);
+
+long long ElapsedMs(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// One byte from the line; 0 when nothing arrived within the read time-out.
+unsigned char ReadByte(PortHandle port) {
+    std::string buffer(1, '\0');
+    ReadPort(port, buffer);
+    return static_cast<unsigned char>(buffer[0]);
+}
+
+void WriteByte(PortHandle port, char byte) {
+    WritePort(port, std::string(1, byte));
+}
+
+std::string LastPathComponent(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+[[noreturn]] void RaiseOpenError(const std::string& fileName, int code) {
+    RaiseError("Unable to open file " + fileName + " " + std::to_string(code));
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& fileName, int code) {
+    RaiseError("Cannot write to file " + fileName + " " + std::to_string(code));
+}
+
+} // namespace
+
+std::string BuildBlock(CheckMode mode, std::uint32_t blockCounter, std::string_view data) {
+    const auto number = static_cast<unsigned char>(blockCounter & 0xFF);
+    std::string block;
+    block.reserve(data.size() + 5);
+    block += data.size() == static_cast<size_t>(kSmallBlock) ? kSOH : kSTX;
+    block += static_cast<char>(number);
+    block += static_cast<char>(255 - number);
+    block.append(data);
+    block += BlockCheckBytes(mode, data);
+    return block;
+}
+
+std::string ProgressText(long long done, long long total, long long elapsedMs) {
+    if (total <= 0)
+        return {};
+    const long long rate = done / (elapsedMs / 1000 + 1);
+    if (total < 10000)
+        return std::to_string(done) + "/" + std::to_string(total) + " bytes\r\n(" +
+               std::to_string(done * 100 / total) + "%)\r\n" + std::to_string(rate) + " byte/s";
+    // The Kbytes form takes the percentage from done - 1, so a finished total shows 99%.
+    return std::to_string(done / 1024) + "/" + std::to_string(total / 1024) + " Kbytes\r\n(" +
+           std::to_string((done - 1) * 100 / total) + "%)\r\n" + std::to_string(rate / 1024) +
+           " Kbyte/s";
+}
+
+std::string FinalRateText(const std::string& fileName, TransferDirection direction, long long bytes,
+                          long long elapsedMs) {
+    const long long rate = bytes / (elapsedMs / 1000 + 1) / 1024;
+    return LastPathComponent(fileName) +
+           (direction == TransferDirection::Sent ? " sent at " : " Received at ") +
+           std::to_string(rate) + " Kbyte/s";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBlockThread::TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
+                           Synchronizer sync)
+    : port_(port)
+    , fileName_(std::move(fileName))
+    , event_(std::move(event))
+    , sync_(std::move(sync)) {}
+
+TBlockThread::~TBlockThread() {
+    StopAndJoin();
+}
+
+void TBlockThread::Start(std::function<void(std::stop_token)> run) {
+    thread_ = std::jthread([this, run = std::move(run)](std::stop_token stop) {
+        run(stop);
+        finished_.store(true, std::memory_order_release);
+    });
+}
+
+void TBlockThread::RequestStop() {
+    thread_.request_stop();
+}
+
+void TBlockThread::Join() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TBlockThread::StopAndJoin() {
+    thread_.request_stop();
+    Join();
+}
+
+void TBlockThread::Notify(const std::string& text, int kind, long long position, long long max,
+                          int spare) {
+    if (!event_)
+        return;
+    const TransferEvent pending{text, kind, position, max, spare};
+    if (sync_)
+        sync_([&] { event_(pending); });
+    else
+        event_(pending);
+}
+
+void TBlockThread::NotifyQuietly(const std::string& text, int kind) {
+    try {
+        Notify(text, kind);
+    } catch (...) {
+        // The run is ending anyway; the host's trouble must not keep the calculator waiting.
+    }
+}
+
+void TBlockThread::ReportProgress(long long done, long long total, Clock::time_point start) {
+    if (total <= 0)
+        return;
+    Notify(ProgressText(done, total, ElapsedMs(start)), ekProgress, done, total, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sender
+
+TYModemTX::TYModemTX(PortHandle port, std::string fileName, TransferEventCallback event,
+                     bool smallBlocks, Synchronizer sync)
+    : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
+    , smallBlocks_(smallBlocks) {
+    Start([this](std::stop_token stop) { Execute(stop); });
+}
+
+TYModemTX::~TYModemTX() {
+    StopAndJoin();
+}
+
+void TYModemTX::Execute(std::stop_token stop) {
+    int fd = -1;
+    try {
+        Transfer(stop, fd);
+    } catch (const std::exception& e) {
+        NotifyQuietly(e.what(), ekError);
+        try {
+            WritePort(port_, std::string(3, kCAN));
+        } catch (...) {
+            // The line is gone; there is nobody left to cancel.
+        }
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::sleep_for(kFailurePause);
+    }
+    NotifyQuietly("", ekFinished);
+}
+
+void TYModemTX::Transfer(std::stop_token stop, int& fd) {
+    succeeded_ = false;
+    SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
+    SetPortTimeouts(port_, kReadTimeoutMs, 0);
+    Notify("Connecting ...", ekStatus);
+
+    // The receiver's start byte chooses the check. Anything else (a time-out reads as 0) is
+    // counted; a calculator that never starts costs six time-outs.
+    CheckMode mode = kCheckByteSum;
+    for (int others = 0;;) {
+        const char c = static_cast<char>(ReadByte(port_));
+        if (c == kNAK) {
+            mode = kCheckByteSum;
+            break;
+        }
+        if (c == kStartTableCrc) {
+            mode = kCheckTableCrc;
+            break;
+        }
+        if (c == kStartNibbleCrc) {
+            mode = kCheckNibbleCrc;
+            break;
+        }
+        if (c == kCAN || ++others >= kStartAttempts || stop.stop_requested())
+            RaiseConnectionError();
+    }
+
+    // A device or a fifo would block or never end; only a regular file is sent.
+    fd = ::open(fileName_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        RaiseOpenError(fileName_, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        RaiseOpenError(fileName_, errno);
+    if (!S_ISREG(st.st_mode))
+        RaiseOpenError(fileName_, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const long long fileSize = st.st_size;
+    const Clock::time_point start = Clock::now();
+
+    int blockLength = smallBlocks_ ? kSmallBlock : kLargeBlock;
+    Notify("Copying " + fileName_, ekStatus);
+
+    // The buffer keeps what the previous block left in it: a short final block is padded with
+    // the tail of the block before it.
+    std::string buffer(kLargeBlock, kFirstPadding);
+    long long bytesSent = 0;
+    std::uint32_t blockCounter = 0;
+    for (;;) {
+        if (fileSize - bytesSent < kLargeBlock)
+            blockLength = kSmallBlock;
+        size_t got = 0;
+        while (got < static_cast<size_t>(blockLength)) {
+            const ssize_t n = ::read(fd, buffer.data() + got, blockLength - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                RaiseError("Cannot read from file " + std::to_string(errno));
+            if (n == 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        if (got == 0)
+            break;
+        ++blockCounter;
+        ReportProgress(bytesSent, fileSize, start);
+
+        const std::string block =
+            BuildBlock(mode, blockCounter, std::string_view(buffer.data(), blockLength));
+        for (int retries = 0;;) {
+            WritePort(port_, block);
+            const char answer = static_cast<char>(ReadByte(port_));
+            if (stop.stop_requested())
+                RaiseConnectionError();
+            if (answer == kACK)
+                break;
+            if (answer == 0) {
+                if (++retries > kSendRetries)
+                    RaiseConnectionError();
+                std::this_thread::sleep_for(kSilencePause);
+            } else if (answer == kNAK) {
+                if (++retries > kSendRetries)
+                    RaiseConnectionError();
+            } else if (answer == kCAN) {
+                RaiseConnectionError();
+            } else {
+                // Line noise or a confused calculator: let it settle, then try again for free.
+                DrainPort(port_, kReadTimeoutMs, 0);
+            }
+            Notify(kConnectionErrorText, ekError);
+        }
+        bytesSent += blockLength;
+    }
+
+    Notify(FinalRateText(fileName_, TransferDirection::Sent, fileSize, ElapsedMs(start)), ekStatus);
+
+    for (int sent = 0;;) {
+        if (stop.stop_requested() || ++sent > kSendRetries)
+            RaiseConnectionError();
+        WriteByte(port_, kEOT);
+        if (static_cast<char>(ReadByte(port_)) == kACK)
+            break;
+    }
+
+    succeeded_ = true;
+    ::close(fd);
+    fd = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiver
+
+// The file being received: a hidden temporary file beside the target, renamed over it only
+// after a successful transfer, so that a failure never destroys the file that was there.
+struct TYModemRX::Output {
+    std::string fileName; // as the caller gave it, for the texts
+    std::string target;   // where the file ends up (a symbolic link is followed)
+    std::string temp;     // the temporary file; empty when none exists
+    int fd = -1;
+
+    ~Output() { Discard(); }
+
+    void Open(const std::string& name) {
+        fileName = name;
+        target = name;
+        if (char* real = ::realpath(name.c_str(), nullptr)) {
+            target = real;
+            ::free(real);
+        }
+        struct stat st {};
+        const bool exists = ::stat(target.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode))
+            RaiseOpenError(fileName, EISDIR);
+        // Replacing a file that could not be written in place would go around its protection.
+        if (exists && ::access(target.c_str(), W_OK) != 0)
+            RaiseOpenError(fileName, errno);
+
+        const auto slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+        if (base.empty())
+            RaiseOpenError(fileName, EISDIR);
+        std::random_device random;
+        static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = (slash == std::string::npos ? "" : dir) + "." + base;
+            candidate += ".kestrix-";
+            for (int i = 0; i < 6; ++i)
+                candidate += kDigits[random() % (sizeof kDigits - 1)];
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                temp = candidate;
+                break;
+            }
+            if (errno != EEXIST)
+                RaiseOpenError(fileName, errno);
+        }
+        if (fd < 0)
+            RaiseOpenError(fileName, EEXIST);
+        if (exists)
+            ::fchmod(fd, st.st_mode & 07777);
+    }
+
+    void Write(const char* data, size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                RaiseWriteError(fileName, n < 0 ? errno : ENOSPC);
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+
+    void Commit() {
+        if (::fsync(fd) != 0)
+            RaiseWriteError(fileName, errno);
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0)
+            RaiseWriteError(fileName, errno);
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            RaiseWriteError(fileName, errno);
+        temp.clear();
+    }
+
+    void Discard() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+        temp.clear();
+    }
+};
+
+TYModemRX::TYModemRX(PortHandle port, std::string fileName, TransferEventCallback event,
+                     std::int32_t expectedSize, Synchronizer sync)
+    : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
+    , expectedSize_(expectedSize) {
+    Start([this](std::stop_token stop) { Execute(stop); });
+}
+
+TYModemRX::~TYModemRX() {
+    StopAndJoin();
+}
+
+void TYModemRX::Execute(std::stop_token stop) {
+    Output out;
+    try {
+        Transfer(stop, out);
+    } catch (const std::exception& e) {
+        NotifyQuietly(e.what(), ekError);
+        try {
+            WritePort(port_, std::string(4, kCAN));
+        } catch (...) {
+            // The line is gone; there is nobody left to cancel.
+        }
+        out.Discard();
+        std::this_thread::sleep_for(kFailurePause);
+    }
+    NotifyQuietly("", ekFinished);
+}
+
+void TYModemRX::Transfer(std::stop_token stop, Output& out) {
+    succeeded_ = false;
+    receivedBytes_ = 0;
+    clockStarted_ = false;
+    SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
+    SetPortTimeouts(port_, kReadTimeoutMs, 0);
+    if (MemoryMode())
+        data_.clear();
+    else
+        out.Open(fileName_);
+
+    WriteByte(port_, kNAK);
+    bool ended = false;
+    for (std::uint32_t blockCounter = 1; !ended; ++blockCounter) {
+        for (int headerRetries = 0;;) {
+            if (stop.stop_requested())
+                RaiseConnectionError();
+            const char c = static_cast<char>(ReadByte(port_));
+            if (c == kSOH || c == kSTX) {
+                // A rejected block is asked for again without limit; the sender limits it.
+                if (ReceiveBlock(c == kSOH ? kSmallBlock : kLargeBlock, blockCounter, out))
+                    break;
+            } else if (c == kEOT) {
+                ended = true;
+                break;
+            } else if (c == kCAN) {
+                RaiseConnectionError();
+            } else {
+                DrainPort(port_, kReadTimeoutMs, 0);
+                WriteByte(port_, kNAK);
+                if (++headerRetries > kHeaderRetries)
+                    RaiseConnectionError();
+            }
+        }
+    }
+    WriteByte(port_, kACK);
+
+    const long long elapsed = clockStarted_ ? ElapsedMs(start_) : 0;
+    Notify(FinalRateText(fileName_, TransferDirection::Received, receivedBytes_, elapsed),
+           ekStatus);
+    if (!MemoryMode())
+        out.Commit();
+    succeeded_ = true;
+}
+
+bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out) {
+    if (!clockStarted_) {
+        start_ = Clock::now();
+        clockStarted_ = true;
+    }
+    // Without a known size the total grows with every block.
+    const long long total =
+        MemoryMode() ? static_cast<long long>(blockCounter) * length : expectedSize_;
+    ReportProgress(static_cast<long long>(blockCounter - 1) * length, total, start_);
+
+    // Number, complement, data and the sum byte arrive in one read.
+    std::string buffer(length + 3, '\0');
+    const int got = ReadPort(port_, buffer);
+    const auto number = static_cast<unsigned char>(buffer[0]);
+    const auto complement = static_cast<unsigned char>(buffer[1]);
+    const std::string_view data(buffer.data() + 2, length);
+    const bool accepted = got == length + 3 && number == (blockCounter & 0xFF) &&
+                          complement == 255 - number &&
+                          ByteSum(data) == static_cast<unsigned char>(buffer[length + 2]);
+    if (!accepted) {
+        // Also a repeat of the previous block: its number is not the one expected now.
+        Notify(kConnectionErrorText, ekError);
+        DrainPort(port_, kReadTimeoutMs, 0);
+        WriteByte(port_, kNAK);
+        return false;
+    }
+
+    if (MemoryMode()) {
+        data_.append(data);
+    } else {
+        const long long room = static_cast<long long>(expectedSize_) - receivedBytes_;
+        const long long count = std::min<long long>(length, room);
+        if (count > 0)
+            out.Write(data.data(), static_cast<size_t>(count));
+    }
+    receivedBytes_ += length;
+    WriteByte(port_, kACK);
+    return true;
+}
+
+} // namespace kestrix

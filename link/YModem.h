@@ -1,0 +1,186 @@
+// The block transfer threads: one PC file (or one object's bytes) moved in XModem-style blocks
+// over a port that the connection object lends to the thread for the length of the transfer.
+//
+// On the line:
+//
+//     header (SOH: 128 data bytes, STX: 1024) | block number | 255 - number | data | check
+//
+// Block numbers start at 1 and run modulo 256; there is no header block with a name or a size.
+// The receiver picks the check with its start byte: 'C' -> CRC-16/ARC (2 bytes, low byte first),
+// NAK -> 8-bit sum (1 byte), 'D' -> CRC-16/KERMIT (2 bytes, high byte first). The sender ends
+// with EOT until it is acknowledged. Our receiver always asks for the 8-bit sum.
+//
+// Threads. Each object starts its thread at once, runs one transfer and ends. It reports through
+// TransferEvents that Notify hands to the creator's main thread with the Synchronizer, blocking
+// until they have been delivered; ekFinished is the last event of every run, successful or not.
+// The creator therefore has to keep delivering until Finished() holds, after a Cancel too
+// (the thread still raises ekError and ekFinished). The pattern:
+//
+//     TYModemTX thread(port, path, callback, smallBlocks,
+//                      [&](const auto& fn) { host.Synchronize(fn); });
+//     host.ExecuteStatus(caption, true);     // returns on ekFinished, or early on Cancel
+//     thread.RequestStop();                  // harmless when the run has already ended
+//     host.WaitUntil([&] { return thread.Finished(); });
+//     thread.Join();
+//     ... thread.Succeeded(), thread.Data() ...
+//
+// Destroying a thread object requests the stop and joins, so it blocks while the thread waits
+// in Notify for a main thread that does not deliver: wait for Finished() first.
+//
+// A stop request is honoured at fixed points, where the run then fails with the connection
+// error: the sender after every answer to a block, before every EOT and for every byte that is
+// not a start byte; the receiver before every header byte. A failing sender writes CAN x3,
+// a failing receiver CAN x4, and both pause 2 s so that the calculator sees the end.
+//
+// Files. The sender reads the file as it goes. The receiver in file mode writes to a hidden
+// temporary file beside the target (".name.kestrix-XXXXXX") and renames it over the target only
+// when the transfer succeeded: a failed or cancelled receive leaves an existing target as it
+// was and no partial file behind. A failed write to that file ends the transfer.
+#pragma once
+
+#include "Checks.h"
+#include "Serial.h"
+#include "TransferEvent.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace kestrix {
+
+// Control bytes of the block protocol.
+inline constexpr char kSOH = 0x01; // header of a block with 128 data bytes
+inline constexpr char kSTX = 0x02; // header of a block with 1024 data bytes
+inline constexpr char kEOT = 0x04; // end of transfer, sender to receiver
+inline constexpr char kACK = 0x06; // block or EOT accepted
+inline constexpr char kNAK = 0x15; // start request for the 8-bit sum; block rejected
+inline constexpr char kCAN = 0x18; // cancel
+inline constexpr char kStartTableCrc = 'C';
+inline constexpr char kStartNibbleCrc = 'D';
+
+inline constexpr int kSmallBlock = 128;
+inline constexpr int kLargeBlock = 1024;
+
+// Expected size that makes the receiver keep the bytes in memory instead of writing a file.
+inline constexpr std::int32_t kMemoryMode = 0x7FFFFFFF;
+
+// The value of the padding of a file shorter than one block. Every later short block is padded
+// with the tail of the block before it; the calculator drops padding by walking the object.
+inline constexpr char kFirstPadding = 0x1A;
+
+// Runs a call on the creator's main thread and returns when it has run.
+using Synchronizer = std::function<void(const std::function<void()>&)>;
+
+// One block as it goes on the line: the header by the data length (128 -> SOH, otherwise STX),
+// blockCounter modulo 256, its complement, the data and the check bytes of the mode.
+std::string BuildBlock(CheckMode mode, std::uint32_t blockCounter, std::string_view data);
+
+// The progress text for done of total bytes, elapsedMs after the start:
+//   total below 10000:  done "/" total " bytes\r\n(" done*100/total "%)\r\n" rate " byte/s"
+//   otherwise:          done/1024 "/" total/1024 " Kbytes\r\n(" (done-1)*100/total "%)\r\n"
+//                       rate/1024 " Kbyte/s"
+// with rate = done / (whole seconds + 1), every division truncating toward zero.
+// Empty when total is not above zero (no progress is reported then).
+std::string ProgressText(long long done, long long total, long long elapsedMs);
+
+// The closing text of a transfer: the last path component of fileName, then " sent at " (or
+// " Received at "), then bytes / (whole seconds + 1) / 1024, then " Kbyte/s".
+enum class TransferDirection { Sent, Received };
+std::string FinalRateText(const std::string& fileName, TransferDirection direction, long long bytes,
+                          long long elapsedMs);
+
+// What both threads share: the event hand-over, the stop request and the results.
+class TBlockThread {
+public:
+    TBlockThread(const TBlockThread&) = delete;
+    TBlockThread& operator=(const TBlockThread&) = delete;
+
+    // Asks the run to stop at its next check point. Any thread; harmless after the end.
+    void RequestStop();
+    // True once the run has raised ekFinished and returned.
+    bool Finished() const { return finished_.load(std::memory_order_acquire); }
+    // Waits for the thread to end. Deliver its events meanwhile (see above).
+    void Join();
+    // True only when the other side acknowledged the end of the transfer. Read after Finished().
+    bool Succeeded() const { return succeeded_.load(std::memory_order_acquire); }
+
+protected:
+    TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
+                 Synchronizer sync);
+    ~TBlockThread();
+
+    // Starts the run; derived constructors call it once all their fields are set.
+    void Start(std::function<void(std::stop_token)> run);
+    // Derived destructors stop and join before their own fields go away.
+    void StopAndJoin();
+
+    // Hands one event to the main thread and waits until it has been delivered. An unset
+    // callback drops it; an unset synchronizer calls the callback on this thread.
+    void Notify(const std::string& text, int kind, long long position = 0, long long max = 0,
+                int spare = 0);
+    // Raises ekProgress with ProgressText; nothing when total is not above zero.
+    void ReportProgress(long long done, long long total,
+                        std::chrono::steady_clock::time_point start);
+    // Notify for the failure handlers: a host that throws must not stop the clean-up.
+    void NotifyQuietly(const std::string& text, int kind);
+
+    PortHandle port_;
+    std::string fileName_;
+    TransferEventCallback event_;
+    Synchronizer sync_;
+    std::atomic<bool> succeeded_{false};
+    std::atomic<bool> finished_{false};
+
+private:
+    std::jthread thread_;
+};
+
+// Sends the PC file fileName to the calculator. smallBlocks: every block has 128 data bytes;
+// otherwise 1024-byte blocks while at least 1024 bytes remain, then 128-byte blocks.
+class TYModemTX : public TBlockThread {
+public:
+    TYModemTX(PortHandle port, std::string fileName, TransferEventCallback event, bool smallBlocks,
+              Synchronizer sync);
+    ~TYModemTX();
+
+private:
+    void Execute(std::stop_token stop);
+    void Transfer(std::stop_token stop, int& fd);
+
+    bool smallBlocks_;
+};
+
+// Receives one file from the calculator in 8-bit sum mode. File mode writes at most
+// expectedSize bytes to fileName; expectedSize kMemoryMode keeps every accepted block, padding
+// included, in Data() and touches no file (fileName then only names the transfer in its texts).
+class TYModemRX : public TBlockThread {
+public:
+    TYModemRX(PortHandle port, std::string fileName, TransferEventCallback event,
+              std::int32_t expectedSize, Synchronizer sync);
+    ~TYModemRX();
+
+    // Memory mode: the data of the blocks accepted so far, in order. Read after Finished().
+    const std::string& Data() const { return data_; }
+
+private:
+    struct Output; // the temporary file in file mode
+
+    void Execute(std::stop_token stop);
+    void Transfer(std::stop_token stop, Output& out);
+    bool ReceiveBlock(int length, std::uint32_t blockCounter, Output& out);
+
+    bool MemoryMode() const { return expectedSize_ == kMemoryMode; }
+
+    std::int32_t expectedSize_;
+    std::string data_;
+    long long receivedBytes_ = 0;
+    bool clockStarted_ = false;
+    std::chrono::steady_clock::time_point start_{};
+};
+
+} // namespace kestrix

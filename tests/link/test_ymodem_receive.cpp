@@ -1,0 +1,345 @@
+// TYModemRX against a scripted calculator on a pty: what it accepts and rejects, the limits,
+// file and memory mode, Cancel, a line that disappears, and what is left on disk after each.
+#include "test_ymodem_support.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace kestrix {
+namespace {
+
+using namespace test;
+
+const std::string d1 = Pattern(128, 1);
+const std::string d2 = Pattern(1024, 2);
+const std::string d3 = Pattern(128, 3);
+
+std::string B(unsigned n, const std::string& data) {
+    return Block('\x15', n, data);
+}
+
+struct ReceiveRow {
+    const char* name;
+    std::int32_t expectedSize;
+    std::vector<PeerStep> script;
+    bool succeeded;
+    size_t errors;       // ekError events: one per rejected block, one more for a failure
+    std::string content; // the file afterwards (when succeeded)
+};
+
+void PrintTo(const ReceiveRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+std::vector<ReceiveRow> ReceiveTable() {
+    const std::vector<PeerStep> end{Send(kEotB), Expect(kAckB)};
+    auto join = [](std::initializer_list<std::vector<PeerStep>> parts) {
+        std::vector<PeerStep> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    auto junk = [](int count) {
+        std::vector<PeerStep> steps;
+        for (int i = 0; i < count; ++i) {
+            steps.push_back(Send("?"));
+            steps.push_back(Expect(kNakB));
+        }
+        return steps;
+    };
+    std::string badSum = B(1, d1);
+    badSum.back() = static_cast<char>(badSum.back() + 1);
+    std::string badComplement = B(1, d1);
+    badComplement[2] = static_cast<char>(badComplement[2] ^ 0x01);
+
+    std::vector<ReceiveRow> rows;
+    rows.push_back({"one_small_block", 128,
+                    join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB)}, end}), true, 0, d1});
+    rows.push_back(
+        {"large_then_small", 1152,
+         join({{Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(2, d1)), Expect(kAckB)}, end}),
+         true, 0, d2 + d1});
+    rows.push_back({"expected_109_writes_109", 109,
+                    join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB)}, end}), true, 0,
+                    d1.substr(0, 109)});
+    rows.push_back({"expected_beyond_the_data_writes_all", 5000,
+                    join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB)}, end}), true, 0, d1});
+    rows.push_back({"repeated_block_is_rejected", 256,
+                    join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(B(1, d1)),
+                           Expect(kNakB), Send(B(2, d3)), Expect(kAckB)},
+                          end}),
+                    true, 1, d1 + d3});
+    rows.push_back(
+        {"bad_sum_is_asked_again", 128,
+         join({{Expect(kNakB), Send(badSum), Expect(kNakB), Send(B(1, d1)), Expect(kAckB)}, end}),
+         true, 1, d1});
+    rows.push_back(
+        {"bad_complement_is_asked_again", 128,
+         join({{Expect(kNakB), Send(badComplement), Expect(kNakB), Send(B(1, d1)), Expect(kAckB)},
+               end}),
+         true, 1, d1});
+    rows.push_back({"block_cut_short_is_asked_again", 128,
+                    join({{Expect(kNakB), Send(B(1, d1).substr(0, 60)), Expect(kNakB, 5000),
+                           Send(B(1, d1)), Expect(kAckB)},
+                          end}),
+                    true, 1, d1});
+    rows.push_back({"five_unusable_header_bytes_then_a_block", 128,
+                    join({{Expect(kNakB)}, junk(5), {Send(B(1, d1)), Expect(kAckB)}, end}), true, 0,
+                    d1});
+    rows.push_back({"six_unusable_header_bytes_fail", 128,
+                    join({{Expect(kNakB)}, junk(6), {Expect(kCan4)}}), false, 1, ""});
+    rows.push_back({"eot_first_leaves_an_empty_file",
+                    1000,
+                    {Expect(kNakB), Send(kEotB), Expect(kAckB)},
+                    true,
+                    0,
+                    ""});
+    rows.push_back({"can_fails",
+                    256,
+                    {Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(kCanB), Expect(kCan4)},
+                    false,
+                    1,
+                    ""});
+
+    std::vector<PeerStep> many{Expect(kNakB)};
+    std::string all;
+    for (unsigned n = 1; n <= 257; ++n) {
+        const std::string data = Pattern(128, n + 100);
+        many.push_back(Send(B(n, data)));
+        many.push_back(Expect(kAckB));
+        all += data;
+    }
+    rows.push_back({"passes_block_256", 257 * 128, join({many, end}), true, 0, all});
+    return rows;
+}
+
+class YModemReceive : public YModemTest, public testing::WithParamInterface<ReceiveRow> {};
+
+TEST_P(YModemReceive, FileMode) {
+    const ReceiveRow& row = GetParam();
+    const std::string path = dir / "got.qv";
+    peer.Run(row.script);
+    TYModemRX rx(port, path, Events(), row.expectedSize, Sync());
+    EXPECT_EQ(RunToEnd(rx), 1);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(rx.Succeeded(), row.succeeded);
+    const auto errors = OfKind(host.events, ekError);
+    EXPECT_EQ(errors.size(), row.errors);
+    for (const auto& e : errors)
+        EXPECT_EQ(e.Text, kLineError);
+    ExpectFinishedLast();
+    if (row.succeeded) {
+        EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
+        EXPECT_EQ(Escape(ReadFile(path)), Escape(row.content));
+        const TransferEvent& done = host.events[host.events.size() - 2];
+        EXPECT_EQ(done.Kind, ekStatus);
+        EXPECT_TRUE(done.Text.starts_with("got.qv Received at ")) << done.Text;
+        EXPECT_TRUE(done.Text.ends_with(" Kbyte/s")) << done.Text;
+    } else {
+        EXPECT_EQ(dir.Names(), std::set<std::string>{}); // no partial file, no temporary file
+    }
+    EXPECT_TRUE(rx.Data().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, YModemReceive, testing::ValuesIn(ReceiveTable()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Progress comes with every header, a repeat too: Position (counter - 1) x length, Max the
+// expected size.
+TEST_F(YModemTest, ReceiveProgressPerHeader) {
+    peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(1, d2)), Expect(kNakB),
+              Send(B(2, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
+    TYModemRX rx(port, dir / "p.qv", Events(), 5000, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    const auto progress = OfKind(host.events, ekProgress);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(progress[0].Position, 0);
+    EXPECT_EQ(progress[1].Position, 1024); // the repeat is read as the second block's header
+    EXPECT_EQ(progress[2].Position, 128);
+    for (const auto& p : progress) {
+        EXPECT_EQ(p.Max, 5000);
+        EXPECT_TRUE(p.Text.starts_with(std::to_string(p.Position) + "/5000 bytes\r\n"));
+    }
+}
+
+TEST_F(YModemTest, ReceiveMemoryModeKeepsPaddingAndTouchesNoFile) {
+    peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(2, d1)), Expect(kAckB),
+              Send(kEotB), Expect(kAckB)});
+    TYModemRX rx(port, dir / "calc/VAR", Events(), kMemoryMode, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_TRUE(rx.Succeeded());
+    EXPECT_EQ(Escape(rx.Data()), Escape(d2 + d1));
+    EXPECT_TRUE(dir.Names().empty());
+    const auto progress = OfKind(host.events, ekProgress);
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0].Max, 1024); // the total grows with every block
+    EXPECT_EQ(progress[1].Max, 256);
+    EXPECT_EQ(progress[1].Position, 128);
+    EXPECT_TRUE(host.events[host.events.size() - 2].Text.starts_with("VAR Received at "));
+}
+
+TEST_F(YModemTest, ReceiveMemoryModeEotFirstIsEmptySuccess) {
+    peer.Run({Expect(kNakB), Send(kEotB), Expect(kAckB)});
+    TYModemRX rx(port, "VAR", Events(), kMemoryMode, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_TRUE(rx.Succeeded());
+    EXPECT_TRUE(rx.Data().empty());
+    EXPECT_EQ(host.events[host.events.size() - 2].Text, "VAR Received at 0 Kbyte/s");
+    ExpectFinishedLast();
+}
+
+TEST_F(YModemTest, ReceiveMemoryModeFailureKeepsTheAcceptedBlocks) {
+    peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(kCanB), Expect(kCan4)});
+    TYModemRX rx(port, "VAR", Events(), kMemoryMode, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_FALSE(rx.Succeeded());
+    EXPECT_EQ(Escape(rx.Data()), Escape(d1));
+    EXPECT_EQ(FailureText(), kLineError);
+}
+
+// A successful receive replaces an existing file and keeps its permissions.
+TEST_F(YModemTest, ReceiveReplacesAnExistingFile) {
+    const std::string path = dir / "got.qv";
+    WriteFile(path, "old contents");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
+    TYModemRX rx(port, path, Events(), 128, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_TRUE(rx.Succeeded());
+    EXPECT_EQ(Escape(ReadFile(path)), Escape(d1));
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+struct CancelRow {
+    const char* name;
+    bool existing;
+};
+
+void PrintTo(const CancelRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class YModemReceiveCancel : public YModemTest, public testing::WithParamInterface<CancelRow> {};
+
+// The rest of block 1 arrives after the user pressed Cancel; the receiver acknowledges it and
+// then sees the stop request before the next header.
+TEST_P(YModemReceiveCancel, SendsFourCansAndLeavesNoPartialFile) {
+    const std::string path = dir / "got.qv";
+    if (GetParam().existing)
+        WriteFile(path, "precious");
+    const std::string b1 = B(1, d1);
+    peer.Run({Expect(kNakB), Send(b1.substr(0, 1)), Delay(300), Send(b1.substr(1)), Expect(kAckB),
+              Expect(kCan4)});
+    host.cancelAfterEvents = 1; // the progress of block 1
+    TYModemRX rx(port, path, Events(), 1000, Sync());
+    EXPECT_EQ(RunToEnd(rx), 2);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_FALSE(rx.Succeeded());
+    EXPECT_EQ(FailureText(), kLineError);
+    ExpectFinishedLast();
+    if (GetParam().existing) {
+        EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
+        EXPECT_EQ(ReadFile(path), "precious");
+    } else {
+        EXPECT_TRUE(dir.Names().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, YModemReceiveCancel,
+                         testing::Values(CancelRow{"new_file", false},
+                                         CancelRow{"existing_file", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(YModemTest, ReceiveFromAVanishedPeerEndsWithTheConnectionError) {
+    const std::string path = dir / "got.qv";
+    WriteFile(path, "precious");
+    peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Vanish()});
+    TYModemRX rx(port, path, Events(), 1000, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_FALSE(rx.Succeeded());
+    EXPECT_EQ(FailureText(), kLineError);
+    EXPECT_EQ(OfKind(host.events, ekError).size(), 1u);
+    ExpectFinishedLast();
+    EXPECT_EQ(ReadFile(path), "precious");
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
+}
+
+TEST_F(YModemTest, ReceiveIntoAMissingFolderNamesThePathAndTheCode) {
+    const std::string path = dir / "no/such/folder/got.qv";
+    peer.Run({Expect(kCan4)});
+    TYModemRX rx(port, path, Events(), 1000, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(Escape(Leftover(peer)), ""); // no start request before the file was open
+    EXPECT_FALSE(rx.Succeeded());
+    EXPECT_EQ(FailureText(), "Error (Unable to open file " + path + " 2)");
+    ASSERT_EQ(host.events.size(), 2u);
+    ExpectFinishedLast();
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(YModemTest, ReceiveOntoAFolderIsRefused) {
+    const std::string path = dir / "sub";
+    ASSERT_TRUE(fs::create_directory(path));
+    peer.Run({Expect(kCan4)});
+    TYModemRX rx(port, path, Events(), 1000, Sync());
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(FailureText(), "Error (Unable to open file " + path + " 21)");
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"sub"});
+    EXPECT_TRUE(fs::is_empty(path));
+}
+
+// The file size limit of the process stands in for a full disk: the write fails part-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(YModemTest, ReceiveWriteFailureEndsTheTransferAndKeepsTheOldFile) {
+    const std::string path = dir / "got.qv";
+    WriteFile(path, "precious");
+    peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kCan4)});
+    {
+        FileSizeLimit limit(100);
+        TYModemRX rx(port, path, Events(), 5000, Sync());
+        RunToEnd(rx);
+        EXPECT_FALSE(rx.Succeeded());
+    }
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(FailureText(),
+              "Error (Cannot write to file " + path + " " + std::to_string(EFBIG) + ")");
+    ExpectFinishedLast();
+    EXPECT_EQ(ReadFile(path), "precious");
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
+}
+
+} // namespace
+} // namespace kestrix

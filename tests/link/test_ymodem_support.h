@@ -1,0 +1,191 @@
+// Helpers of the block transfer tests: a scratch folder, test data, blocks built the way the
+// calculator expects them (written here independently of the code under test), and a fixture
+// that plays the creator of a transfer thread.
+#pragma once
+
+#include "FakeHost.h"
+#include "PtyPeer.h"
+#include "link/Checks.h"
+#include "link/Serial.h"
+#include "link/YModem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrix::test {
+
+namespace fs = std::filesystem;
+
+inline const std::string kAckB(1, '\x06');
+inline const std::string kNakB(1, '\x15');
+inline const std::string kEotB(1, '\x04');
+inline const std::string kCanB(1, '\x18');
+inline const std::string kCan3(3, '\x18');
+inline const std::string kCan4(4, '\x18');
+inline const std::string kLineError = "Connection error.\r\nPlease check your connections.";
+
+// A private folder under the system's temporary directory, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "kestrix-ym-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("cannot create a scratch folder");
+        path_ = tmpl;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    // The names in the folder, hidden ones included.
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+// Bytes without a period of 128 or 1024, so that a block from the wrong place shows.
+inline std::string Pattern(size_t size, unsigned seed = 1) {
+    std::string data(size, '\0');
+    unsigned x = seed * 2654435761u + 12345u;
+    for (size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        data[i] = static_cast<char>((x >> 16) & 0xFF);
+    }
+    return data;
+}
+
+inline void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One block as the calculator sees it, for the start byte that chose the check.
+inline std::string Block(char start, unsigned counter, const std::string& data) {
+    std::string block;
+    block += data.size() == 128 ? '\x01' : '\x02';
+    block += static_cast<char>(counter % 256);
+    block += static_cast<char>(255 - counter % 256);
+    block += data;
+    if (start == '\x15') {
+        block += static_cast<char>(ByteSum(data));
+    } else if (start == 'C') {
+        const std::uint16_t crc = TableCrc16(0, data);
+        block += static_cast<char>(crc & 0xFF);
+        block += static_cast<char>(crc >> 8);
+    } else {
+        const std::uint16_t crc = NibbleCrc(data);
+        block += static_cast<char>(crc >> 8);
+        block += static_cast<char>(crc & 0xFF);
+    }
+    return block;
+}
+
+// The data of each block the sender puts on the line for a file: 1024-byte blocks while at
+// least 1024 bytes remain (unless small), then 128-byte blocks; a short last block is padded
+// with what the previous block left in the buffer, or 0x1A when there was none.
+inline std::vector<std::string> BlockData(const std::string& file, bool small) {
+    std::vector<std::string> blocks;
+    std::string buffer(1024, '\x1A');
+    bool large = !small;
+    for (size_t pos = 0; pos < file.size();) {
+        if (file.size() - pos < 1024)
+            large = false;
+        const size_t length = large ? 1024 : 128;
+        const size_t take = std::min(length, file.size() - pos);
+        std::copy(file.begin() + pos, file.begin() + pos + take, buffer.begin());
+        blocks.push_back(buffer.substr(0, length));
+        pos += take;
+    }
+    return blocks;
+}
+
+// Whatever the code under test wrote that no script step read.
+inline std::string Leftover(PtyPeer& peer) {
+    std::string rest;
+    for (;;) {
+        pollfd p{peer.MasterFd(), POLLIN, 0};
+        if (peer.MasterFd() < 0 || ::poll(&p, 1, 100) <= 0 || !(p.revents & POLLIN))
+            break;
+        char buf[4096];
+        const ssize_t n = ::read(peer.MasterFd(), buf, sizeof buf);
+        if (n <= 0)
+            break;
+        rest.append(buf, static_cast<size_t>(n));
+    }
+    return rest;
+}
+
+inline std::vector<TransferEvent> OfKind(const std::vector<TransferEvent>& events, int kind) {
+    std::vector<TransferEvent> out;
+    for (const auto& e : events)
+        if (e.Kind == kind)
+            out.push_back(e);
+    return out;
+}
+
+// Owns the peer, the host, the port and a scratch folder, and runs a thread the way its creator
+// in the program does.
+class YModemTest : public testing::Test {
+protected:
+    void SetUp() override { port = OpenComPort(peer.SlavePath(), 9600); }
+    void TearDown() override { ClosePort(port); }
+
+    Synchronizer Sync() {
+        return [this](const std::function<void()>& fn) { host.Synchronize(fn); };
+    }
+    TransferEventCallback Events() {
+        return [this](const TransferEvent& e) { host.UpdateStatus(e); };
+    }
+
+    // The status view until ekFinished (or Cancel), then stop, wait delivering events, join.
+    template <class Thread> int RunToEnd(Thread& thread) {
+        const int result = host.ExecuteStatus("Transfer", true);
+        thread.RequestStop();
+        host.WaitUntil([&] { return thread.Finished(); });
+        thread.Join();
+        return result;
+    }
+
+    // Every run ends with exactly one ekFinished, and nothing after it.
+    void ExpectFinishedLast() {
+        ASSERT_FALSE(host.events.empty());
+        EXPECT_EQ(host.events.back().Kind, ekFinished);
+        EXPECT_EQ(OfKind(host.events, ekFinished).size(), 1u);
+    }
+
+    // The last ekError (the failure's text), or "" when there was none.
+    std::string FailureText() {
+        const auto errors = OfKind(host.events, ekError);
+        return errors.empty() ? std::string() : errors.back().Text;
+    }
+
+    PtyPeer peer;
+    FakeHost host;
+    ScratchFolder dir;
+    PortHandle port = kNoPort;
+};
+
+} // namespace kestrix::test
