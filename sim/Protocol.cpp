@@ -163,6 +163,7 @@ TransferResult Protocol::SendFile(const std::string& bytes, int startWaitMs) {
             log_.Line("start " + StartName(*byte));
         } else if (*byte == kCAN) {
             log_.Line("can-in");
+            pty_.Drain(200); // the rest of the CAN burst is no command
             return {false, "cancelled by the PC", {}};
         }
     }
@@ -200,6 +201,7 @@ TransferResult Protocol::SendFile(const std::string& bytes, int startWaitMs) {
                     break;
                 if (answer == kCAN) {
                     log_.Line("can-in");
+                    pty_.Drain(200); // the rest of the CAN burst is no command
                     return {false, "cancelled by the PC", {}};
                 }
                 if (answer && *answer != kNAK)
@@ -224,6 +226,7 @@ TransferResult Protocol::SendFile(const std::string& bytes, int startWaitMs) {
             return {true, {}, {}};
         if (answer == kCAN) {
             log_.Line("can-in");
+            pty_.Drain(200); // the rest of the CAN burst is no command
             return {false, "cancelled by the PC", {}};
         }
     }
@@ -292,6 +295,7 @@ TransferResult Protocol::ReceiveFile(unsigned char startByte, int startTries) {
         }
         if (*byte == kCAN) {
             log_.Line("can-in");
+            pty_.Drain(200); // the rest of the CAN burst is no command
             result.why = "cancelled by the PC";
             return result;
         }

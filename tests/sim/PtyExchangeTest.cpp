@@ -73,6 +73,7 @@ std::string ReadFile(const fs::path& path) {
 class Sim {
 public:
     explicit Sim(std::vector<std::string> extra) {
+        std::signal(SIGPIPE, SIG_IGN); // qvsim may have ended before we write "quit"
         char pattern[] = "/tmp/qvsim-test-XXXXXX";
         dir_ = mkdtemp(pattern);
         link_ = dir_ / "calc";
@@ -138,9 +139,9 @@ public:
             pending_.append(buf, static_cast<std::size_t>(n));
         }
     }
-    void Control(const std::string& line) {
+    bool Control(const std::string& line) {
         const std::string text = line + "\n";
-        ASSERT_EQ(write(control_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        return write(control_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
     // Ends qvsim through its control input; returns its exit status.
     int Quit() {
@@ -230,6 +231,27 @@ public:
             lines.push_back(line);
         return lines;
     }
+    // G of a variable with the 8-bit sum; the data bytes of all blocks, padding included.
+    std::string Fetch(const std::string& name) {
+        if (Command('G', name) != ACK)
+            return "<no ACK>";
+        Send(std::string(1, NAK));
+        std::string file;
+        for (;;) {
+            const std::string header = Receive(1);
+            if (header.empty() || header[0] == EOT)
+                break;
+            const std::size_t length = header[0] == STX ? 1024 : 128;
+            const std::string rest = Receive(3 + length);
+            if (rest.size() != 3 + length)
+                return "<short block>";
+            file += rest.substr(2, length);
+            Send(std::string(1, ACK));
+        }
+        Send(std::string(1, ACK));
+        return file;
+    }
+    int Port() const { return port_; }
     bool Quiet(std::chrono::milliseconds span) {
         pollfd fd{port_, POLLIN, 0};
         return poll(&fd, 1, static_cast<int>(span.count())) == 0;
@@ -453,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SimPtyModes,
 TEST(SimPty, ManualScreenAndQuitLeavesNoLink) {
     Sim sim({"--screen-pattern", "border", "--screen-delay", "50"});
     sim.OpenPort();
-    sim.Control("screen B");
+    ASSERT_TRUE(sim.Control("screen B"));
     const std::string stream = sim.Receive(1091);
     ASSERT_EQ(stream.size(), 1091u);
     EXPECT_EQ(static_cast<unsigned char>(stream[2]), 0xFF);           // top row, columns 0-7
@@ -463,13 +485,160 @@ TEST(SimPty, ManualScreenAndQuitLeavesNoLink) {
     // After a manual command the server is left: a V gets no answer until "server".
     sim.Send("V");
     EXPECT_TRUE(sim.Quiet(400ms));
-    sim.Control("server");
+    ASSERT_TRUE(sim.Control("server"));
     EXPECT_EQ(sim.Answer(5s), "qvsim: ok server");
     sim.Send("V");
     EXPECT_EQ(sim.Reply(), "QV XModem Server 2.1");
     EXPECT_EQ(sim.Quit(), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(sim.Link())));
     EXPECT_TRUE(LogShows(sim, {"manual screen B", "cmd V"}));
+}
+
+struct IdentCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* family;
+    const char* revision;
+};
+
+class SimPtyIdentification : public ::testing::TestWithParam<IdentCase> {};
+
+// The PC stores the version in $$$t, fetches it (at most 100 + 9 bytes), reads the family
+// from the header and the revision from byte 8 (T1) or after "Revision #" (T2), then deletes
+// the variable.
+TEST_P(SimPtyIdentification, VersionFileDecodesAsThePcReadsIt) {
+    const IdentCase c = GetParam();
+    Sim sim(c.options);
+    sim.OpenPort();
+    ASSERT_EQ(sim.Command('E', "VERSION DROP '$$$t' STO"), ACK);
+    std::string file = sim.Fetch("$$$t").substr(0, 109);
+    ASSERT_GE(file.size(), 13u);
+    EXPECT_EQ(file.substr(4, 2), c.family);
+    std::string revision;
+    if (file.substr(0, 6) == "QVQVT1") {
+        revision = file.substr(7, 1);
+    } else {
+        const unsigned n = (static_cast<unsigned char>(file[11]) * 16u) % 4096 +
+                           static_cast<unsigned char>(file[10]) / 16u;
+        const std::string cut = file.substr(0, 13 + (n - 5) / 2);
+        const auto at = cut.find("Revision #");
+        ASSERT_NE(at, std::string::npos) << cut;
+        revision = cut.substr(at + 10);
+    }
+    EXPECT_EQ(revision, c.revision);
+    ASSERT_EQ(sim.Command('E', "'$$$t' IFERR PURGE THEN PGDIR END"), ACK);
+    sim.Send("L");
+    EXPECT_EQ(sim.Reply().find("$$$t"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, SimPtyIdentification,
+    ::testing::Values(IdentCase{"T1", {}, "T1", "R"}, IdentCase{"T1rom", {"--rom", "M"}, "T1", "M"},
+                      IdentCase{"T2", {"--family", "T2"}, "T2", "1.24"},
+                      IdentCase{"T2rom", {"--family", "T2", "--rom", "2.15"}, "T2", "2.15"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --tree loads a folder as the memory, and --dump-tree writes it back, names escaped both ways.
+TEST(SimPty, TreeFolderLoadsServesAndDumpsBack) {
+    char pattern[] = "/tmp/qvsim-tree-XXXXXX";
+    const fs::path tree = mkdtemp(pattern);
+    const std::string a = std::string("QVQVT1-R\x2C\x2A\x90\x00\x00\x41\x42", 15);    // "AB"
+    const std::string b = std::string("QVQVT1-R\x33\x29", 10) + std::string(9, '\0'); // 0.
+    fs::create_directories(tree / "SUB");
+    std::ofstream(tree / "A.qv", std::ios::binary) << a;
+    std::ofstream(tree / "SUB" / "B%2Fx.qv", std::ios::binary) << b; // the name B/x
+    Sim sim({"--tree", tree.string()});
+    sim.OpenPort();
+    sim.Send("L");
+    // A: string, 14 nibbles. SUB: directory of 13 + (5 + 2 + 6 + 2 + 21) = 49 nibbles.
+    EXPECT_EQ(sim.Reply(), std::string("\x01"
+                                       "A\x2C\x2A\x0E\x00\x00\x00\x00"
+                                       "\x03SUB\x96\x2A\x31\x00\x00\x00\x00",
+                                       20));
+    ASSERT_EQ(sim.Command('E', "HOME  SUB "), ACK);
+    EXPECT_EQ(sim.Fetch("B/x").substr(0, b.size()), b);
+    ASSERT_EQ(sim.Command('E', "'B/x' DUP RCL SWAP PURGE 'C' STO "), ACK);
+    EXPECT_EQ(sim.Quit(), 0);
+    EXPECT_EQ(ReadFile(sim.DumpPath() / "A.qv"), a);
+    EXPECT_EQ(ReadFile(sim.DumpPath() / "SUB" / "C.qv"), b);
+    EXPECT_FALSE(fs::exists(sim.DumpPath() / "SUB" / "B%2Fx.qv"));
+    fs::remove_all(tree);
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* after; // what the PC sees after it has acknowledged block 1
+};
+
+class SimPtyBlockFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SimPtyBlockFaults, SenderMisbehavesAfterOneBlock) {
+    const FaultCase c = GetParam();
+    Sim sim(c.options);
+    sim.OpenPort();
+    ASSERT_EQ(sim.Command('G', "BIG"), ACK);
+    sim.Send(std::string(1, NAK));
+    ASSERT_EQ(sim.Receive(1028).size(), 1028u); // STX block 1 with its sum
+    sim.Send(std::string(1, ACK));
+    const std::string after = c.after;
+    if (after == "CAN") {
+        EXPECT_EQ(sim.Receive(3), std::string(3, '\x18'));
+        EXPECT_TRUE(LogShows(sim, {"block-out 1 1024 1", "can-out"}));
+    } else if (after == "quiet") {
+        EXPECT_TRUE(sim.Quiet(1500ms));
+        EXPECT_TRUE(LogShows(sim, {"block-out 1 1024 1", "info stalled"}));
+    } else { // vanish: the device goes away and qvsim ends by itself
+        pollfd fd{sim.Port(), POLLIN, 0};
+        ASSERT_EQ(poll(&fd, 1, 5000), 1);
+        char byte;
+        EXPECT_LE(read(sim.Port(), &byte, 1), 0) << "end of file or EIO, no data";
+        for (int i = 0; i < 100 && fs::exists(fs::symlink_status(sim.Link())); ++i)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(sim.Link())));
+        EXPECT_EQ(sim.Quit(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SimPtyBlockFaults,
+                         ::testing::Values(FaultCase{"cancel", {"--cancel-after", "1"}, "CAN"},
+                                           FaultCase{"stall", {"--stall-after", "1"}, "quiet"},
+                                           FaultCase{"vanish", {"--vanish-after", "1"}, "gone"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An independent XModem implementation (lrzsz, 8-bit sum mode) on the PC side: sx into the
+// calculator's XRECV, rx from its XSEND.
+TEST(SimPty, ManualTransfersInteroperateWithLrzsz) {
+    if (system("(command -v sx && command -v rx && command -v socat) >/dev/null") != 0)
+        GTEST_SKIP() << "lrzsz or socat not installed";
+    Sim sim({});
+    char pattern[] = "/tmp/qvsim-lrzsz-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    std::string object = std::string("QVQVT1-R\x2C\x2A\xD0\x89\x00", 13);
+    for (int i = 0; i < 1100; ++i)
+        object.push_back(static_cast<char>(i * 7));
+    std::ofstream(dir / "obj.qv", std::ios::binary) << object;
+
+    // sx talks on stdin/stdout: hand it one read-write descriptor of the pty.
+    const std::string sx = "cd " + dir.string() + " && exec 7<>" + sim.Link().string() +
+                           " && sx -b obj.qv <&7 >&7 2>/dev/null";
+    // rx flushes the tty as it exits, which can throw away its own last ACK on a pty; behind
+    // socat it writes to a pipe instead.
+    const std::string rx = "cd " + dir.string() +
+                           " && timeout 30 socat FILE:" + sim.Link().string() +
+                           ",raw,echo=0 EXEC:'rx -b back.qv',pipes 2>/dev/null";
+    ASSERT_TRUE(sim.Control("xrecv NEW"));
+    EXPECT_EQ(system(sx.c_str()), 0);
+    EXPECT_EQ(sim.Answer(10s), "qvsim: ok xrecv NEW");
+    ASSERT_TRUE(sim.Control("xsend NEW"));
+    EXPECT_EQ(system(rx.c_str()), 0);
+    EXPECT_EQ(sim.Answer(10s), "qvsim: ok xsend NEW");
+    const std::string back = ReadFile(dir / "back.qv");
+    EXPECT_EQ(back.substr(0, object.size()), object) << "padding only behind the object";
+    EXPECT_EQ(back.size() % 128, 0u);
+    EXPECT_EQ(sim.Quit(), 0);
+    EXPECT_EQ(ReadFile(sim.DumpPath() / "NEW.qv"), object);
+    fs::remove_all(dir);
 }
 
 } // namespace
