@@ -19,7 +19,9 @@
 namespace kestrix {
 namespace {
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // The part of a name after its last path separator (the whole name when it has none).
 std::string LastComponent(const std::string& name) {
@@ -62,7 +64,8 @@ private:
 
 // Runs a transfer thread under the status view and waits for its end; the thread's events
 // keep flowing to the host until it has finished (after a Cancel too).
-template <class Thread> void TXModemServer::RunTransfer(Thread& thread, const std::string& caption) {
+template <class Thread>
+void TXModemServer::RunTransfer(Thread& thread, const std::string& caption) {
     host_.ExecuteStatus(caption, true);
     thread.RequestStop();
     host_.WaitUntil([&] { return thread.Finished(); });
@@ -154,10 +157,9 @@ bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
     if (header.size() >= 6 && header.compare(0, 6, expected) == 0)
         return true;
     const std::string family = header.size() > 2 ? header.substr(2, 4) : std::string();
-    const std::string text = pcFile + "\r\n\r\nis a " + family +
-                             " file and does not match the calculator.\r\n" +
-                             "This may damage the calculator contents.\r\n\r\n" +
-                             "Do you wish to continue?";
+    const std::string text =
+        pcFile + "\r\n\r\nis a " + family + " file and does not match the calculator.\r\n" +
+        "This may damage the calculator contents.\r\n\r\n" + "Do you wish to continue?";
     return host_.AskOkCancel(text, "Warning");
 }
 
@@ -196,8 +198,8 @@ IdentityText DecodeIdentity(const std::string& file) {
     // Nibbles 3 to 5 of the string's length field: the length in nibbles, the field included.
     const int nibbles = (byte12 * 16) % 4096 + byte11 / 16;
     const long long cut = 13 + (nibbles - 5) / 2;
-    const std::string text = file.substr(0, static_cast<size_t>(std::clamp<long long>(
-                                                cut, 0, static_cast<long long>(file.size()))));
+    const std::string text = file.substr(
+        0, static_cast<size_t>(std::clamp<long long>(cut, 0, static_cast<long long>(file.size()))));
     const std::string marker = "Revision #";
     const size_t at = text.find(marker);
     if (at != std::string::npos)

@@ -1,0 +1,254 @@
+// Copies through the server, manual transfers, the family check and the identification,
+// against the simulated calculator (and its log of what reached it).
+#include "FakeHost.h"
+#include "Qvsim.h"
+#include "link/XModemServer.h"
+#include "support/Errors.h"
+#include "support/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeHost;
+using test::Qvsim;
+
+class Folder {
+public:
+    Folder() {
+        char tmpl[] = "/tmp/kestrix-files-XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A server connected (and identified) to a simulator, with the current directory HOME.
+struct Connected {
+    explicit Connected(std::vector<std::string> args = {}, bool control = false)
+        : sim(std::move(args), control) {
+        server.Speed = "9600";
+        server.Connect(sim.Port());
+        server.ChangeDir("\\");
+    }
+    Qvsim sim;
+    FakeHost host;
+    TXModemServer server{host};
+};
+
+TEST(Identification, FindsFamilyAndRomRevisionAndCleansUp) {
+    const struct {
+        std::vector<std::string> args;
+        std::string family, rom;
+    } cases[] = {
+        {{"--family", "T1", "--rom", "R"}, "T1", "R"},
+        {{"--family", "T2", "--rom", "1.2"}, "T2", "1.2"},
+    };
+    for (const auto& c : cases) {
+        Folder runtime;
+        ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        Connected t(c.args);
+        EXPECT_EQ(t.host.familyCode, c.family);
+        EXPECT_EQ(t.host.romRevision, c.rom);
+        EXPECT_TRUE(t.server.DeviceVersion.ends_with("   ROM: " + c.rom)) << t.server.DeviceVersion;
+        // The version variable was removed on the calculator and no local copy is left.
+        EXPECT_EQ(t.sim.LogLines("eval VERSION DROP '$$$t' STO").size(), 1u);
+        EXPECT_EQ(t.sim.LogLines("eval '$$$t' IFERR PURGE THEN PGDIR END").size(), 1u);
+        EXPECT_TRUE(fs::is_empty(runtime / "kestrix")) << "a temporary file was left behind";
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+TEST(Identification, FailedCopyLeavesTheFamilyEmptyButStillDeletes) {
+    // Every block transfer is cancelled by the calculator at once.
+    Connected t({"--cancel-after", "0"});
+    EXPECT_TRUE(t.server.IsOpen());
+    EXPECT_EQ(t.host.familyCode, "");
+    EXPECT_EQ(t.host.romRevision, "");
+    EXPECT_TRUE(t.server.DeviceVersion.ends_with("   ROM: "));
+    EXPECT_EQ(t.sim.LogLines("eval '$$$t' IFERR PURGE THEN PGDIR END").size(), 1u);
+}
+
+TEST(Identification, DecodesVersionFiles) {
+    auto t2 = [](const std::string& chars, int lengthNibbles) {
+        std::string f = "QVQVT2-\x01";
+        f += std::string("\x2C\x2A", 2); // bytes 9, 10
+        // Bytes 11 and 12 hold nibbles 3 to 5 of the length field (after the prologue's last
+        // nibble in the low half of byte 11).
+        f += static_cast<char>((lengthNibbles & 0xF) << 4 | 0x2);
+        f += static_cast<char>((lengthNibbles >> 4) & 0xFF);
+        f += static_cast<char>(0);
+        return f + chars;
+    };
+    const std::string text = "Version HP-49C Revision #1.2";
+    const struct {
+        std::string file;
+        std::string family, revision;
+    } cases[] = {
+        {"QVQVT1-R", "T1", "R"},
+        {"QVQVT1-Rxyz", "T1", "R"},
+        {"QVQVT1-", "T1", ""}, // shorter than the revision byte
+        {t2(text, 5 + 2 * static_cast<int>(text.size())), "T2", "1.2"},
+        // The length field cuts the text: nothing beyond it is read as revision.
+        {t2(text + "junk", 5 + 2 * static_cast<int>(text.size())), "T2", "1.2"},
+        // A length field that claims more than the file holds: only what is there.
+        {t2(text, 4000), "T2", "1.2"},
+        {t2("no marker here", 33), "T2", ""},
+        {"QVQVT2-", "T2", ""},
+        {"QV", "", ""},
+    };
+    for (const auto& c : cases) {
+        const IdentityText id = DecodeIdentity(c.file);
+        EXPECT_EQ(id.family, c.family) << c.file;
+        EXPECT_EQ(id.revision, c.revision) << c.file;
+    }
+}
+
+TEST(Copies, GetAndPutRoundTripByteExact) {
+    Connected t;
+    Folder f;
+    for (const std::string name : {"NOTE", "BIG"}) {
+        const auto entries = t.server.ListDir("\\");
+        int size = -1;
+        for (const auto& e : entries)
+            if (e->Name == name)
+                size = e->Size;
+        ASSERT_GT(size, 0) << name;
+        ASSERT_TRUE(t.server.GetFile(name, f / name, size)) << name;
+        const std::string original = FileToString(f / name);
+        EXPECT_EQ(original.compare(0, 6, "QVQVT1"), 0);
+        EXPECT_LE(original.size(), static_cast<size_t>(size) + 9);
+
+        ASSERT_TRUE(t.server.PutFile(name + "2.qv", f / name)) << name;
+        ASSERT_TRUE(t.server.GetFile(name + "2", f / (name + "2"), size)) << name;
+        EXPECT_EQ(FileToString(f / (name + "2")), original) << name;
+    }
+    // The .qv was taken off the calculator name.
+    EXPECT_EQ(t.sim.LogLines("stored HOME/NOTE2 ").size(), 1u);
+}
+
+TEST(Copies, GetFileWritesAtMostSizePlusNine) {
+    Connected t;
+    Folder f;
+    ASSERT_TRUE(t.server.GetFile("BIG", f / "big", 100));
+    EXPECT_EQ(fs::file_size(f / "big"), 109u);
+}
+
+TEST(Copies, FailedGetLeavesNoFileAndKeepsAnExistingOne) {
+    Connected t({"--vanish-after", "3"});
+    Folder f;
+    StringToFile("keep me", f / "BIG");
+    EXPECT_FALSE(t.server.GetFile("BIG", f / "BIG", 70000));
+    EXPECT_EQ(FileToString(f / "BIG"), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Path()), fs::directory_iterator{}), 1);
+    EXPECT_FALSE(t.host.connected);
+}
+
+TEST(Copies, PutFileNames) {
+    Connected t;
+    Folder f;
+    ASSERT_TRUE(t.server.GetFile("X", f / "x", 20));
+    const std::pair<std::string, std::string> cases[] = {
+        {"prog.Qv", "prog"}, {"prog", "prog"}, {"GAME.QV2", "GAME.QV2"}, {"N.TXT", "N.TXT"}};
+    for (const auto& [given, sent] : cases) {
+        ASSERT_TRUE(t.server.PutFile(given, f / "x")) << given;
+        EXPECT_EQ(t.sim.LogLines("packet-in ").back(), "packet-in " + sent) << given;
+    }
+}
+
+TEST(FamilyCheck, WarningTextAndAnswers) {
+    FakeHost host;
+    TXModemServer server(host);
+    Folder f;
+    StringToFile("QVQVT1\x01\x02 rest", f / "t1.qv");
+    StringToFile("QVQ", f / "short.qv");
+
+    host.familyCode = ""; // not yet identified: the older family is expected
+    EXPECT_TRUE(server.CheckFileFamily(f / "t1.qv"));
+    EXPECT_TRUE(host.Calls().empty());
+
+    host.familyCode = "T2";
+    host.answerOk = false;
+    EXPECT_FALSE(server.CheckFileFamily(f / "t1.qv"));
+    host.answerOk = true;
+    EXPECT_TRUE(server.CheckFileFamily(f / "t1.qv"));
+    const std::string warning = "ask Warning: " + (f / "t1.qv") +
+                                "\r\n\r\nis a QVT1 file and does not match the calculator.\r\n"
+                                "This may damage the calculator contents.\r\n\r\n"
+                                "Do you wish to continue?";
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{warning, warning}));
+
+    EXPECT_TRUE(server.CheckFileFamily(f / "short.qv"));
+    EXPECT_NE(host.Calls().back().find("is a Q file"), std::string::npos) << host.Calls().back();
+
+    try {
+        server.CheckFileFamily(f / "missing.qv");
+        FAIL();
+    } catch (const KestrixError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Error (Unable to open file " + (f / "missing.qv") + " 2)");
+    }
+}
+
+TEST(FamilyCheck, DeclinedWarningSendsNothing) {
+    Connected t({"--family", "T2"});
+    Folder f;
+    StringToFile("QVQVT1\x00\x00\x2C\x2A", f / "old.qv");
+    t.host.answerOk = false;
+    EXPECT_FALSE(t.server.PutFile("OLD", f / "old.qv"));
+    EXPECT_TRUE(t.sim.LogLines("cmd P").empty());
+}
+
+TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
+    Connected t;
+    Folder f;
+    StringToFile("QVQVT1" + std::string(60000, 'x'), f / "big");
+    t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + 4;
+    EXPECT_FALSE(t.server.PutFile("BIG3", f / "big"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(t.sim.LogLines("can-in").empty());
+    EXPECT_TRUE(t.sim.LogLines("stored HOME/BIG3").empty());
+    EXPECT_EQ(t.host.events.back().Kind, ekFinished);
+}
+
+TEST(Manual, SendToXrecvAndReceiveFromXsend) {
+    Qvsim sim({}, true);
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    Folder f;
+    {
+        // First fetch a real object through the server, then leave the server.
+        server.Connect(sim.Port());
+        server.ChangeDir("\\");
+        ASSERT_TRUE(server.GetFile("HELLO", f / "hello.qv", 200));
+        server.Quit();
+    }
+    ASSERT_TRUE(server.OpenPort(sim.Port()));
+    sim.Control("xrecv COPY");
+    EXPECT_TRUE(server.SendFileManual(f / "hello.qv"));
+    EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv COPY");
+    for (const auto& line : sim.LogLines("block-in"))
+        EXPECT_NE(line.find(" 128 "), std::string::npos) << "manual sends use 128-byte blocks";
+
+    sim.Control("xsend COPY");
+    EXPECT_TRUE(server.ReceiveFileManual(f / "copy.qv"));
+    EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend COPY");
+    const std::string original = FileToString(f / "hello.qv");
+    ASSERT_GE(server.ReceivedData.size(), original.size());
+    EXPECT_EQ(server.ReceivedData.substr(0, original.size()), original);
+    EXPECT_EQ(server.ReceivedData.size() % 128, 0u) << "padded to whole blocks";
+    EXPECT_FALSE(fs::exists(f / "copy.qv")) << "memory mode writes no file";
+}
+
+} // namespace
+} // namespace kestrix
