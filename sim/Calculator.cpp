@@ -130,6 +130,11 @@ void Calculator::Get() {
 }
 
 void Calculator::Store(const std::string& name, const std::string& received) {
+    if (!IsValidName(name)) {
+        // The calculator cannot store under such a name; the received file is dropped.
+        log_.Line("info not stored, invalid name " + Escape(name));
+        return;
+    }
     // The blocks pad the file; keep the object only, as far as its own structure says.
     auto node = MakeVar(name, TrimObjectFile(received));
     Node& dir = evaluator_.Current();

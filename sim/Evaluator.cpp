@@ -19,7 +19,9 @@ bool ParseReal(const std::string& word, double& value) {
     return ec == std::errc() && ptr == last;
 }
 
-bool ValidName(const std::string& name) {
+} // namespace
+
+bool IsValidName(std::string_view name) {
     if (name.empty() || name.size() > 127)
         return false;
     if (name[0] >= '0' && name[0] <= '9')
@@ -30,8 +32,6 @@ bool ValidName(const std::string& name) {
             return false;
     return true;
 }
-
-} // namespace
 
 std::string CalculatorInfo::VersionText() const {
     return family == Family::T2 ? "Version QV-T2 Revision #" + rom
@@ -74,7 +74,7 @@ std::vector<Evaluator::Token> Evaluator::Tokenize(std::string_view line) {
             Token token{quote == '\'' ? Token::QuotedName : Token::String,
                         std::string(line.substr(i + 1, close - i - 1))};
             // As the calculator's parser does, a bad name rejects the whole line unrun.
-            if (token.kind == Token::QuotedName && !ValidName(token.text))
+            if (token.kind == Token::QuotedName && !IsValidName(token.text))
                 throw CalcError("Invalid Name");
             tokens.push_back(std::move(token));
             i = close + 1;
@@ -151,7 +151,7 @@ void Evaluator::Exec(const std::vector<Token>& tokens, std::size_t begin, std::s
 void Evaluator::ExecToken(const Token& token) {
     switch (token.kind) {
     case Token::QuotedName:
-        if (!ValidName(token.text))
+        if (!IsValidName(token.text))
             throw CalcError("Invalid Name");
         stack_.push_back({Value::Name, 0, token.text, nullptr});
         return;
@@ -285,7 +285,7 @@ void Evaluator::ExecWord(const std::string& word) {
             current_ = node.get();
         else
             stack_.push_back({Value::Object, 0, node->file, nullptr});
-    } else if (ValidName(word)) {
+    } else if (IsValidName(word)) {
         stack_.push_back({Value::Name, 0, word, nullptr}); // an undefined name stays a name
     } else {
         throw CalcError("Invalid Syntax");

@@ -17,6 +17,10 @@
 
 namespace qvsim {
 
+// A name the calculator can store under: 1 to 127 bytes, not starting with a digit, no
+// blanks, quotes, brackets, '#' or control characters.
+bool IsValidName(std::string_view name);
+
 struct Value {
     enum Kind { Real, String, Name, Object, Directory };
     Kind kind = Real;

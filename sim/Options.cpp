@@ -144,7 +144,8 @@ A simulated calculator running its XModem server on a pseudo-terminal.
   --start-byte nak|C|D  start byte when receiving (P, xrecv): check mode 1, 0 or 2 (default nak)
   --screen-delay MS     pause before a screen is sent (default 300)
   --screen-pattern NAME checker | border | stripes | text (default checker)
-  --write-pattern FILE  write the screen pattern as PBM (.pbm: P4, .pbma: P1) and go on
+  --write-pattern FILE  write the screen pattern (.png: PNG, .pbma: plain PBM P1, else
+                        binary PBM P4) and go on
                         (exit at once when no --link is given)
   --log FILE            event log, one line per event
 Faults:

@@ -1,5 +1,6 @@
 #include "sim/Screen.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace qvsim {
@@ -122,6 +123,73 @@ std::string ToPbm(const Screen& screen, bool plain) {
         }
     }
     return out;
+}
+
+namespace {
+
+std::uint32_t Crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void Chunk(std::string& out, const std::string& type, const std::string& data) {
+    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    out += type + data;
+    PutBigEndian(out, Crc32(type + data));
+}
+
+} // namespace
+
+std::string ToPng(const Screen& screen) {
+    std::string raw; // each row: filter type 0, then 17 bytes, most significant bit leftmost
+    for (int y = 0; y < kScreenHeight; ++y) {
+        raw.push_back('\0');
+        for (int b = 0; b < (kScreenWidth + 7) / 8; ++b) {
+            unsigned byte = 0;
+            for (int k = 0; k < 8; ++k) {
+                const int x = 8 * b + k;
+                if (x >= kScreenWidth || !screen.dark[y][x])
+                    byte |= 0x80u >> k; // greyscale: 1 is white
+            }
+            raw.push_back(static_cast<char>(byte));
+        }
+    }
+    // zlib stream: header, one final stored block (raw is far below 65535 bytes), Adler-32.
+    std::string z = "\x78\x01";
+    z.push_back('\x01');
+    const auto length = static_cast<std::uint16_t>(raw.size());
+    z.push_back(static_cast<char>(length & 0xFF));
+    z.push_back(static_cast<char>(length >> 8));
+    z.push_back(static_cast<char>(~length & 0xFF));
+    z.push_back(static_cast<char>((~length >> 8) & 0xFF));
+    z += raw;
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(z, (b << 16) | a);
+
+    std::string header;
+    PutBigEndian(header, kScreenWidth);
+    PutBigEndian(header, kScreenHeight);
+    header += std::string("\x01\x00\x00\x00\x00", 5); // bit depth 1, greyscale, no interlace
+    std::string png = "\x89PNG\r\n\x1A\n";
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", "");
+    return png;
 }
 
 } // namespace qvsim

@@ -28,4 +28,7 @@ std::string EncodeLayoutB(const Screen& screen);
 // PBM: binary P4, or plain P1 when `plain`.
 std::string ToPbm(const Screen& screen, bool plain);
 
+// PNG: 1-bit greyscale (dark pixels 0), zlib data in stored (uncompressed) blocks.
+std::string ToPng(const Screen& screen);
+
 } // namespace qvsim

@@ -56,13 +56,19 @@ void OnSignal(int) {
     qvsim::Pty::stopSignal = 1;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// .png: PNG; .pbma: plain PBM (P1); anything else: binary PBM (P4).
 void WritePattern(const qvsim::Options& o) {
     const auto screen = qvsim::MakePattern(o.screenPattern);
-    const bool plain = o.writePattern.size() >= 5 &&
-                       o.writePattern.compare(o.writePattern.size() - 5, 5, ".pbma") == 0;
+    const std::string image = EndsWith(o.writePattern, ".png")    ? qvsim::ToPng(screen)
+                              : EndsWith(o.writePattern, ".pbma") ? qvsim::ToPbm(screen, true)
+                                                                  : qvsim::ToPbm(screen, false);
     std::ofstream out(o.writePattern, std::ios::binary | std::ios::trunc);
-    const std::string pbm = qvsim::ToPbm(screen, plain);
-    out.write(pbm.data(), static_cast<std::streamsize>(pbm.size()));
+    out.write(image.data(), static_cast<std::streamsize>(image.size()));
     if (!out)
         throw std::runtime_error("cannot write " + o.writePattern);
 }

@@ -172,5 +172,29 @@ TEST(Screen, PatternsAndPbm) {
     EXPECT_THROW(MakePattern("nope"), std::invalid_argument);
 }
 
+TEST(Screen, PngHoldsThePbmRowsInvertedInOneStoredBlock) {
+    const Screen text = MakePattern("text");
+    const std::string png = ToPng(text);
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    // IHDR: 131 x 64, bit depth 1, greyscale.
+    EXPECT_EQ(png.substr(12, 4 + 13),
+              std::string("IHDR\x00\x00\x00\x83\x00\x00\x00\x40\x01\x00\x00\x00\x00", 17));
+    const auto idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    // zlib header (2), stored block header (5), then the filtered rows.
+    const std::string rows = png.substr(idat + 4 + 7, 64 * 18);
+    const std::string pbm = ToPbm(text, false).substr(10);
+    for (int y = 0; y < 64; ++y) {
+        EXPECT_EQ(rows[18 * y], '\0');
+        for (int b = 0; b < 17; ++b) {
+            // Dark is 1 in PBM and 0 in greyscale PNG; bits past column 130 are white.
+            const unsigned mask = b == 16 ? 0x80u : 0xFFu;
+            EXPECT_EQ((static_cast<unsigned char>(rows[18 * y + 1 + b]) ^ 0xFFu) & mask,
+                      static_cast<unsigned char>(pbm[17 * y + b]) & mask)
+                << "row " << y << " byte " << b;
+        }
+    }
+}
+
 } // namespace
 } // namespace qvsim
