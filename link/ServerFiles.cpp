@@ -3,6 +3,7 @@
 // is sent, and the identification that ends every connect.
 #include "XModemServer.h"
 
+#include "ScreenCapture.h"
 #include "YModem.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -129,6 +130,19 @@ bool TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     RunTransfer(thread, "Copying " + pcFile);
     ReceivedData = thread.Data();
     return thread.Succeeded();
+}
+
+std::string TXModemServer::CaptureScreen() {
+    ReportStatus("Capturing screen");
+    TSRX thread(PortHandle, EventSink(), 0, MainThread());
+    const int result = host_.ExecuteStatus("Capturing Screen", true);
+    thread.RequestStop();
+    host_.WaitUntil([&] { return thread.Finished(); });
+    thread.Join();
+    // A cancelled capture is discarded even when the whole stream arrived.
+    if (result != 1)
+        thread.ClearBuffer();
+    return thread.Buffer();
 }
 
 bool TXModemServer::CheckFileFamily(const std::string& pcFile) {

@@ -91,6 +91,9 @@ public:
     // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
     bool SendFileManual(const std::string& pcFile);
     bool ReceiveFileManual(const std::string& pcFile);
+    // Manual mode: listens for the screen stream the calculator sends on its own; empty when
+    // nothing complete arrived or the user cancelled.
+    std::string CaptureScreen();
     // True when pcFile's header names the connected family, or when the user accepts the
     // mismatch. Raises when the file cannot be opened or read.
     bool CheckFileFamily(const std::string& pcFile);

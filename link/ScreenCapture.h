@@ -1,0 +1,34 @@
+// TSRX: receives one screen stream that the calculator sends on its own (a key combination on
+// the calculator), on a port opened for a manual operation. The stream has a fixed length:
+// 1080 bytes, and 11 more unless it starts with ESC (see ScreenDecode.h for the layouts).
+//
+// The thread reports 10 % when it starts listening, 90 % once the stream is complete, and
+// ekFinished last; all three events carry no text. It does not look at the stop request: after
+// a Cancel the creator still waits until the reads have returned. A short or failed read leaves
+// Buffer() empty.
+#pragma once
+
+#include "YModem.h"
+
+namespace kestrix {
+
+class TSRX : public TBlockThread {
+public:
+    // count is replaced by the stream's fixed length when the thread runs.
+    TSRX(PortHandle port, TransferEventCallback event, int count, Synchronizer sync);
+    ~TSRX();
+
+    // The received stream, empty when it was incomplete. Read after Finished().
+    const std::string& Buffer() const { return buffer_; }
+    void ClearBuffer() { buffer_.clear(); }
+    bool Complete() const { return complete_; }
+
+private:
+    void Execute();
+
+    std::string buffer_;
+    int expected_;
+    bool complete_ = false;
+};
+
+} // namespace kestrix

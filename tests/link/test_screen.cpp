@@ -1,0 +1,101 @@
+// Screen capture: the stream from the simulated calculator in both layouts, decoded equal to
+// the pattern the simulator draws, and the cases that yield no image.
+#include "FakeHost.h"
+#include "PtyPeer.h"
+#include "Qvsim.h"
+#include "link/ScreenDecode.h"
+#include "link/XModemServer.h"
+#include "support/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kestrix {
+namespace {
+
+using namespace test;
+
+TEST(CaptureScreen, BothLayoutsDecodeToTheSimulatorsPattern) {
+    for (const std::string layout : {"A", "B"}) {
+        char tmpl[] = "/tmp/kestrix-screen-XXXXXX";
+        const std::string dir = ::mkdtemp(tmpl);
+        const std::string pattern = dir + "/pattern.pbm";
+        Qvsim sim({"--screen-pattern", "text", "--write-pattern", pattern}, true);
+        FakeHost host;
+        TXModemServer server(host);
+        server.Speed = "9600";
+        ASSERT_TRUE(server.OpenPort(sim.Port()));
+        sim.Control("screen " + layout);
+        const std::string stream = server.CaptureScreen();
+        EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
+        ASSERT_EQ(stream.size(), 1091u) << layout;
+        EXPECT_EQ(stream[0] == '\x1B', layout == "A");
+        ScreenImage image;
+        ASSERT_TRUE(DecodeScreen(stream, image));
+        EXPECT_EQ(ScreenToPbm(image), FileToString(pattern)) << layout;
+        // Three events without text: 10 %, 90 %, finished.
+        ASSERT_EQ(host.events.size(), 3u);
+        EXPECT_EQ(host.events[0], (TransferEvent{"", ekProgress, 10, 100, 0}));
+        EXPECT_EQ(host.events[1], (TransferEvent{"", ekProgress, 90, 100, 0}));
+        EXPECT_EQ(host.events[2], (TransferEvent{"", ekFinished, 0, 0, 0}));
+        EXPECT_EQ(host.statuses.back(), "Capturing screen");
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
+    // 1079 bytes: one short of the shortest stream.
+    {
+        PtyPeer peer;
+        FakeHost host;
+        TXModemServer server(host);
+        server.Speed = "9600";
+        ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
+        peer.Run({Send(std::string(1079, '\x55'))});
+        EXPECT_EQ(server.CaptureScreen(), "");
+        EXPECT_EQ(peer.Finish(), "");
+        ASSERT_EQ(host.events.size(), 2u);
+        EXPECT_EQ(host.events[1].Kind, ekFinished);
+    }
+    // The whole stream arrives, but the user pressed Cancel.
+    {
+        PtyPeer peer;
+        FakeHost host;
+        host.cancelAfterEvents = 1;
+        TXModemServer server(host);
+        server.Speed = "9600";
+        ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
+        peer.Run({Delay(300), Send(std::string(1091, '\x01'))});
+        EXPECT_EQ(server.CaptureScreen(), "");
+        EXPECT_EQ(peer.Finish(), "");
+        EXPECT_EQ(host.events.back().Kind, ekFinished);
+    }
+}
+
+TEST(CaptureScreen, LayoutANeedsNoMoreThan1080Bytes) {
+    PtyPeer peer;
+    FakeHost host;
+    TXModemServer server(host);
+    server.Speed = "9600";
+    ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
+    std::string stream(1080, '\0');
+    stream[0] = '\x1B';
+    stream[2] = '\x01';                 // column 0, row 0
+    stream[2 + 135 * 7 + 130] = '\x80'; // column 130, row 63
+    peer.Run({Send(stream)});
+    const std::string got = server.CaptureScreen();
+    ASSERT_EQ(got.size(), 1091u);
+    EXPECT_EQ(got.substr(0, 1080), stream);
+    ScreenImage image;
+    ASSERT_TRUE(DecodeScreen(got, image));
+    int dark = 0;
+    for (bool d : image.dark)
+        dark += d;
+    EXPECT_EQ(dark, 2);
+    EXPECT_TRUE(image.IsDark(0, 0));
+    EXPECT_TRUE(image.IsDark(130, 63));
+}
+
+} // namespace
+} // namespace kestrix
