@@ -1,38 +1,72 @@
 #include "Commands.h"
 
+#include "Png.h"
+#include "Settings.h"
 #include "TerminalHost.h"
+#include "link/ScreenDecode.h"
 #include "link/Serial.h"
 #include "link/XModemServer.h"
+#include "objfile/FixObj.h"
 #include "support/Errors.h"
+#include "support/PromptTexts.h"
 #include "support/Utils.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace kestrix::cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kUsage = R"(Usage: kestrix-cli [OPTIONS] COMMAND [ARGS]
 
 Options:
   --port PATH|auto   the serial port (default: the window's stored port, else auto)
   --speed BAUD       the line speed (default: the window's stored speed, else 9600)
-  --yes | --no       answer the family warning without asking
+  --yes | --no       answer the family warning and the manual-mode prompts without asking
   -q, --quiet        print nothing but results and errors
   -v, --verbose      print every status text of the exchange
   -h, --help         this text
 
 Commands:
-  ports              the serial ports, one per line
-  info               connect; print the version text, family, ROM revision
-  version            the program's version
+  ports                      the serial ports, one per line
+  info [--json]              connect; version text, family, ROM revision, free memory
+  ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
+  get [-n] NAME... [-o DEST] copy variables (NAME or DIR/NAME) to PC files NAME.qv
+  put FILE... [--to DIR]     copy PC files into a calculator directory
+  rm NAME...                 delete variables or directories
+  mv OLD NEW                 rename a variable or directory
+  backup DEST                copy the whole calculator into a folder
+  restore SRC                put a folder made by backup back onto the calculator
+  send FILE                  manual mode: send FILE to the calculator's XRECV
+  receive [-n] FILE          manual mode: receive from the calculator's XSEND into FILE
+  capture [-o FILE]          manual mode: receive a screen as PNG (PBM when FILE ends .pbm)
+  fix FILE [-o OUT]          trim an object file to its true size
+  version                    the program's version
+
+Exit status: 0 success, 1 the operation failed, 2 usage error.
 )";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A command failed in a way already explained to the user; exit status 1.
+class Failed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct Options {
     std::string port;
@@ -40,16 +74,13 @@ struct Options {
     Answer answer = Answer::Ask;
     bool quiet = false;
     bool verbose = false;
-    std::vector<std::string> args; // the command and its arguments
-};
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+    std::string command;
+    std::vector<std::string> args;
 };
 
 Options Parse(int argc, char** argv) {
     Options o;
+    bool commandSeen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* name) {
@@ -57,42 +88,195 @@ Options Parse(int argc, char** argv) {
                 throw UsageError(std::string(name) + " needs a value");
             return std::string(argv[++i]);
         };
-        if (!o.args.empty()) {
-            o.args.push_back(a);
-        } else if (a == "--port") {
+        if (a == "--port")
             o.port = value("--port");
-        } else if (a.rfind("--port=", 0) == 0) {
+        else if (a.rfind("--port=", 0) == 0)
             o.port = a.substr(7);
-        } else if (a == "--speed") {
+        else if (a == "--speed")
             o.speed = value("--speed");
-        } else if (a.rfind("--speed=", 0) == 0) {
+        else if (a.rfind("--speed=", 0) == 0)
             o.speed = a.substr(8);
-        } else if (a == "--yes") {
+        else if (a == "--yes")
             o.answer = Answer::Yes;
-        } else if (a == "--no") {
+        else if (a == "--no")
             o.answer = Answer::No;
-        } else if (a == "-q" || a == "--quiet") {
+        else if (a == "-q" || a == "--quiet")
             o.quiet = true;
-        } else if (a == "-v" || a == "--verbose") {
+        else if (a == "-v" || a == "--verbose")
             o.verbose = true;
-        } else if (a == "-h" || a == "--help" || a == "help") {
-            o.args = {"help"};
-        } else if (!a.empty() && a[0] == '-') {
+        else if (a == "-h" || a == "--help")
+            o.command = "help", commandSeen = true;
+        else if (!commandSeen && !a.empty() && a[0] == '-')
             throw UsageError("unknown option " + a);
-        } else {
+        else if (!commandSeen)
+            o.command = a, commandSeen = true;
+        else
             o.args.push_back(a);
-        }
     }
-    if (o.args.empty())
+    if (!commandSeen)
         throw UsageError("no command given");
+    const StoredSettings stored = ReadStoredSettings();
     if (o.port.empty())
-        o.port = "auto";
+        o.port = stored.port.empty() ? "auto" : stored.port;
     if (o.speed.empty())
-        o.speed = "9600";
+        o.speed = stored.speed.empty() ? "9600" : stored.speed;
     return o;
 }
 
-// The ports as the window offers them: one per line, sorted case-insensitively.
+// A command's own flags and operands.
+struct Args {
+    std::set<std::string> flags;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> operands;
+};
+
+Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
+               const std::set<std::string>& valued) {
+    Args out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-' && a != "-") {
+            if (flags.count(a)) {
+                out.flags.insert(a);
+            } else if (valued.count(a)) {
+                if (i + 1 >= args.size())
+                    throw UsageError(a + " needs a value");
+                out.values[a] = args[++i];
+            } else if (a.size() > 2 && a[1] != '-' &&
+                       std::all_of(a.begin() + 1, a.end(),
+                                   [&](char c) { return flags.count(std::string("-") + c); })) {
+                for (size_t k = 1; k < a.size(); ++k)
+                    out.flags.insert(std::string("-") + a[k]);
+            } else {
+                throw UsageError("unknown option " + a);
+            }
+        } else {
+            out.operands.push_back(a);
+        }
+    }
+    return out;
+}
+
+// ---- Calculator paths: "HOME/GAMES/PONG" <-> the tree's paths ("\\GAMES\PONG") ----------
+
+std::vector<std::string> SplitCalcPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path + "/") {
+        if (c == '/' || c == '\\') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!parts.empty() && parts.front() == "HOME")
+        parts.erase(parts.begin());
+    return parts;
+}
+
+std::string ObjectPath(const std::vector<std::string>& dirs) {
+    std::string path = "\\";
+    for (const auto& d : dirs)
+        path += "\\" + d;
+    return path;
+}
+
+std::string DisplayPath(const std::vector<std::string>& dirs) {
+    std::string path = "HOME";
+    for (const auto& d : dirs)
+        path += "/" + d;
+    return path;
+}
+
+const char* KindWord(int kind) {
+    switch (kind) {
+    case kindDirectory:
+        return "directory";
+    case kindProgram:
+        return "program";
+    default:
+        return "data";
+    }
+}
+
+std::string Json(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            // Calculator names are 8-bit; each byte is shown as the character of that code.
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// ---- Sessions --------------------------------------------------------------------------
+
+// Connected to the calculator's server for the length of a command.
+class Session {
+public:
+    explicit Session(const Options& o)
+        : host(o.quiet, o.verbose, o.answer)
+        , server(host) {
+        server.Speed = o.speed;
+        server.Connect(o.port);
+        if (!server.IsOpen())
+            throw KestrixError(kNoDeviceDetectedText);
+    }
+
+    TItemList List(const std::vector<std::string>& dirs) {
+        return server.ListDir(ObjectPath(dirs));
+    }
+
+    // The entry NAME of the directory; the listing makes that directory current.
+    std::unique_ptr<TXPObject> Find(const std::vector<std::string>& dirs, const std::string& name) {
+        TItemList entries = List(dirs);
+        for (auto& e : entries)
+            if (e->Name == name)
+                return std::move(e);
+        throw KestrixError(DisplayPath(dirs) + "/" + name + ": no such variable or directory");
+    }
+
+    // After a transfer that returned false: why.
+    [[noreturn]] void TransferFailed(const std::string& what) {
+        const std::string why = host.LastTransferError();
+        throw Failed(what + (why.empty() ? std::string() : ": " + TerminalText(why)));
+    }
+
+    TerminalHost host;
+    TXModemServer server;
+};
+
+// A port opened for a manual operation (the calculator's XRECV, XSEND or screen keys).
+class ManualSession {
+public:
+    explicit ManualSession(const Options& o)
+        : host(o.quiet, o.verbose, o.answer)
+        , server(host) {
+        server.Speed = o.speed;
+        if (!server.OpenPort(o.port))
+            throw Failed("a manual transfer needs a named port (--port PATH), not auto");
+    }
+    TerminalHost host;
+    TXModemServer server;
+};
+
+void Say(const Options& o, const std::string& text) {
+    if (!o.quiet)
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// ---- Commands --------------------------------------------------------------------------
+
 std::vector<std::string> Ports() {
     SetPortListSeparator("\n");
     std::vector<std::string> names;
@@ -109,22 +293,8 @@ std::vector<std::string> Ports() {
     return names;
 }
 
-// A connected session: the host and the connection, closed politely at the end.
-struct Session {
-    explicit Session(const Options& o)
-        : host(o.quiet, o.verbose, o.answer)
-        , server(host) {
-        server.Speed = o.speed;
-        server.Connect(o.port);
-        if (!server.IsOpen())
-            throw KestrixError(kNoDeviceDetectedText);
-    }
-    TerminalHost host;
-    TXModemServer server;
-};
-
 int CmdPorts(const Options& o) {
-    if (o.args.size() != 1)
+    if (!o.args.empty())
         throw UsageError("ports takes no arguments");
     for (const auto& name : Ports())
         std::printf("%s\n", name.c_str());
@@ -132,18 +302,377 @@ int CmdPorts(const Options& o) {
 }
 
 int CmdInfo(const Options& o) {
-    if (o.args.size() != 1)
-        throw UsageError("info takes no arguments");
+    const Args a = ParseArgs(o.args, {"--json"}, {});
+    if (!a.operands.empty())
+        throw UsageError("info takes no operands");
     Session s(o);
-    std::printf("Port: %s\n", s.server.PortName.c_str());
-    std::printf("Version: %s\n", s.server.DeviceVersion.c_str());
-    std::printf("Family: %s\n", s.host.FamilyCode().empty() ? "?" : s.host.FamilyCode().c_str());
-    std::printf("ROM revision: %s\n", s.host.RomRevision().c_str());
+    const std::string family = s.host.FamilyCode().empty() ? "?" : s.host.FamilyCode();
+    const std::string free = s.server.GetFreeMemory();
+    if (a.flags.count("--json")) {
+        std::printf("{\"port\": %s, \"version\": %s, \"family\": %s, \"rom\": %s, "
+                    "\"free_memory\": %s}\n",
+                    Json(s.server.PortName).c_str(), Json(s.server.DeviceVersion).c_str(),
+                    Json(family).c_str(), Json(s.host.RomRevision()).c_str(), Json(free).c_str());
+    } else {
+        std::printf("Port: %s\nVersion: %s\nFamily: %s\nROM revision: %s\nFree memory: %s\n",
+                    s.server.PortName.c_str(), s.server.DeviceVersion.c_str(), family.c_str(),
+                    s.host.RomRevision().c_str(), free.c_str());
+    }
+    return 0;
+}
+
+void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool recursive,
+              bool heading) {
+    TItemList entries = s.List(dirs);
+    if (heading)
+        std::printf("%s:\n", DisplayPath(dirs).c_str());
+    for (const auto& e : entries) {
+        const std::string name = e->Name + (e->IsDirectory() ? "/" : "");
+        if (lng)
+            std::printf("%-9s %8d  %s\n", KindWord(e->Kind), e->Size, name.c_str());
+        else
+            std::printf("%s\n", name.c_str());
+    }
+    if (!recursive)
+        return;
+    for (const auto& e : entries) {
+        if (!e->IsDirectory())
+            continue;
+        std::printf("\n");
+        auto sub = dirs;
+        sub.push_back(e->Name);
+        ListText(s, sub, lng, recursive, true);
+    }
+}
+
+std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recursive) {
+    TItemList entries = s.List(dirs);
+    std::string out = "[";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        out += i ? ", " : "";
+        out += "{\"name\": " + Json(e->Name) + ", \"kind\": \"" + KindWord(e->Kind) +
+               "\", \"size\": " + std::to_string(e->Size);
+        if (recursive && e->IsDirectory()) {
+            auto sub = dirs;
+            sub.push_back(e->Name);
+            out += ", \"entries\": " + ListJson(s, sub, true);
+        }
+        out += "}";
+    }
+    return out + "]";
+}
+
+int CmdLs(const Options& o) {
+    const Args a = ParseArgs(o.args, {"-l", "-R", "--json"}, {});
+    if (a.operands.size() > 1)
+        throw UsageError("ls takes at most one directory");
+    const auto dirs = SplitCalcPath(a.operands.empty() ? "HOME" : a.operands[0]);
+    Session s(o);
+    const bool recursive = a.flags.count("-R") > 0;
+    if (a.flags.count("--json"))
+        std::printf("{\"path\": %s, \"entries\": %s}\n", Json(DisplayPath(dirs)).c_str(),
+                    ListJson(s, dirs, recursive).c_str());
+    else
+        ListText(s, dirs, a.flags.count("-l") > 0, recursive, recursive);
+    return 0;
+}
+
+// The PC file a calculator variable is copied to: DEST/NAME.qv when DEST is a folder.
+std::string TargetFile(const std::string& name, const std::string& dest, bool many) {
+    if (!IsSafeFileName(name))
+        throw KestrixError("'" + name +
+                           "' cannot be used as a file name; copy it under another name with mv "
+                           "first");
+    std::error_code ec;
+    if (many || dest.empty() || fs::is_directory(dest, ec) || dest.back() == '/')
+        return (fs::path(dest.empty() ? "." : dest) / (name + ".qv")).string();
+    return dest;
+}
+
+int CmdGet(const Options& o) {
+    const Args a = ParseArgs(o.args, {"-n", "--no-clobber"}, {"-o"});
+    if (a.operands.empty())
+        throw UsageError("get needs at least one NAME");
+    const bool noClobber = a.flags.count("-n") || a.flags.count("--no-clobber");
+    const std::string dest = a.values.count("-o") ? a.values.at("-o") : "";
+    std::error_code ec;
+    if (a.operands.size() > 1 && !dest.empty() && !fs::is_directory(dest, ec))
+        throw UsageError("with several NAMEs, -o must name an existing folder");
+    Session s(o);
+    int failures = 0;
+    for (const auto& operand : a.operands) {
+        try {
+            auto dirs = SplitCalcPath(operand);
+            if (dirs.empty())
+                throw KestrixError("HOME is a directory: use backup to copy a whole directory");
+            const std::string name = dirs.back();
+            dirs.pop_back();
+            const std::string target = TargetFile(name, dest, a.operands.size() > 1);
+            if (noClobber && fs::exists(target, ec)) {
+                Say(o, target + " exists: not overwritten");
+                continue;
+            }
+            const auto entry = s.Find(dirs, name);
+            if (entry->IsDirectory())
+                throw KestrixError(operand + " is a directory: use backup to copy it");
+            s.host.ClearTransferError();
+            if (!s.server.GetFile(name, target, entry->Size))
+                s.TransferFailed("copying " + operand + " failed");
+            std::printf("%s\n", target.c_str());
+        } catch (const Failed& e) {
+            std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
+            ++failures;
+        } catch (const ConnectionError&) {
+            throw;
+        } catch (const KestrixError& e) {
+            std::fprintf(stderr, "kestrix-cli: %s\n", TerminalText(e.what()).c_str());
+            ++failures;
+        }
+    }
+    return failures ? 1 : 0;
+}
+
+int CmdPut(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {"--to"});
+    if (a.operands.empty())
+        throw UsageError("put needs at least one FILE");
+    const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
+    Session s(o);
+    s.server.ChangeDir(ObjectPath(dirs));
+    for (const auto& file : a.operands) {
+        s.host.ClearTransferError();
+        if (!s.server.PutFile(fs::path(file).filename().string(), file)) {
+            if (s.host.Declined())
+                throw Failed(file + " was not sent: it is not a file of this calculator's family");
+            s.TransferFailed("sending " + file + " failed");
+        }
+    }
+    return 0;
+}
+
+int CmdRm(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {});
+    if (a.operands.empty())
+        throw UsageError("rm needs at least one NAME");
+    Session s(o);
+    for (const auto& operand : a.operands) {
+        auto dirs = SplitCalcPath(operand);
+        if (dirs.empty())
+            throw Failed("HOME cannot be deleted");
+        const std::string name = dirs.back();
+        dirs.pop_back();
+        s.Find(dirs, name); // exists, and its directory is now current
+        s.server.DeleteObject(name);
+    }
+    return 0;
+}
+
+int CmdMv(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {});
+    if (a.operands.size() != 2)
+        throw UsageError("mv needs OLD and NEW");
+    auto dirs = SplitCalcPath(a.operands[0]);
+    if (dirs.empty())
+        throw Failed("HOME cannot be renamed");
+    const std::string& newName = a.operands[1];
+    if (newName.find('/') != std::string::npos)
+        throw UsageError("NEW is a name in the same directory, not a path");
+    const std::string name = dirs.back();
+    dirs.pop_back();
+    Session s(o);
+    const auto entry = s.Find(dirs, name);
+    s.server.RenameObject(name, newName, entry->IsDirectory());
+    return 0;
+}
+
+// Copies one calculator directory into a folder: its variables first (the listing made the
+// directory current), then each subdirectory.
+int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>& dirs,
+                    const fs::path& folder) {
+    fs::create_directories(folder);
+    TItemList entries = s.List(dirs);
+    int failures = 0;
+    for (const auto& e : entries) {
+        if (e->IsDirectory())
+            continue;
+        const std::string shown = DisplayPath(dirs) + "/" + e->Name;
+        if (!IsSafeFileName(e->Name)) {
+            std::fprintf(stderr, "kestrix-cli: %s: skipped, not usable as a file name\n",
+                         shown.c_str());
+            ++failures;
+            continue;
+        }
+        s.host.ClearTransferError();
+        if (s.server.GetFile(e->Name, (folder / (e->Name + ".qv")).string(), e->Size)) {
+            Say(o, shown);
+        } else {
+            std::fprintf(stderr, "kestrix-cli: %s: %s\n", shown.c_str(),
+                         TerminalText(s.host.LastTransferError()).c_str());
+            ++failures;
+        }
+    }
+    for (const auto& e : entries) {
+        if (!e->IsDirectory())
+            continue;
+        if (!IsSafeFileName(e->Name)) {
+            std::fprintf(stderr, "kestrix-cli: %s/%s: skipped, not usable as a folder name\n",
+                         DisplayPath(dirs).c_str(), e->Name.c_str());
+            ++failures;
+            continue;
+        }
+        auto sub = dirs;
+        sub.push_back(e->Name);
+        failures += BackupDirectory(s, o, sub, folder / e->Name);
+    }
+    return failures;
+}
+
+int CmdBackup(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {});
+    if (a.operands.size() != 1)
+        throw UsageError("backup needs DEST");
+    Session s(o);
+    return BackupDirectory(s, o, {}, a.operands[0]) ? 1 : 0;
+}
+
+int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string>& dirs,
+                     const fs::path& folder) {
+    std::set<std::string> existing;
+    for (const auto& e : s.List(dirs))
+        existing.insert(e->Name);
+    std::vector<fs::path> files, folders;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_directory())
+            folders.push_back(entry.path());
+        else if (entry.path().extension() == ".qv")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    int failures = 0;
+    for (const auto& file : files) {
+        s.host.ClearTransferError();
+        if (s.server.PutFile(file.filename().string(), file.string())) {
+            Say(o, DisplayPath(dirs) + "/" + file.stem().string());
+        } else {
+            std::fprintf(stderr, "kestrix-cli: %s: %s\n", file.c_str(),
+                         s.host.Declined() ? "not sent (family)"
+                                           : TerminalText(s.host.LastTransferError()).c_str());
+            ++failures;
+        }
+    }
+    for (const auto& sub : folders) {
+        const std::string name = sub.filename().string();
+        if (name.find('\'') != std::string::npos) {
+            std::fprintf(stderr, "kestrix-cli: %s: skipped, the name holds an apostrophe\n",
+                         sub.c_str());
+            ++failures;
+            continue;
+        }
+        if (!existing.count(name)) {
+            s.server.ChangeDir(ObjectPath(dirs));
+            s.server.SendCommand(kCmdEvaluate);
+            s.server.SendPacket("'" + name + "' CRDIR");
+        }
+        auto next = dirs;
+        next.push_back(name);
+        failures += RestoreDirectory(s, o, next, sub);
+    }
+    return failures;
+}
+
+int CmdRestore(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {});
+    if (a.operands.size() != 1)
+        throw UsageError("restore needs SRC");
+    std::error_code ec;
+    if (!fs::is_directory(a.operands[0], ec))
+        throw Failed(a.operands[0] + " is not a folder");
+    Session s(o);
+    return RestoreDirectory(s, o, {}, a.operands[0]) ? 1 : 0;
+}
+
+int CmdSend(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {});
+    if (a.operands.size() != 1)
+        throw UsageError("send needs one FILE");
+    const std::string& file = a.operands[0];
+    if (::access(file.c_str(), R_OK) != 0)
+        throw Failed("cannot read " + file + ": " + std::strerror(errno));
+    ManualSession m(o);
+    if (!m.host.Prompt(kPromptBeforeFileDownload))
+        throw Failed("cancelled");
+    if (!m.server.SendFileManual(file))
+        throw Failed("sending " + file + " failed: " + TerminalText(m.host.LastTransferError()));
+    Say(o, TerminalText(PromptText(kPromptAfterFileDownload)));
+    return 0;
+}
+
+int CmdReceive(const Options& o) {
+    const Args a = ParseArgs(o.args, {"-n", "--no-clobber"}, {});
+    if (a.operands.size() != 1)
+        throw UsageError("receive needs one FILE");
+    const std::string& file = a.operands[0];
+    std::error_code ec;
+    if ((a.flags.count("-n") || a.flags.count("--no-clobber")) && fs::exists(file, ec))
+        throw Failed(file + " exists: not overwritten");
+    ManualSession m(o);
+    if (!m.host.Prompt(kPromptBeforeUpload))
+        throw Failed("cancelled");
+    if (!m.server.ReceiveFileManual(file) || m.server.ReceivedData.empty())
+        throw Failed("receiving " + file + " failed: " + TerminalText(m.host.LastTransferError()));
+    std::string data = m.server.ReceivedData;
+    const bool trimmed = FixObjectSize(data);
+    StringToFileAtomic(data, file);
+    if (!trimmed)
+        std::fprintf(stderr,
+                     "kestrix-cli: warning: %s\nCannot decompile this file.\nLength has been "
+                     "left with padding.\nFile may still be ok.\n",
+                     file.c_str());
+    return 0;
+}
+
+int CmdCapture(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {"-o"});
+    if (!a.operands.empty())
+        throw UsageError("capture takes no operands (use -o FILE)");
+    const std::string file = a.values.count("-o") ? a.values.at("-o") : "screen.png";
+    ManualSession m(o);
+    if (!m.host.Prompt(kPromptBeforeScreenCapture))
+        throw Failed("cancelled");
+    const std::string stream = m.server.CaptureScreen();
+    ScreenImage image;
+    if (stream.empty() || !DecodeScreen(stream, image))
+        throw Failed("no screen arrived from the calculator");
+    const bool pbm = file.size() >= 4 && file.compare(file.size() - 4, 4, ".pbm") == 0;
+    StringToFileAtomic(pbm ? ScreenToPbm(image) : ScreenToPng(image), file);
+    std::printf("%s\n", file.c_str());
+    return 0;
+}
+
+int CmdFix(const Options& o) {
+    const Args a = ParseArgs(o.args, {}, {"-o"});
+    if (a.operands.size() != 1)
+        throw UsageError("fix needs one FILE");
+    const std::string& file = a.operands[0];
+    std::string data = FileToString(file);
+    const size_t before = data.size();
+    if (!FixObjectSize(data))
+        throw Failed(file + ": cannot find the object's true size (not an object file, or "
+                            "damaged)");
+    StringToFileAtomic(data, a.values.count("-o") ? a.values.at("-o") : file);
+    Say(o, file + ": " + std::to_string(before) + " -> " + std::to_string(data.size()) + " bytes");
     return 0;
 }
 
 int CmdVersion(const Options&) {
     std::printf("kestrix-cli %s\n", VersionText().c_str());
+    return 0;
+}
+
+int CmdHelp(const Options&) {
+    std::printf("%s", kUsage);
     return 0;
 }
 
@@ -158,14 +687,15 @@ int Main(int argc, char** argv) {
         return 2;
     }
     const std::map<std::string, std::function<int(const Options&)>> commands = {
-        {"ports", CmdPorts},
-        {"info", CmdInfo},
-        {"version", CmdVersion},
-        {"help", [](const Options&) { return std::printf("%s", kUsage), 0; }},
+        {"ports", CmdPorts}, {"info", CmdInfo},       {"ls", CmdLs},
+        {"get", CmdGet},     {"put", CmdPut},         {"rm", CmdRm},
+        {"mv", CmdMv},       {"backup", CmdBackup},   {"restore", CmdRestore},
+        {"send", CmdSend},   {"receive", CmdReceive}, {"capture", CmdCapture},
+        {"fix", CmdFix},     {"version", CmdVersion}, {"help", CmdHelp},
     };
-    const auto command = commands.find(options.args[0]);
+    const auto command = commands.find(options.command);
     if (command == commands.end()) {
-        std::fprintf(stderr, "kestrix-cli: unknown command '%s'\n\n%s", options.args[0].c_str(),
+        std::fprintf(stderr, "kestrix-cli: unknown command '%s'\n\n%s", options.command.c_str(),
                      kUsage);
         return 2;
     }
@@ -175,10 +705,16 @@ int Main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n\n%s", e.what(), kUsage);
         return 2;
+    } catch (const Failed& e) {
+        std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
+        return 1;
     } catch (const KestrixError& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n", TerminalText(e.what()).c_str());
         if (!e.Detail().empty())
             std::fprintf(stderr, "%s\n", e.Detail().c_str());
+        return 1;
+    } catch (const fs::filesystem_error& e) {
+        std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "TerminalHost.h"
 
+#include "support/PromptTexts.h"
 #include "support/Utils.h"
 
 #include <csignal>
@@ -66,6 +67,27 @@ void TerminalHost::ShowStatus(const std::string& text) {
 }
 
 bool TerminalHost::AskOkCancel(const std::string& text, const std::string& caption) {
+    const bool ok = AskUser(text, caption);
+    declined_ = !ok;
+    return ok;
+}
+
+bool TerminalHost::Prompt(int kind) {
+    ClearProgress();
+    if (!quiet_)
+        std::fprintf(stderr, "%s\n", TerminalText(PromptText(kind)).c_str());
+    if (answer_ == Answer::No)
+        return false;
+    if (answer_ == Answer::Yes || !::isatty(0))
+        return true;
+    std::fputs("Press Enter when ready (n to cancel): ", stderr);
+    std::string reply;
+    if (!std::getline(std::cin, reply))
+        return false;
+    return reply.empty() || (reply[0] != 'n' && reply[0] != 'N');
+}
+
+bool TerminalHost::AskUser(const std::string& text, const std::string& caption) {
     ClearProgress();
     std::fprintf(stderr, "%s:\n%s\n", caption.c_str(), TerminalText(text).c_str());
     if (answer_ != Answer::Ask) {

@@ -37,11 +37,18 @@ public:
     const std::string& LastTransferError() const { return lastError_; }
     void ClearTransferError() { lastError_.clear(); }
 
+    // Whether the last family warning was declined.
+    bool Declined() const { return declined_; }
+    // Shows the instructions for the user's part on the calculator. On a terminal (without
+    // --yes) waits for Enter; false when the user answered no (--no, or "n").
+    bool Prompt(int kind);
+
     // Ctrl-C: cancels the running transfer; outside a transfer it ends the program.
     static void InstallInterruptHandler();
     static bool Interrupted();
 
 private:
+    bool AskUser(const std::string& text, const std::string& caption);
     void Line(const std::string& text);
     void ClearProgress();
 
@@ -57,6 +64,7 @@ private:
     bool statusOpen_ = false;
     int statusResult_ = 0;
     bool progressShown_ = false;
+    bool declined_ = false;
 };
 
 // The system's texts use "\r\n" line breaks; a terminal wants "\n".

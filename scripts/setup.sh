@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools
     libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libpng-dev
     lrzsz socat
     xvfb xdotool
     clang libclang-rt-14-dev clang-format
