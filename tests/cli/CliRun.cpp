@@ -1,0 +1,86 @@
+#include "CliRun.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef KESTRIX_CLI_PATH
+#error "needs KESTRIX_CLI_PATH"
+#endif
+
+namespace kestrix::test {
+
+RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
+                    const std::string& configHome, const std::vector<std::string>& env) {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    std::vector<std::string> argv = {KESTRIX_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envv = {"PATH=/usr/bin:/bin", "KESTRIX_NO_SYSTEM_PORTS=1",
+                                     "KESTRIX_EXTRA_PORTS=" + ports,
+                                     "XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome};
+    envv.insert(envv.end(), env.begin(), env.end());
+    const int pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        const int devnull = ::open("/dev/null", O_RDONLY);
+        ::dup2(devnull, 0);
+        std::vector<char*> a, e;
+        for (auto& s : argv)
+            a.push_back(s.data());
+        a.push_back(nullptr);
+        for (auto& s : envv)
+            e.push_back(s.data());
+        e.push_back(nullptr);
+        ::execve(a[0], a.data(), e.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    return {pid, out[0], err[0]};
+}
+
+RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
+                    const std::string& configHome) {
+    return StartCli(args, ports, configHome, {});
+}
+
+CliResult WaitCli(RunningCli& running) {
+    CliResult result;
+    pollfd fds[2] = {{running.outFd, POLLIN, 0}, {running.errFd, POLLIN, 0}};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buf[4096];
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            } else {
+                (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
+            }
+        }
+    }
+    int status = 0;
+    ::waitpid(running.pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
+                 const std::string& configHome, const std::vector<std::string>& env) {
+    RunningCli running = StartCli(args, ports, configHome, env);
+    return WaitCli(running);
+}
+
+} // namespace kestrix::test

@@ -1,0 +1,30 @@
+// Runs kestrix-cli as a child process with a controlled environment.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrix::test {
+
+struct CliResult {
+    int status = -1; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool with args; env entries "NAME=value" are added to a minimal environment that
+// lists only the given ports (no machine ports) and points settings at configHome.
+CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
+                 const std::string& configHome, const std::vector<std::string>& env = {});
+
+// Starts the tool and returns its pid; Wait collects the result. For the Ctrl-C test.
+struct RunningCli {
+    int pid = -1;
+    int outFd = -1;
+    int errFd = -1;
+};
+RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
+                    const std::string& configHome);
+CliResult WaitCli(RunningCli& running);
+
+} // namespace kestrix::test

@@ -1,0 +1,307 @@
+// kestrix-cli end to end against the simulated calculator: what a script sees (output, files,
+// exit status) for every command, and for the failures a user meets.
+#include "CliRun.h"
+#include "Qvsim.h"
+#include "link/ScreenDecode.h"
+#include "link/Serial.h"
+#include "support/Errors.h"
+#include "support/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <png.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliResult;
+using test::Qvsim;
+
+class Folder {
+public:
+    Folder() {
+        char tmpl[] = "/tmp/kestrix-cli-XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs the tool against one simulator, with private settings.
+class Cli : public testing::Test {
+protected:
+    CliResult Run(std::vector<std::string> args, const Qvsim& sim) {
+        args.insert(args.begin(), {"--port", sim.Port()});
+        return test::RunCli(args, sim.Port(), config.Path());
+    }
+    Folder config;
+    Folder work;
+};
+
+// Every file below root, by relative path, with its contents.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        files[fs::relative(e.path(), root).string()] =
+            e.is_directory() ? "<dir>" : FileToString(e.path().string());
+    return files;
+}
+
+TEST_F(Cli, ListingsOfTheDemoTree) {
+    Qvsim sim;
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"ls", "-R"},
+         "HOME:\nGAMES/\nMATH/\nHELLO\nNOTE\nX\nY\nBIG\n\nHOME/GAMES:\nARCADE/\nREADME\n\n"
+         "HOME/GAMES/ARCADE:\nPONG\nHISCORE\n\nHOME/MATH:\nTAU\nPRIMES\nSQ\n"},
+        {{"ls", "-l", "HOME/MATH"},
+         "data            11  TAU\ndata            58  PRIMES\nprogram         21  SQ\n"},
+        {{"ls", "--json", "GAMES"},
+         "{\"path\": \"HOME/GAMES\", \"entries\": [{\"name\": \"ARCADE\", \"kind\": "
+         "\"directory\", \"size\": 78}, {\"name\": \"README\", \"kind\": \"data\", \"size\": "
+         "29}]}\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Run(c.args, sim);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+    }
+}
+
+TEST_F(Cli, InfoUsesTheStoredPortAndPrintsJson) {
+    Qvsim sim({"--family", "T2", "--rom", "1.24"});
+    fs::create_directories(config / "Tarvell");
+    StringToFile("[General]\nPort=" + sim.Port() + "\nSpeed=9600\n",
+                 config / "Tarvell/Kestrix.conf");
+    CliResult r = test::RunCli({"info"}, sim.Port(), config.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Family: T2\nROM revision: 1.24\nFree memory: 126934\n"),
+              std::string::npos)
+        << r.out;
+    r = Run({"info", "--json"}, sim);
+    EXPECT_EQ(r.out, "{\"port\": \"" + sim.Port() +
+                         "\", \"version\": \"QV XModem Server 2.1   ROM: 1.24\", \"family\": "
+                         "\"T2\", \"rom\": \"1.24\", \"free_memory\": \"126934\"}\n");
+}
+
+TEST_F(Cli, GetPutRoundTripAndNoClobber) {
+    Qvsim sim;
+    CliResult r = Run({"get", "NOTE", "GAMES/ARCADE/PONG", "-o", work.Path()}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, (work / "NOTE.qv") + "\n" + (work / "PONG.qv") + "\n");
+    const std::string note = FileToString(work / "NOTE.qv");
+    EXPECT_EQ(note.compare(0, 6, "QVQVT1"), 0);
+
+    r = Run({"put", work / "NOTE.qv", "--to", "HOME/MATH"}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::create_directory(work / "again");
+    r = Run({"get", "HOME/MATH/NOTE", "-o", work / "again"}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FileToString(work / "again/NOTE.qv"), note);
+
+    // -n keeps an existing file; without it the file is replaced.
+    StringToFile("mine", work / "X.qv");
+    r = Run({"get", "-n", "X", "-o", work.Path()}, sim);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(FileToString(work / "X.qv"), "mine");
+    r = Run({"get", "X", "-o", work / "X.qv"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(FileToString(work / "X.qv"), "mine");
+}
+
+TEST_F(Cli, BackupThenRestoreIntoAnEmptyCalculatorGivesTheSameTree) {
+    Qvsim full;
+    ASSERT_EQ(Run({"backup", work / "a"}, full).status, 0);
+    Folder empty;
+    Qvsim blank({"--tree", empty.Path()});
+    const CliResult r = Run({"restore", work / "a"}, blank);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Run({"backup", work / "b"}, blank).status, 0);
+    const auto a = Tree(work / "a"), b = Tree(work / "b");
+    EXPECT_EQ(a.size(), 14u); // 3 directories, 11 variables
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(blank.LogLines("eval 'GAMES' CRDIR").size(), 1u);
+}
+
+TEST_F(Cli, RemoveAndRenameShowInTheNextListing) {
+    Qvsim sim;
+    ASSERT_EQ(Run({"rm", "X", "MATH/TAU"}, sim).status, 0);
+    ASSERT_EQ(Run({"mv", "NOTE", "MEMO"}, sim).status, 0);
+    ASSERT_EQ(Run({"mv", "GAMES", "PLAY"}, sim).status, 0);
+    const CliResult r = Run({"ls", "-R"}, sim);
+    EXPECT_EQ(r.out, "HOME:\nMATH/\nHELLO\nY\nBIG\nMEMO\nPLAY/\n\nHOME/MATH:\nPRIMES\nSQ\n\n"
+                     "HOME/PLAY:\nARCADE/\nREADME\n\nHOME/PLAY/ARCADE:\nPONG\nHISCORE\n")
+        << r.err;
+    EXPECT_EQ(sim.LogLines("eval 'GAMES' DUP RCL SWAP PGDIR 'PLAY' STO ").size(), 1u);
+}
+
+TEST_F(Cli, ManualSendAndReceive) {
+    Qvsim sim({}, true);
+    ASSERT_EQ(Run({"get", "HELLO", "-o", work.Path()}, sim).status, 0);
+    ASSERT_EQ(Run({"get", "BIG", "-o", work.Path()}, sim).status, 0);
+    sim.Control("server"); // the connect above left the server running; manual mode follows
+    sim.WaitForAnswer();
+
+    auto send = test::StartCli({"--port", sim.Port(), "--yes", "send", work / "HELLO.qv"},
+                               sim.Port(), config.Path());
+    sim.Control("xrecv COPY");
+    const CliResult sent = test::WaitCli(send);
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv COPY");
+    EXPECT_NE(sent.err.find("The file should now be in the 'X' variable"), std::string::npos);
+
+    auto receive = test::StartCli({"--port", sim.Port(), "--yes", "receive", work / "big.qv"},
+                                  sim.Port(), config.Path());
+    sim.Control("xsend BIG");
+    const CliResult got = test::WaitCli(receive);
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BIG");
+    // Trimmed to the object's true size: the server copy has one padding byte more at most.
+    const std::string server = FileToString(work / "BIG.qv");
+    const std::string manual = FileToString(work / "big.qv");
+    EXPECT_EQ(manual, server.substr(0, manual.size()));
+    EXPECT_LE(server.size() - manual.size(), 1u);
+}
+
+std::vector<bool> ReadPngPixels(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
+        return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    std::vector<bool> dark;
+    for (unsigned char v : buffer)
+        dark.push_back(v < 128);
+    return dark;
+}
+
+TEST_F(Cli, CaptureWritesThePatternAsPbmAndPng) {
+    for (const std::string layout : {"A", "B"}) {
+        Qvsim sim({"--screen-pattern", "text", "--write-pattern", work / "pattern.pbm"}, true);
+        for (const std::string file : {"screen.pbm", "screen.png"}) {
+            auto capture =
+                test::StartCli({"--port", sim.Port(), "--yes", "capture", "-o", work / file},
+                               sim.Port(), config.Path());
+            sim.Control("screen " + layout);
+            const CliResult r = test::WaitCli(capture);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
+        }
+        EXPECT_EQ(FileToString(work / "screen.pbm"), FileToString(work / "pattern.pbm"));
+        // The PNG holds the same pixels.
+        const std::string pbm = FileToString(work / "pattern.pbm");
+        const std::string bits = pbm.substr(pbm.size() - 17 * 64);
+        int w = 0, h = 0;
+        const auto dark = ReadPngPixels(work / "screen.png", w, h);
+        ASSERT_EQ(w, 131);
+        ASSERT_EQ(h, 64);
+        int differences = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 131; ++x)
+                differences +=
+                    dark[static_cast<size_t>(y * 131 + x)] !=
+                    bool(static_cast<unsigned char>(bits[static_cast<size_t>(y * 17 + x / 8)]) &
+                         (0x80 >> (x % 8)));
+        EXPECT_EQ(differences, 0) << layout;
+    }
+}
+
+TEST_F(Cli, FailuresHaveClearMessagesAndExitStatus) {
+    Qvsim sim;
+    Qvsim t2({"--family", "T2"});
+    fs::create_directories(work / "t1");
+    ASSERT_EQ(Run({"get", "X", "-o", work / "t1"}, sim).status, 0);
+    const std::string t1file = work / "t1/X.qv";
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const Qvsim* target; // nullptr: no port listed at all
+        int status;
+        std::string err;
+    } cases[] = {
+        {"no calculator",
+         {"--port", "auto", "info"},
+         nullptr,
+         1,
+         "No device detected. Check the cable connections and the calculator."},
+        {"missing device",
+         {"--port", "/nonexistent/ttyQ", "info"},
+         nullptr,
+         1,
+         "There is no device /nonexistent/ttyQ."},
+        {"unknown variable", {"get", "NOPE"}, &sim, 1, "HOME/NOPE: no such variable or directory"},
+        {"unknown in rm",
+         {"rm", "GAMES/NOPE"},
+         &sim,
+         1,
+         "HOME/GAMES/NOPE: no such variable or directory"},
+        {"declined family warning", {"--no", "put", t1file}, &t2, 1, "was not sent"},
+        {"no terminal to ask on", {"put", t1file}, &t2, 1, "pass --yes to continue"},
+        {"manual mode needs a port",
+         {"--port", "auto", "send", t1file},
+         nullptr,
+         1,
+         "needs a named port"},
+        {"unknown command", {"frobnicate"}, nullptr, 2, "unknown command 'frobnicate'"},
+        {"missing operand", {"get"}, nullptr, 2, "get needs at least one NAME"},
+        {"unknown option", {"ls", "-z"}, nullptr, 2, "unknown option -z"},
+        {"not an object file", {"fix", "/dev/null"}, nullptr, 1, "cannot find the object"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.target && args[0] != "--port")
+            args.insert(args.begin(), {"--port", c.target->Port()});
+        const CliResult r = test::RunCli(args, c.target ? c.target->Port() : "", config.Path());
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
+    }
+    EXPECT_TRUE(t2.LogLines("cmd P").empty()) << "a refused file must not be announced";
+}
+
+TEST_F(Cli, BusyPortIsReportedAsInUse) {
+    Qvsim sim;
+    const PortHandle held = OpenComPort(sim.Port(), 9600);
+    const CliResult r = Run({"info"}, sim);
+    ClosePort(held);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unable to open the communication com :" + sim.Port()), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("in use by another program"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, CtrlCDuringATransferCancelsItAndLeavesNoFile) {
+    Qvsim sim({"--baud", "9600"});
+    auto get = test::StartCli({"--port", sim.Port(), "get", "BIG", "-o", work.Path()}, sim.Port(),
+                              config.Path());
+    // Wait until the variable's blocks are on their way.
+    for (int i = 0; i < 400 && sim.LogLines("block-out 3 ").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(sim.LogLines("block-out 3 ").empty());
+    ::kill(get.pid, SIGINT);
+    const CliResult r = test::WaitCli(get);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Cancelled."), std::string::npos) << r.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(sim.LogLines("can-in").empty());
+    EXPECT_TRUE(fs::is_empty(work.Path())) << "no partial or temporary file may be left";
+}
+
+} // namespace
+} // namespace kestrix
