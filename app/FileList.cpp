@@ -1,0 +1,190 @@
+#include "FileList.h"
+
+#include "Pictures.h"
+#include "dialogs/TLogForm.h"
+
+#include <QHeaderView>
+#include <QListView>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kestrix::gui {
+namespace {
+
+QList<QStandardItem*> MakeRow(const std::string& name, int kind, std::int32_t size) {
+    auto* caption = new QStandardItem(Picture(kind), DisplayText(name));
+    caption->setData(kind, Qt::UserRole);
+    caption->setEditable(false);
+    auto* sizeItem = new QStandardItem(QString::number(size));
+    sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sizeItem->setEditable(false);
+    return {caption, sizeItem};
+}
+
+} // namespace
+
+TFileList::TFileList(QWidget* parent)
+    : QWidget(parent) {
+    model_ = new QStandardItemModel(0, 2, this);
+    model_->setHorizontalHeaderLabels({"Files", "Size"});
+    selection_ = new QItemSelectionModel(model_, this);
+
+    report_ = new QTreeView(this);
+    report_->setObjectName("ListView1Report");
+    report_->setModel(model_);
+    report_->setSelectionModel(selection_);
+    report_->setRootIsDecorated(false);
+    report_->setItemsExpandable(false);
+    report_->setUniformRowHeights(true);
+    report_->setAllColumnsShowFocus(true);
+    report_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    report_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    report_->header()->setStretchLastSection(false);
+    report_->header()->resizeSection(0, 182);
+    report_->header()->resizeSection(1, 70);
+    report_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    model_->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    icons_ = new QListView(this);
+    icons_->setObjectName("ListView1Icons");
+    icons_->setModel(model_);
+    icons_->setSelectionModel(selection_);
+    icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setUniformItemSizes(true);
+
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(report_);
+    stack_->addWidget(icons_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
+            emit contextMenuAt(view->viewport()->mapToGlobal(p));
+        });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+    }
+    setFocusProxy(report_);
+}
+
+void TFileList::Clear() {
+    model_->removeRows(0, model_->rowCount());
+}
+
+void TFileList::AddEntry(const std::string& name, int kind, std::int32_t size) {
+    model_->appendRow(MakeRow(name, kind, size));
+}
+
+void TFileList::AddEntries(const std::vector<Entry>& entries) {
+    if (entries.empty())
+        return;
+    // Filling a detached column and handing it over at once keeps the views from relaying
+    // themselves out once per entry.
+    const int first = model_->rowCount();
+    QList<QStandardItem*> names;
+    QList<QStandardItem*> sizes;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    sizes.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Entry& e : entries) {
+        auto row = MakeRow(e.name, e.kind, e.size);
+        names << row[0];
+        sizes << row[1];
+    }
+    model_->insertRows(first, static_cast<int>(entries.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        model_->setItem(first + i, 0, names[i]);
+        model_->setItem(first + i, 1, sizes[i]);
+    }
+}
+
+int TFileList::Count() const {
+    return model_->rowCount();
+}
+
+QString TFileList::Caption(int row) const {
+    return model_->item(row, 0)->text();
+}
+
+QString TFileList::SizeText(int row) const {
+    return model_->item(row, 1)->text();
+}
+
+int TFileList::ImageIndex(int row) const {
+    return model_->item(row, 0)->data(Qt::UserRole).toInt();
+}
+
+bool TFileList::IsSelected(int row) const {
+    return selection_->isRowSelected(row, QModelIndex());
+}
+
+void TFileList::SetSelected(int row, bool selected) {
+    selection_->select(model_->index(row, 0),
+                       (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                           QItemSelectionModel::Rows);
+}
+
+int TFileList::SelectedCount() const {
+    return static_cast<int>(selection_->selectedRows().size());
+}
+
+void TFileList::SelectAll() {
+    if (model_->rowCount() == 0)
+        return;
+    selection_->select(
+        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, 1)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TFileList::InvertSelection() {
+    if (model_->rowCount() == 0)
+        return;
+    selection_->select(
+        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, 1)),
+        QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+}
+
+void TFileList::SetViewStyle(ViewStyle style) {
+    style_ = style;
+    switch (style) {
+    case ViewStyle::Report:
+        stack_->setCurrentWidget(report_);
+        setFocusProxy(report_);
+        return;
+    case ViewStyle::LargeIcons:
+        icons_->setViewMode(QListView::IconMode);
+        icons_->setIconSize(QSize(32, 32));
+        icons_->setGridSize(QSize(88, 64));
+        icons_->setWordWrap(true);
+        break;
+    case ViewStyle::SmallIcons:
+        icons_->setViewMode(QListView::ListMode);
+        icons_->setFlow(QListView::LeftToRight);
+        icons_->setWrapping(true);
+        icons_->setIconSize(QSize(16, 16));
+        icons_->setGridSize(QSize(132, 22));
+        break;
+    case ViewStyle::List:
+        icons_->setViewMode(QListView::ListMode);
+        icons_->setFlow(QListView::TopToBottom);
+        icons_->setWrapping(true);
+        icons_->setIconSize(QSize(16, 16));
+        icons_->setGridSize(QSize(132, 22));
+        break;
+    }
+    icons_->setMovement(QListView::Static);
+    stack_->setCurrentWidget(icons_);
+    setFocusProxy(icons_);
+}
+
+QAbstractItemView* TFileList::CurrentView() const {
+    return style_ == ViewStyle::Report ? static_cast<QAbstractItemView*>(report_) : icons_;
+}
+
+} // namespace kestrix::gui

@@ -1,0 +1,26 @@
+// ImageList1: the window's pictures. The indexes are fixed: an entry's kind is its picture.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+
+namespace kestrix::gui {
+
+enum PictureIndex : int {
+    picFolder = 0,     // a directory
+    picDocument = 1,   // a variable that is not a program
+    picProgram = 3,    // a program
+    picDisconnect = 8, // the connect button while connected
+    picOpenFolder = 11,
+    picConnect = 12, // the connect button while disconnected
+    picCount = 13,
+};
+
+// The 13 pictures, from the desktop's icon theme where it has them, otherwise drawn here.
+const QList<QIcon>& ImageList1();
+// The picture at index, or an empty icon outside the list.
+QIcon Picture(int index);
+// A tree node's picture: a closed folder, the open folder while the node is selected.
+QIcon TreeFolderIcon();
+
+} // namespace kestrix::gui

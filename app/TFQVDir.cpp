@@ -1,0 +1,801 @@
+#include "TFQVDir.h"
+
+#include "ErrorDisplay.h"
+#include "FileList.h"
+#include "Pictures.h"
+#include "dialogs/HelpViewer.h"
+#include "dialogs/Settings.h"
+#include "dialogs/TFCmStatus.h"
+#include "dialogs/TLogForm.h"
+#include "dialogs/TURLForm.h"
+#include "dialogs/TWindowPosSave.h"
+#include "link/Serial.h"
+#include "support/Errors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <exception>
+#include <sstream>
+
+namespace kestrix::gui {
+namespace {
+
+constexpr const char* kHelpContext = "helpContext";
+constexpr int kObjectRole = Qt::UserRole + 1;
+
+void SetHelpContext(QObject* o, int context) {
+    o->setProperty(kHelpContext, context);
+}
+
+int HelpContextProperty(const QObject* o) {
+    return o->property(kHelpContext).toInt();
+}
+
+QString FromBytes(const std::string& s) {
+    return DisplayText(s);
+}
+
+} // namespace
+
+QStringList PortSelectorItems() {
+    SetPortListSeparator("\n");
+    QStringList ports;
+    std::istringstream list(ListComPorts());
+    for (std::string name; std::getline(list, name);)
+        if (!name.empty())
+            ports << QString::fromStdString(name);
+    ports.sort(Qt::CaseInsensitive);
+    ports.prepend(kDefaultPort);
+    return ports;
+}
+
+int StoredPortIndex(const QStringList& items, const QString& stored) {
+    if (stored.compare(kDefaultPort, Qt::CaseInsensitive) == 0)
+        return 0;
+    for (int i = 1; i < items.size(); ++i)
+        if (items[i] == stored)
+            return i;
+    return -1;
+}
+
+TFQVDir::TFQVDir(QWidget* parent)
+    : QMainWindow(parent) {
+    FormCreate();
+}
+
+TFQVDir::~TFQVDir() {
+    // The tree's nodes point at objects of root_; the server outlives both.
+    TreeView1->clear();
+    root_.reset();
+    Server.reset();
+}
+
+QAction* TFQVDir::Item(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    return a;
+}
+
+void TFQVDir::BuildControls() {
+    setObjectName("FQVDir");
+    resize(530, 332 + 60);
+    move(325, 121);
+    setWindowIcon(QIcon::fromTheme("kestrix", Picture(picConnect)));
+
+    ToolBar2 = addToolBar("Toolbar");
+    ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->setMovable(false);
+    ToolBar2->setIconSize(QSize(16, 16));
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Label1 = new QLabel("  Connect using:", ToolBar2);
+    Label1->setObjectName("Label1");
+    Label1->setAlignment(Qt::AlignVCenter);
+    ToolBar2->addWidget(Label1);
+    ToolBar2->addSeparator();
+    ComboBox1 = new QComboBox(ToolBar2);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setEditable(false);
+    // Device paths are longer than the names of the original selector's ports.
+    ComboBox1->setMinimumWidth(81);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox1->setToolTip("Select a communications port");
+    SetHelpContext(ComboBox1, kContextCommunications);
+    ToolBar2->addWidget(ComboBox1);
+    ToolBar2->addSeparator();
+    ToolButton4 = ToolBar2->addAction(Picture(picConnect), "Connect");
+    ToolButton4->setObjectName("ToolButton4");
+    ToolButton4->setToolTip("Connect");
+    btnLog = new QPushButton("Log", ToolBar2);
+    btnLog->setObjectName("btnLog");
+    btnLog->setToolTip("Show log window");
+    ToolBar2->addWidget(btnLog)->setObjectName("btnLogAction");
+
+    TreeView1 = new QTreeWidget;
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setIndentation(19);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setMouseTracking(true); // hot tracking
+    TreeView1->setToolTip("Calculator directory structure");
+    SetHelpContext(TreeView1, kContextFiles);
+
+    ListView1 = new TFileList;
+    ListView1->setObjectName("ListView1");
+    ListView1->setToolTip("Calculator files, right click for properties or menu");
+    SetHelpContext(ListView1, kContextFiles);
+
+    Splitter1 = new QSplitter(Qt::Horizontal);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(3);
+    Splitter1->setOpaqueResize(true);
+    Splitter1->addWidget(TreeView1);
+    Splitter1->addWidget(ListView1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({153, 377});
+    setCentralWidget(Splitter1);
+
+    StatusBar2 = statusBar();
+    StatusBar2->setObjectName("StatusBar2");
+    StatusBar2->setToolTip("Last command");
+    SetHelpContext(StatusBar2, kContextStatusBar);
+    StatusPanel0 = new QLabel;
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setMinimumWidth(300);
+    StatusPanel1 = new QLabel;
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel1->setMinimumWidth(50);
+    StatusBar2->addWidget(StatusPanel0, 1);
+    StatusBar2->addPermanentWidget(StatusPanel1);
+
+    // The waiting panel floats over the window while a port opens.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setGeometry(96, 112, 185, 81);
+    auto* waitLabel = new QLabel("Please wait while connecting", Panel1);
+    waitLabel->setAlignment(Qt::AlignCenter);
+    waitLabel->setWordWrap(true);
+    auto* waitLayout = new QVBoxLayout(Panel1);
+    waitLayout->addWidget(waitLabel);
+    Panel1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(false);
+}
+
+void TFQVDir::BuildMenus() {
+    Files1 = menuBar()->addMenu("&File");
+    Files1->setObjectName("Files1");
+    Delete1 = Item(Files1, "Delete1", "&Delete");
+    mnuRename2 = Item(Files1, "mnuRename2", "&Rename");
+    Property1 = Item(Files1, "Property1", "P&roperties");
+    Files1->addSeparator();
+    mnuConnect = Item(Files1, "mnuConnect", "Connect");
+    Files1->addSeparator();
+    mnuPutProject = Item(Files1, "mnuPutProject", "Put Project (Auto-XSERV)");
+    mnuPutProject->setStatusTip("Send project file using XModem Server");
+    mnuDownLoadServer = Item(Files1, "mnuDownLoadServer", "Download Server (Manual-XRECV)");
+    mnuDownLoadProject = Item(Files1, "mnuDownLoadProject", "Download Project (Manual-XRECV)");
+    mnuDownLoadFile = Item(Files1, "mnuDownLoadFile", "Download File (Manual-XRECV)");
+    mnuUploadFile = Item(Files1, "mnuUploadFile", "Upload File (Manual-XSEND)");
+    mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator Screen");
+    Files1->addSeparator();
+    Close1 = Item(Files1, "Close1", "Close");
+    // No host program offers project commands, so both stay hidden.
+    mnuPutProject->setVisible(false);
+    mnuDownLoadProject->setVisible(false);
+
+    Edit1 = menuBar()->addMenu("&Edit");
+    Edit1->setObjectName("Edit1");
+    Copy1 = Item(Edit1, "Copy1", "&Copy");
+    Copy1->setShortcut(QKeySequence("Ctrl+C"));
+    Pastel1 = Item(Edit1, "Pastel1", "&Paste");
+    Pastel1->setShortcut(QKeySequence("Ctrl+V"));
+    Edit1->addSeparator();
+    SelectAll1 = Item(Edit1, "SelectAll1", "Select &All");
+    SelectAll1->setShortcut(QKeySequence("Ctrl+A"));
+    InvertSelection1 = Item(Edit1, "InvertSelection1", "&Invert Selection");
+
+    View1 = menuBar()->addMenu("&View");
+    View1->setObjectName("View1");
+    Toolbar1 = Item(View1, "Toolbar1", "&Toolbar");
+    StatusBar1 = Item(View1, "StatusBar1", "Status &Bar");
+    View1->addSeparator();
+    LargeIcons1 = Item(View1, "LargeIcons1", "Lar&ge Icons");
+    LargeIcons1->setVisible(false);
+    SmallIcons1 = Item(View1, "SmallIcons1", "S&mall Icons");
+    List1 = Item(View1, "List1", "&List");
+    Details1 = Item(View1, "Details1", "&Details");
+    View1->addSeparator();
+    Refresh1 = Item(View1, "Refresh1", "&Refresh");
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1})
+        a->setCheckable(true);
+
+    Help1 = menuBar()->addMenu("&Help");
+    Help1->setObjectName("Help1");
+    mnuContentsHelp = Item(Help1, "mnuContentsHelp", "Contents and Index");
+    mnuCommHelp = Item(Help1, "mnuCommHelp", "Communications Topic");
+    SetHelpContext(mnuCommHelp, kContextCommunications);
+    mnuAbout = Item(Help1, "mnuAbout", "About");
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Delete2 = Item(PopupMenu1, "Delete2", "&Delete");
+    mnuRename1 = Item(PopupMenu1, "mnuRename1", "&Rename");
+    PopupMenu1->addSeparator();
+    Property2 = Item(PopupMenu1, "Property2", "P&roperties");
+    PopupMenu1->addSeparator();
+    Copy2 = Item(PopupMenu1, "Copy2", "&Copy");
+    Pastel2 = Item(PopupMenu1, "Pastel2", "&Paste");
+    PopupMenu1->addSeparator();
+    Refresh2 = Item(PopupMenu1, "Refresh2", "&Refresh");
+
+    for (QMenu* m : {Files1, Edit1, View1, Help1, PopupMenu1})
+        m->installEventFilter(this);
+
+    // Every handler runs through the error display: a failure shows its box and the program
+    // goes on.
+    auto on = [this](QAction* a, auto handler) {
+        connect(a, &QAction::triggered, this, [this, handler] { RunCommand(this, handler); });
+    };
+    on(ToolButton4, [this] { ToolButton4Click(); });
+    on(mnuConnect, [this] { ToolButton4Click(); });
+    on(Close1, [this] { close(); });
+    on(SelectAll1, [this] { SelectAll1Click(); });
+    on(InvertSelection1, [this] { InvertSelection1Click(); });
+    on(Toolbar1, [this] { ToolBar2->setVisible(!ToolBar2->isVisible()); });
+    on(StatusBar1, [this] { StatusBar2->setVisible(!StatusBar2->isVisible()); });
+    on(LargeIcons1, [this] { ListView1->SetViewStyle(ViewStyle::LargeIcons); });
+    on(SmallIcons1, [this] { ListView1->SetViewStyle(ViewStyle::SmallIcons); });
+    on(List1, [this] { ListView1->SetViewStyle(ViewStyle::List); });
+    on(Details1, [this] { ListView1->SetViewStyle(ViewStyle::Report); });
+    on(Refresh1, [this] { Timer1Click(); });
+    on(Refresh2, [this] { Timer1Click(); });
+    on(mnuContentsHelp, [this] { mnuContentsHelpClick(); });
+    on(mnuCommHelp, [this] { mnuCommHelpClick(); });
+    on(mnuAbout, [this] { mnuAboutClick(); });
+
+    const std::pair<QAction*, QString> later[] = {
+        {Delete1, "Delete"},
+        {Delete2, "Delete"},
+        {mnuRename1, "Rename"},
+        {mnuRename2, "Rename"},
+        {Property1, "Properties"},
+        {Property2, "Properties"},
+        {Copy1, "Copy"},
+        {Copy2, "Copy"},
+        {Pastel1, "Paste"},
+        {Pastel2, "Paste"},
+        {mnuPutProject, "Put Project"},
+        {mnuDownLoadServer, "Download Server"},
+        {mnuDownLoadProject, "Download Project"},
+        {mnuDownLoadFile, "Download File"},
+        {mnuUploadFile, "Upload File"},
+        {mnuCaptureScreen, "Capture Calculator Screen"},
+    };
+    for (const auto& [action, name] : later) {
+        const QString command = name;
+        on(action, [this, command] { NotYetAvailable(command); });
+    }
+
+    connect(Files1, &QMenu::aboutToShow, this, [this] { Files1Click(); });
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    connect(View1, &QMenu::aboutToShow, this, [this] { View1Click(); });
+    connect(ListView1, &TFileList::contextMenuAt, this,
+            [this](const QPoint& p) { PopupMenu1->popup(p); });
+    connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunCommand(this, [this] { Timer1Click(); }); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        RunCommand(this, [this, node] { TreeView1Change(node); });
+    });
+
+    auto* f1 = new QAction(this);
+    f1->setShortcut(QKeySequence::HelpContents);
+    f1->setShortcutContext(Qt::WindowShortcut);
+    addAction(f1);
+    connect(f1, &QAction::triggered, this, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != this)
+            focus = nullptr;
+        const int context = HelpContextOf(focus);
+        if (context == 0)
+            return;
+        const QWidget* owner = focus;
+        while (owner && HelpContextProperty(owner) == 0)
+            owner = owner->parentWidget();
+        RunCommand(this, [&] { ShowContextHelp(owner->mapToGlobal(QPoint(0, 0)), context); });
+    });
+}
+
+void TFQVDir::NotYetAvailable(const QString& command) {
+    Inform((command + " is not yet available in this version of Kestrix.").toStdString(),
+           "Kestrix");
+}
+
+void TFQVDir::FormCreate() {
+    BuildControls();
+    BuildMenus();
+    setWindowTitle("QV Xmodem Connectivity Kit");
+    if (EndProgramOnClose)
+        setWindowTitle("Kestrix, " + windowTitle());
+    btnLog->hide();
+    ToolBar2->findChild<QAction*>("btnLogAction")->setVisible(false);
+
+    LogWindow = new TLogForm(this);
+    StatusDialog = new TFCmStatus(this);
+
+    Server = std::make_unique<TXModemServer>(*this);
+
+    WindowPosSave1 = new TWindowPosSave(this);
+    WindowPosSave1->SubKey = "Connectivity";
+    WindowPosSave1->Load(true, true);
+
+    root_ = std::make_unique<TXPObject>();
+    root_->Name.assign(1, '\\'); // the root directory is named by a backslash
+    root_->Size = 0;
+    root_->Kind = kindDirectory;
+    root_->Server = Server.get();
+    auto* node = new QTreeWidgetItem(TreeView1, QStringList("QV ?"));
+    node->setIcon(0, TreeFolderIcon());
+    node->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(root_.get())));
+
+    SetPortListSeparator("\n");
+    const ConnectionSettings settings = LoadConnectionSettings();
+    FillPortSelector(settings.port);
+    RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
+
+    PrefixHints();
+    UpdateConnectionUI();
+}
+
+void TFQVDir::FillPortSelector(const QString& storedPort) {
+    const QStringList items = PortSelectorItems();
+    ComboBox1->clear();
+    ComboBox1->addItems(items);
+    ComboBox1->setCurrentIndex(StoredPortIndex(items, storedPort));
+}
+
+void TFQVDir::PrefixHints() {
+    const auto mark = [](QObject* o) {
+        const int context = HelpContextProperty(o);
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->toolTip().isEmpty())
+            w->setToolTip(HintMarker(context) + w->toolTip());
+    };
+    mark(this);
+    for (QObject* o : findChildren<QObject*>())
+        mark(o);
+}
+
+QTreeWidgetItem* TFQVDir::RootNode() const {
+    return TreeView1->topLevelItem(0);
+}
+
+TXPObject* TFQVDir::ObjectOf(QTreeWidgetItem* node) const {
+    return node ? reinterpret_cast<TXPObject*>(node->data(0, kObjectRole).value<quintptr>())
+                : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The connection's host
+
+void TFQVDir::SetConnected(bool connected) {
+    if (Connected != connected)
+        Connected = connected;
+    UpdateConnectionUI();
+}
+
+void TFQVDir::SetHomeCaption(const std::string& familyCode) {
+    FamilyCode = familyCode;
+    if (QTreeWidgetItem* root = RootNode())
+        root->setText(0, "HOME (QV-" + FamilyText() + ")");
+}
+
+QString TFQVDir::FamilyText() const {
+    return FamilyCode.empty() ? QStringLiteral("?") : FromBytes(FamilyCode);
+}
+
+bool TFQVDir::IsFamilyT2() const {
+    return FamilyText() == "T2";
+}
+
+void TFQVDir::SetRomRevision(const std::string& revision) {
+    RomRevision = revision;
+}
+
+void TFQVDir::ShowWaitPanel(bool visible) {
+    if (visible) {
+        Panel1->raise();
+        Panel1->show();
+    } else {
+        Panel1->hide();
+    }
+}
+
+void TFQVDir::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TFQVDir::ShowStatus(const std::string& text) {
+    ShowLastCommand(text);
+}
+
+bool TFQVDir::AskOkCancel(const std::string& text, const std::string& caption) {
+    return QMessageBox::question(this, FromBytes(caption), FromBytes(text),
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void TFQVDir::Inform(const std::string& text, const std::string& caption) {
+    QMessageBox::information(this, FromBytes(caption), FromBytes(text));
+}
+
+int TFQVDir::ExecuteStatus(const std::string& caption, bool showCancel) {
+    return StatusDialog->Execute(FromBytes(caption), showCancel);
+}
+
+void TFQVDir::UpdateStatus(const TransferEvent& event) {
+    StatusDialog->UpdateStatus(event);
+}
+
+void TFQVDir::Synchronize(const std::function<void()>& fn) {
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    // The work runs on the GUI thread while this thread waits; a failure travels back here.
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            try {
+                fn();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TFQVDir::WaitUntil(const std::function<bool()>& done) {
+    // The thread's hand-overs arrive as queued calls; the timer wakes the loop to look at
+    // done() again, since a thread that simply ends posts nothing.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    if (done())
+        return;
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection control
+
+void TFQVDir::ToolButton4Click() {
+    if (Connected)
+        Server->Quit();
+    else
+        ConnectSelectedPort();
+}
+
+void TFQVDir::ConnectSelectedPort() {
+    // A deferred refresh runs first, so it cannot land in the middle of the connect.
+    while (Timer1->isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    SetBusy(true);
+    std::exception_ptr error;
+    try {
+        SetConnected(false);
+        Server->Connect(ComboBox1->currentText().toStdString());
+        root_->ClearChildren();
+        qDeleteAll(RootNode()->takeChildren());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    try {
+        SetConnected(Server->IsOpen());
+        if (Connected)
+            RefreshView();
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+    SetBusy(false);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TFQVDir::UpdateConnectionUI() {
+    for (QWidget* w : {static_cast<QWidget*>(ListView1), static_cast<QWidget*>(TreeView1)})
+        w->setEnabled(Connected);
+    for (QAction* a : {Delete1, mnuRename2, Refresh1, Pastel1, Copy1})
+        a->setEnabled(Connected);
+    if (Connected) {
+        ToolButton4->setIcon(Picture(picDisconnect));
+        ToolButton4->setText("Disconnect");
+        ToolButton4->setToolTip("Disconnect");
+    } else {
+        ToolButton4->setIcon(Picture(picConnect));
+        ToolButton4->setText("Connect");
+        ToolButton4->setToolTip("Connect");
+        SetBusy(false);
+    }
+}
+
+void TFQVDir::SetBusy(bool busy) {
+    if (busy && !busy_)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!busy && busy_)
+        QApplication::restoreOverrideCursor();
+    busy_ = busy;
+    QCoreApplication::processEvents();
+}
+
+void TFQVDir::ShowLastCommand(const std::string& text) {
+    StatusPanel0->setText(FromBytes(text));
+    QCoreApplication::processEvents();
+}
+
+void TFQVDir::Files1Click() {
+    Property1->setEnabled(ListView1->SelectedCount() > 0);
+    mnuConnect->setText(Connected ? "Disconnect" : "Connect");
+    mnuPutProject->setEnabled(Connected);
+    for (QAction* a :
+         {mnuDownLoadProject, mnuDownLoadServer, mnuDownLoadFile, mnuUploadFile, mnuCaptureScreen})
+        a->setEnabled(!Connected);
+}
+
+void TFQVDir::PopupMenu1Popup() {
+    const bool selected = ListView1->SelectedCount() > 0;
+    for (QAction* a :
+         {Copy1, Copy2, Delete1, Delete2, mnuRename1, mnuRename2, Property1, Property2})
+        a->setEnabled(selected);
+    bool files = false;
+    if (const QMimeData* data = QApplication::clipboard()->mimeData())
+        for (const QUrl& url : data->urls())
+            files = files || url.isLocalFile();
+    Pastel1->setEnabled(files);
+    Pastel2->setEnabled(files);
+}
+
+void TFQVDir::closeEvent(QCloseEvent* event) {
+    try {
+        if (Connected)
+            Server->Quit();
+    } catch (const std::exception& e) {
+        // The calculator may be gone already; the port is closed next all the same.
+        ShowError(this, e);
+    }
+    try {
+        Server->Connect("");
+        SaveConnectionSettings({ComboBox1->currentText(), QString::fromStdString(Server->Speed)});
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+        event->ignore();
+        return;
+    }
+    if (!EndProgramOnClose) {
+        event->accept();
+        return;
+    }
+    WindowPosSave1->Save();
+    event->accept();
+    // The program ends with its main window, whatever other windows are open.
+    QCoreApplication::exit(0);
+}
+
+void TFQVDir::showEvent(QShowEvent* event) {
+    TFCmStatus::SetMainWindow(this);
+    TURLForm::SetMainWindow(this);
+    QMainWindow::showEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browsing
+
+void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
+    SetBusy(true);
+    QCoreApplication::processEvents();
+    try {
+        ListView1->Clear();
+        if (node) {
+            TXPObject* obj = ObjectOf(node);
+            CurrentPath = obj->GetPath();
+            const TItemList& entries = obj->GetChildren();
+            std::vector<TFileList::Entry> rows;
+            rows.reserve(entries.size());
+            for (const auto& entry : entries) {
+                if (entry->IsDirectory()) {
+                    const QString name = FromBytes(entry->Name);
+                    bool present = false;
+                    for (int i = 0; i < node->childCount() && !present; ++i)
+                        present = node->child(i)->text(0) == name;
+                    if (!present) {
+                        auto* child = new QTreeWidgetItem(node, QStringList(name));
+                        child->setIcon(0, TreeFolderIcon());
+                        child->setData(
+                            0, kObjectRole,
+                            QVariant::fromValue(reinterpret_cast<quintptr>(entry.get())));
+                    }
+                }
+                rows.push_back({entry->Name, entry->Kind, entry->Size});
+            }
+            ListView1->AddEntries(rows);
+        }
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+}
+
+void TFQVDir::RefreshView() {
+    SetBusy(true);
+    try {
+        Timer1->stop();
+        TreeView1->setFocus();
+        if (!TreeView1->currentItem())
+            TreeView1->setCurrentItem(RootNode());
+        QTreeWidgetItem* node = TreeView1->currentItem();
+        if (node) {
+            ObjectOf(node)->ClearChildren();
+            qDeleteAll(node->takeChildren());
+        }
+        TreeView1->setCurrentItem(nullptr);
+        TreeView1->setCurrentItem(node);
+        TreeView1Change(node);
+        StatusPanel0->setText(FromBytes(Server->DeviceVersion));
+        const std::string memory = Server->GetFreeMemory();
+        StatusPanel1->setText("Free Mem: " + FromBytes(memory));
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+}
+
+void TFQVDir::Timer1Click() {
+    RefreshView();
+}
+
+void TFQVDir::View1Click() {
+    Toolbar1->setChecked(ToolBar2->isVisible());
+    StatusBar1->setChecked(StatusBar2->isVisible());
+    for (QAction* a : {LargeIcons1, SmallIcons1, List1, Details1})
+        a->setChecked(false);
+    switch (ListView1->Style()) {
+    case ViewStyle::LargeIcons:
+        LargeIcons1->setChecked(true);
+        break;
+    case ViewStyle::SmallIcons:
+        SmallIcons1->setChecked(true);
+        break;
+    case ViewStyle::List:
+        List1->setChecked(true);
+        break;
+    case ViewStyle::Report:
+        Details1->setChecked(true);
+        break;
+    }
+}
+
+void TFQVDir::SelectAll1Click() {
+    ListView1->SelectAll();
+}
+
+void TFQVDir::InvertSelection1Click() {
+    ListView1->InvertSelection();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help, About, log
+
+THelpViewer* TFQVDir::Help() {
+    if (!HelpViewer)
+        HelpViewer = new THelpViewer(HelpCollectionPath(), nullptr);
+    return HelpViewer;
+}
+
+void TFQVDir::mnuContentsHelpClick() {
+    Help()->hide();
+    Help()->ShowContents();
+}
+
+void TFQVDir::mnuCommHelpClick() {
+    ShowHelpContext(HelpContextProperty(mnuCommHelp));
+}
+
+void TFQVDir::ShowHelpContext(int context) {
+    Help()->ShowTopic(context);
+}
+
+int TFQVDir::HelpContextOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (const int context = HelpContextProperty(widget); context != 0)
+            return context;
+    return 0;
+}
+
+void TFQVDir::ShowContextHelp(const QPoint& position, int context) {
+    if (IsTopicContext(context)) {
+        ShowHelpContext(context);
+        return;
+    }
+    popupPosition_ = position;
+    QString text;
+    if (context > 1) {
+        text = Help()->PopupText(context);
+    } else {
+        // The focused control's hint; an inner view of a compound control speaks for it.
+        for (QWidget* w = QApplication::focusWidget(); w && text.isEmpty(); w = w->parentWidget()) {
+            text = w->toolTip();
+            if (w->isWindow())
+                break;
+        }
+    }
+    if (!text.isEmpty())
+        QWhatsThis::showText(position, text, this);
+}
+
+bool TFQVDir::eventFilter(QObject* watched, QEvent* event) {
+    // F1 on an open menu: the highlighted item's help context, or its nearest parent's.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            int context = 0;
+            if (QAction* a = menu->activeAction())
+                context = HelpContextProperty(a);
+            for (QObject* o = menu; context == 0 && o; o = o->parent())
+                context = HelpContextProperty(o);
+            menu->close();
+            const QPoint corner = mapToGlobal(QPoint(0, 0));
+            RunCommand(this, [&] { ShowContextHelp(corner, context); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFQVDir::mnuAboutClick() {
+    TURLForm box(this);
+    box.exec();
+}
+
+void TFQVDir::btnLogClick() {
+    LogWindow->show();
+    LogWindow->raise();
+}
+
+} // namespace kestrix::gui

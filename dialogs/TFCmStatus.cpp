@@ -1,0 +1,137 @@
+#include "TFCmStatus.h"
+
+#include "TLogForm.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace kestrix::gui {
+namespace {
+
+QPointer<QWidget> gMainWindow;
+
+// Values for a bar whose range is an int: totals beyond it are scaled down together.
+std::pair<int, int> BarValues(long long position, long long max) {
+    constexpr long long limit = std::numeric_limits<int>::max();
+    if (max < 0)
+        max = 0;
+    position = std::clamp(position, 0LL, max);
+    if (max > limit) {
+        const long long scale = max / limit + 1;
+        max /= scale;
+        position /= scale;
+    }
+    return {static_cast<int>(position), static_cast<int>(max)};
+}
+
+} // namespace
+
+TFCmStatus::TFCmStatus(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("FCmStatus");
+    setModal(true);
+    setFixedSize(208, 110);
+    move(kStatusDesignedPosition);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setFixedSize(161, 57);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+
+    ProgressBar2 = new QProgressBar(this);
+    ProgressBar2->setObjectName("ProgressBar2");
+    ProgressBar2->setFixedSize(161, 11);
+    ProgressBar2->setTextVisible(false);
+    ProgressBar2->setMinimum(0);
+
+    BitBtn1 =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setAutoDefault(false);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFCmStatus::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    layout->addWidget(Label1, 0, Qt::AlignHCenter);
+    layout->addWidget(ProgressBar2, 0, Qt::AlignHCenter);
+    layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+
+    // The label's text changes from another thread's events; repaint at least once a second.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { update(); });
+    Timer1->start();
+}
+
+void TFCmStatus::SetMainWindow(QWidget* mainWindow) {
+    gMainWindow = mainWindow;
+}
+
+QPoint TFCmStatus::CentredOn(const QRect& main, const QSize& dialog) {
+    // C++ integer division truncates toward zero: a difference of -5 moves by -2, not -3.
+    return {main.left() + (main.width() - dialog.width()) / 2,
+            main.top() + (main.height() - dialog.height()) / 2};
+}
+
+int TFCmStatus::Execute(const QString& caption, bool showCancel) {
+    setWindowTitle(caption);
+    Label1->clear();
+    ProgressBar2->setMaximum(1);
+    ProgressBar2->setValue(0);
+    BitBtn1->setVisible(showCancel);
+    BitBtn1->setEnabled(true);
+    return exec();
+}
+
+void TFCmStatus::UpdateStatus(const TransferEvent& event) {
+    if (LogForm)
+        LogForm->AppendLine(event.Text);
+    if (!isVisible())
+        return;
+    if (event.Kind == ekFinished) {
+        // A dialog whose Cancel is disabled may not be closed, not even by the transfer.
+        if (BitBtn1->isEnabled())
+            done(1);
+        return;
+    }
+    Label1->setText(DisplayText(event.Text));
+    if (event.Kind == ekProgress) {
+        const auto [position, max] = BarValues(event.Position, event.Max);
+        ProgressBar2->setMaximum(max);
+        ProgressBar2->setValue(position);
+    }
+    if (event.Kind == ekCancelEnable)
+        BitBtn1->setEnabled(event.Text == "1");
+}
+
+void TFCmStatus::reject() {
+    if (!BitBtn1->isEnabled())
+        return;
+    done(2);
+}
+
+void TFCmStatus::showEvent(QShowEvent* event) {
+    if (gMainWindow)
+        move(CentredOn(gMainWindow->frameGeometry(), frameGeometry().size()));
+    QDialog::showEvent(event);
+}
+
+void TFCmStatus::closeEvent(QCloseEvent* event) {
+    if (!BitBtn1->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace kestrix::gui

@@ -1,0 +1,113 @@
+#include "TURLForm.h"
+
+#include "TFCmStatus.h"
+#include "support/Utils.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace kestrix::gui {
+namespace {
+
+QPointer<QWidget> gMainWindow;
+
+} // namespace
+
+TVersionLabel::TVersionLabel(QWidget* parent)
+    : QLabel(parent) {}
+
+void TVersionLabel::SetCaption(const QString& caption) {
+    caption_ = caption;
+    setText(caption + QString::fromStdString(VersionText()));
+}
+
+TURLForm::TURLForm(QWidget* owner)
+    : QDialog(owner) {
+    setObjectName("URLForm");
+    setWindowTitle("Ombrel connectivity kit");
+    setFixedSize(326, 237);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(0, 0, 329, 209);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(Artwork());
+
+    VersionLabel1 = new TVersionLabel(this);
+    VersionLabel1->setObjectName("VersionLabel1");
+    VersionLabel1->setGeometry(6, 215, 145, 17);
+    VersionLabel1->SetCaption(" ");
+
+    FPUrlLabel1 = new QLabel(this);
+    FPUrlLabel1->setObjectName("FPUrlLabel1");
+    FPUrlLabel1->setGeometry(151, 215, 169, 17);
+    FPUrlLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FPUrlLabel1->setTextFormat(Qt::RichText);
+    FPUrlLabel1->setText(QStringLiteral("<a href=\"%1\">Kestrix on the web</a>").arg(kMakerUrl));
+    FPUrlLabel1->setOpenExternalLinks(true);
+    FPUrlLabel1->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    FPUrlLabel1->setCursor(Qt::PointingHandCursor);
+    FPUrlLabel1->setToolTip(QString::fromLatin1(kMakerUrl));
+}
+
+void TURLForm::SetMainWindow(QWidget* mainWindow) {
+    gMainWindow = mainWindow;
+}
+
+void TURLForm::showEvent(QShowEvent* event) {
+    if (gMainWindow) {
+        setWindowTitle(gMainWindow->windowTitle());
+        move(TFCmStatus::CentredOn(gMainWindow->frameGeometry(), frameGeometry().size()));
+    }
+    QDialog::showEvent(event);
+}
+
+QPixmap TURLForm::Artwork() {
+    QPixmap art(320, 200);
+    QPainter p(&art);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient sky(0, 0, 0, 200);
+    sky.setColorAt(0, QColor(0x1c, 0x3d, 0x5a));
+    sky.setColorAt(1, QColor(0x3a, 0x7c, 0xa5));
+    p.fillRect(art.rect(), sky);
+
+    // A calculator on the right, joined by its cable to the name of the kit.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2b, 0x2b, 0x2b));
+    p.drawRoundedRect(QRectF(214, 22, 78, 156), 10, 10);
+    p.setBrush(QColor(0xb8, 0xc9, 0xa4));
+    p.drawRoundedRect(QRectF(224, 34, 58, 40), 3, 3);
+    p.setPen(QPen(QColor(0x3b, 0x4a, 0x2f), 2));
+    p.drawPolyline(QPolygonF({QPointF(229, 66), QPointF(240, 52), QPointF(252, 60),
+                              QPointF(264, 42), QPointF(277, 48)}));
+    p.setPen(Qt::NoPen);
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 4; ++col) {
+            p.setBrush(row == 0 ? QColor(0xe0, 0x8a, 0x2c) : QColor(0x5a, 0x5a, 0x5a));
+            p.drawRoundedRect(QRectF(225 + col * 14.5, 84 + row * 14.5, 11, 9), 2, 2);
+        }
+
+    QPainterPath cable;
+    cable.moveTo(253, 22);
+    cable.cubicTo(253, 0, 180, 10, 170, 60);
+    cable.cubicTo(162, 100, 120, 110, 100, 118);
+    p.setPen(QPen(QColor(0xf2, 0xf2, 0xf2, 170), 3, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(cable);
+
+    QFont title("DejaVu Sans", 30, QFont::Bold);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRect(18, 116, 200, 44), Qt::AlignLeft | Qt::AlignVCenter, "Kestrix");
+    QFont sub("DejaVu Sans", 9);
+    p.setFont(sub);
+    p.setPen(QColor(0xdd, 0xe8, 0xf0));
+    p.drawText(QRect(20, 158, 190, 36), Qt::AlignLeft | Qt::TextWordWrap,
+               "Connectivity kit for T1 and T2 graphing calculators");
+    return art;
+}
+
+} // namespace kestrix::gui
