@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -87,6 +88,30 @@ void Pty::Close() {
     }
 }
 
+void Pty::SetBaud(long baud) {
+    baud_ = baud;
+    // A byte lasts 87 us at 115200 baud; the default timer slack of 50 us on every wait would
+    // add a noticeable share to each turn of the protocol.
+    if (baud_ > 0)
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
+Pty::Clock::duration Pty::ByteTime() const {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(10'000'000'000LL) /
+                                                       baud_);
+}
+
+void Pty::ReleaseArrived() {
+    if (inLine_.empty())
+        return;
+    const auto now = Clock::now();
+    while (!inLine_.empty() && nextArrival_ <= now) {
+        input_.push_back(inLine_.front());
+        inLine_.pop_front();
+        nextArrival_ += ByteTime();
+    }
+}
+
 std::size_t Pty::ReadMaster() {
     char buf[4096];
     std::size_t total = 0;
@@ -94,7 +119,17 @@ std::size_t Pty::ReadMaster() {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
             slaveAbsent_ = false;
-            input_.insert(input_.end(), buf, buf + n);
+            if (baud_ > 0) {
+                // The PC's driver hands the bytes over at once; the line delivers them one
+                // byte time after another, starting now or when the line is free again.
+                const auto begin = std::max(Clock::now(), lineFree_);
+                if (inLine_.empty())
+                    nextArrival_ = begin + ByteTime();
+                lineFree_ = begin + ByteTime() * n;
+                inLine_.insert(inLine_.end(), buf, buf + n);
+            } else {
+                input_.insert(input_.end(), buf, buf + n);
+            }
             total += static_cast<std::size_t>(n);
             continue;
         }
@@ -146,9 +181,22 @@ void Pty::Pump(int timeoutMs) {
         controlAt = count++;
     }
     // Without a slave, poll on the master reports a hang-up at once; look again every 20 ms.
-    const int wait = slaveAbsent_ ? std::min(timeoutMs, 20) : timeoutMs;
-    const int ready = ::poll(fds, count, wait);
+    // Bytes still crossing the line wake the wait when the next one arrives (to the microsecond:
+    // a millisecond is a dozen bytes at 115200 baud).
+    auto wait = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::milliseconds(slaveAbsent_ ? std::min(timeoutMs, 20) : timeoutMs));
+    const std::size_t waiting = input_.size();
+    ReleaseArrived();
+    if (input_.size() > waiting)
+        wait = Clock::duration::zero(); // new input already: only look, do not wait
+    else if (!inLine_.empty())
+        wait = std::max(Clock::duration::zero(), std::min(wait, nextArrival_ - Clock::now()));
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    const timespec ts{static_cast<time_t>(ns / 1'000'000'000),
+                      static_cast<long>(ns % 1'000'000'000)};
+    const int ready = ::ppoll(fds, static_cast<nfds_t>(count), &ts, nullptr);
     if (ready < 0) {
+        ReleaseArrived();
         if (stopSignal)
             throw StopRequested{};
         return;
@@ -160,6 +208,7 @@ void Pty::Pump(int timeoutMs) {
         if (ReadMaster() == 0 && hangUp)
             slaveAbsent_ = true;
     }
+    ReleaseArrived();
     if (stopSignal)
         throw StopRequested{};
 }
@@ -231,12 +280,15 @@ void Pty::Write(std::string_view bytes) {
     while (sent < bytes.size()) {
         if (stopSignal)
             throw StopRequested{};
+        const std::size_t chunk = std::min(slice, bytes.size() - sent);
         if (baud_ > 0) {
-            const auto due = start + std::chrono::microseconds(static_cast<long long>(sent) *
-                                                               10'000'000LL / baud_);
+            // A slice goes out when its last byte has crossed the line, so that the PC never
+            // holds a byte (and never answers a block) before a real line would allow.
+            const auto due =
+                start + std::chrono::microseconds(static_cast<long long>(sent + chunk) *
+                                                  10'000'000LL / baud_);
             std::this_thread::sleep_until(due);
         }
-        const std::size_t chunk = std::min(slice, bytes.size() - sent);
         const ssize_t n = ::write(master_, bytes.data() + sent, chunk);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);

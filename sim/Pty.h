@@ -33,7 +33,9 @@ public:
     void Close();
 
     void SetControlFd(int fd) { controlFd_ = fd; }
-    void SetBaud(long baud) { baud_ = baud; }
+    // Paces the line both ways at baud (10 bits per byte): what the PC writes becomes input
+    // only at the rate a real line would deliver it, and Write sends no faster. 0: unpaced.
+    void SetBaud(long baud);
 
     // One byte, or nullopt when none arrives within timeoutMs.
     std::optional<unsigned char> ReadByte(int timeoutMs);
@@ -43,8 +45,9 @@ public:
     void Drain(int quietMs, int maxMs = 10000);
     // Puts a byte back in front of the input.
     void Unread(unsigned char byte) { input_.push_front(static_cast<char>(byte)); }
-    // Writes all bytes, paced at the baud rate when one is set. Bytes the PC does not take
-    // within 5 s (no slave open, nobody reading) are dropped.
+    // Writes all bytes, paced at the baud rate when one is set: a byte reaches the PC only once
+    // its ten bits would have crossed the line. Bytes the PC does not take within 5 s (no slave
+    // open, nobody reading) are dropped.
     void Write(std::string_view bytes);
     // Waits up to timeoutMs for input or a control line; true when either is available.
     bool Wait(int timeoutMs);
@@ -58,9 +61,14 @@ public:
     static volatile int stopSignal;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Pump(int timeoutMs);
     std::size_t ReadMaster();
     void ReadControl();
+    // Moves the bytes whose time on the line is over from inLine_ to input_.
+    void ReleaseArrived();
+    Clock::duration ByteTime() const;
 
     int master_ = -1;
     int controlFd_ = -1;
@@ -69,6 +77,11 @@ private:
     long baud_ = 0;
     std::string link_;
     std::deque<char> input_;
+    // With a baud rate: bytes taken from the master that are still crossing the line. The front
+    // one has arrived at nextArrival_; the last one arrives at lineFree_.
+    std::deque<char> inLine_;
+    Clock::time_point nextArrival_{};
+    Clock::time_point lineFree_{};
     std::string controlPartial_;
     std::deque<std::string> controlLines_;
 };
