@@ -153,6 +153,36 @@ TEST(Copies, FailedGetLeavesNoFileAndKeepsAnExistingOne) {
     EXPECT_FALSE(t.host.connected);
 }
 
+TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
+    Folder f;
+    std::string clean;
+    {
+        Connected t;
+        ASSERT_TRUE(t.server.GetFile("BIG", f / "clean", 70005));
+        clean = FileToString(f / "clean");
+    }
+    const std::vector<std::string> faults[] = {
+        {"--flip-prob", "0.2", "--seed", "7"},
+        {"--drop-prob", "0.04", "--seed", "11"}, // each drop costs a 2 s read time-out
+        {"--repeat-block", "5"},
+    };
+    for (const auto& fault : faults) {
+        Connected t(fault);
+        const std::string target = f / "noisy";
+        const bool ok = t.server.GetFile("BIG", target, 70005);
+        if (ok) {
+            EXPECT_EQ(FileToString(target), clean) << fault[0];
+            fs::remove(target);
+        } else {
+            EXPECT_FALSE(fs::exists(target)) << fault[0];
+        }
+        EXPECT_GT(std::count_if(t.host.events.begin(), t.host.events.end(),
+                                [](const TransferEvent& e) { return e.Kind == ekError; }),
+                  0)
+            << fault[0] << ": no block was rejected, so the fault did not fire";
+    }
+}
+
 TEST(Copies, PutFileNames) {
     Connected t;
     Folder f;
