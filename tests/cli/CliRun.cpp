@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -13,8 +14,10 @@
 
 namespace kestrix::test {
 
-RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
-                    const std::string& configHome, const std::vector<std::string>& env) {
+namespace {
+
+RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
+                 const std::string& configHome, const std::vector<std::string>& env, int runAsUid) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -30,6 +33,12 @@ RunningCli StartCli(const std::vector<std::string>& args, const std::string& por
         ::dup2(err[1], 2);
         const int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
+        if (runAsUid >= 0) {
+            const gid_t gid = static_cast<gid_t>(runAsUid);
+            if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 ||
+                ::setuid(static_cast<uid_t>(runAsUid)) != 0)
+                ::_exit(126);
+        }
         std::vector<char*> a, e;
         for (auto& s : argv)
             a.push_back(s.data());
@@ -45,9 +54,11 @@ RunningCli StartCli(const std::vector<std::string>& args, const std::string& por
     return {pid, out[0], err[0]};
 }
 
+} // namespace
+
 RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
                     const std::string& configHome) {
-    return StartCli(args, ports, configHome, {});
+    return Start(args, ports, configHome, {}, -1);
 }
 
 CliResult WaitCli(RunningCli& running) {
@@ -78,8 +89,8 @@ CliResult WaitCli(RunningCli& running) {
 }
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
-                 const std::string& configHome, const std::vector<std::string>& env) {
-    RunningCli running = StartCli(args, ports, configHome, env);
+                 const std::string& configHome, const std::vector<std::string>& env, int runAsUid) {
+    RunningCli running = Start(args, ports, configHome, env, runAsUid);
     return WaitCli(running);
 }
 

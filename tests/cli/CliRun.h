@@ -14,8 +14,11 @@ struct CliResult {
 
 // Runs the tool with args; env entries "NAME=value" are added to a minimal environment that
 // lists only the given ports (no machine ports) and points settings at configHome.
+// runAsUid >= 0 drops to that user and group (with no supplementary groups) before the tool
+// starts; the caller must be root.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
-                 const std::string& configHome, const std::vector<std::string>& env = {});
+                 const std::string& configHome, const std::vector<std::string>& env = {},
+                 int runAsUid = -1);
 
 // Starts the tool and returns its pid; Wait collects the result. For the Ctrl-C test.
 struct RunningCli {

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <grp.h>
 #include <png.h>
 #include <thread>
 #include <unistd.h>
@@ -284,6 +285,28 @@ TEST_F(Cli, BusyPortIsReportedAsInUse) {
     EXPECT_NE(r.err.find("unable to open the communication com :" + sim.Port()), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("in use by another program"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, PermissionDeniedNamesTheGroupAndTheFix) {
+    const group* dialout = ::getgrnam("dialout");
+    if (::getuid() != 0 || !dialout)
+        GTEST_SKIP() << "needs root and a dialout group";
+    Qvsim sim;
+    // The device itself (the link lives in a private folder another user cannot enter).
+    const std::string device = fs::canonical(sim.Port()).string();
+    ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+    ::chmod(config.Path().c_str(), 0777);
+    const CliResult r = test::RunCli({"--port", device, "info"}, device, config.Path(), {}, 65534);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("unable to open the communication com :" + device), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Permission denied on " + device +
+                         ": the device belongs to the group "
+                         "'dialout' and you are not a member. Run 'sudo usermod -aG dialout"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("log out and back in"), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, CtrlCDuringATransferCancelsItAndLeavesNoFile) {
