@@ -177,7 +177,7 @@ std::vector<AnswerRow> AnswerRows() {
     rows.push_back({"silence_costs_a_retry",
                     join({start, {Expect(b1), Expect(b1, 5000), Send(kAckB)}, end}), true, 1});
     rows.push_back({"noise_is_drained_without_a_retry",
-                    join({start, refusals(10, kNakB), refusals(1, "?"), acked, end}), true, 11});
+                    join({start, refusals(1, "?"), refusals(10, kNakB), acked, end}), true, 11});
     rows.push_back(
         {"eleventh_nak_fails", join({start, refusals(11, kNakB), {Expect(kCan3)}}), false, 11});
     rows.push_back({"ten_naks_then_silence_fails",
@@ -278,6 +278,22 @@ TEST_F(YModemTest, SendCancelledMidTransferSendsThreeCans) {
     EXPECT_EQ(FailureText(), kLineError);
     ExpectFinishedLast();
     EXPECT_EQ(ReadFile(path), file);
+}
+
+// A calculator that never starts: Cancel is seen after the next time-out, not six later.
+TEST_F(YModemTest, SendCancelledWhileWaitingForTheStart) {
+    const std::string path = dir / "one.qv";
+    WriteFile(path, Pattern(128, 12));
+    peer.Run({Expect(kCan3, 5000)});
+    host.cancelAfterEvents = 1; // Connecting
+    TYModemTX tx(port, path, Events(), false, Sync());
+    EXPECT_EQ(RunToEnd(tx), 2);
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_FALSE(tx.Succeeded());
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(host.events[1], (TransferEvent{kLineError, ekError}));
+    ExpectFinishedLast();
 }
 
 TEST_F(YModemTest, SendToAVanishedPeerEndsWithTheConnectionError) {
