@@ -189,8 +189,11 @@ void Pty::Pump(int timeoutMs) {
     ReleaseArrived();
     if (input_.size() > waiting)
         wait = Clock::duration::zero(); // new input already: only look, do not wait
-    else if (!inLine_.empty())
-        wait = std::max(Clock::duration::zero(), std::min(wait, nextArrival_ - Clock::now()));
+    else if (!inLine_.empty()) {
+        const auto last = std::min(wanted_, inLine_.size()) - 1;
+        const auto due = nextArrival_ + ByteTime() * static_cast<Clock::rep>(last);
+        wait = std::max(Clock::duration::zero(), std::min(wait, due - Clock::now()));
+    }
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
     const timespec ts{static_cast<time_t>(ns / 1'000'000'000),
                       static_cast<long>(ns % 1'000'000'000)};
@@ -243,10 +246,16 @@ std::optional<unsigned char> Pty::ReadByte(int timeoutMs) {
 std::string Pty::Read(std::size_t n, int byteTimeoutMs) {
     std::string out;
     while (out.size() < n) {
+        wanted_ = n - out.size();
         auto byte = ReadByte(byteTimeoutMs);
+        wanted_ = 1;
         if (!byte)
             break;
         out.push_back(static_cast<char>(*byte));
+        while (out.size() < n && !input_.empty()) {
+            out.push_back(input_.front());
+            input_.pop_front();
+        }
     }
     return out;
 }

@@ -82,6 +82,9 @@ private:
     std::deque<char> inLine_;
     Clock::time_point nextArrival_{};
     Clock::time_point lineFree_{};
+    // How many bytes the current read still waits for: a wait for input sleeps until the last
+    // of them has arrived (when it is already on the line) instead of waking for every byte.
+    std::size_t wanted_ = 1;
     std::string controlPartial_;
     std::deque<std::string> controlLines_;
 };
