@@ -613,8 +613,7 @@ void TFQVDir::closeEvent(QCloseEvent* event) {
     }
     WindowPosSave1->Save();
     event->accept();
-    // The program ends with its main window, whatever other windows are open.
-    QCoreApplication::exit(0);
+    emit ProgramEnds();
 }
 
 void TFQVDir::showEvent(QShowEvent* event) {

@@ -96,8 +96,9 @@ public:
     void mnuAboutClick();
     void btnLogClick();
 
-    // Whether closing the window ends the program (it does when this is the program's
-    // window; tests keep the process).
+    // Whether this is the program's main window: closing it then saves its position and
+    // announces the end of the program (ProgramEnds). Tests that only need the window turn it
+    // off.
     bool EndProgramOnClose = true;
 
     // Fields, in the order of the original window.
@@ -142,6 +143,11 @@ public:
     QTreeWidgetItem* RootNode() const;
     TXPObject* ObjectOf(QTreeWidgetItem* node) const;
     THelpViewer* Help();
+
+signals:
+    // The main window has closed and saved everything: the program is to end now, whatever
+    // other windows are open.
+    void ProgramEnds();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

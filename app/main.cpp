@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     QIcon::setFallbackThemeName("hicolor");
 
     kestrix::gui::TFQVDir window;
+    QObject::connect(&window, &kestrix::gui::TFQVDir::ProgramEnds, &app,
+                     [] { QCoreApplication::exit(0); });
     window.show();
     return QApplication::exec();
 }
