@@ -18,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -277,26 +276,10 @@ void Say(const Options& o, const std::string& text) {
 
 // ---- Commands --------------------------------------------------------------------------
 
-std::vector<std::string> Ports() {
-    SetPortListSeparator("\n");
-    std::vector<std::string> names;
-    std::istringstream list(ListComPorts());
-    for (std::string name; std::getline(list, name);)
-        if (!name.empty())
-            names.push_back(name);
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return std::tolower((unsigned char)x) < std::tolower((unsigned char)y);
-            });
-    });
-    return names;
-}
-
 int CmdPorts(const Options& o) {
     if (!o.args.empty())
         throw UsageError("ports takes no arguments");
-    for (const auto& name : Ports())
+    for (const auto& name : SortedComPorts())
         std::printf("%s\n", name.c_str());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "support/Errors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -249,6 +250,26 @@ std::string ListComPorts() {
         }
     }
     return result;
+}
+
+std::vector<std::string> SortedComPorts() {
+    const std::string saved = gSeparator;
+    gSeparator = "\n";
+    const std::string list = ListComPorts();
+    gSeparator = saved;
+    std::vector<std::string> names;
+    size_t from = 0;
+    for (size_t nl; (nl = list.find('\n', from)) != std::string::npos; from = nl + 1)
+        if (nl > from)
+            names.push_back(list.substr(from, nl - from));
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) {
+                                                return std::tolower(static_cast<unsigned char>(x)) <
+                                                       std::tolower(static_cast<unsigned char>(y));
+                                            });
+    });
+    return names;
 }
 
 std::string LastOpenFailure() {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kestrix {
 
@@ -37,6 +38,10 @@ inline constexpr PortHandle kNoPort = nullptr; // no device open; ClosePort igno
 // leaves out the machine's own devices (the simulator's demo and the tests use it).
 void SetPortListSeparator(const std::string& separator);
 std::string ListComPorts();
+
+// ListComPorts as a list, sorted as text without regard to case (so COM10 comes before COM2):
+// the order in which the port search tries them and the port selector offers them.
+std::vector<std::string> SortedComPorts();
 
 // Opens the device at path `name` with the calculator's line settings at `speed` baud (standard
 // and non-standard rates). Raises the connection error when the device cannot be opened,

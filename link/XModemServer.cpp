@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -83,18 +82,7 @@ void TXModemServer::Connect(const std::string& port) {
         return;
     std::string detail;
     try {
-        ReportStatus("Opening Comm " + PortName);
-        host_.ShowWaitPanel(true);
-        host_.ProcessPendingEvents();
-        try {
-            PortHandle = OpenComPort(PortName, ParseSpeed(Speed));
-        } catch (const KestrixError&) {
-            host_.ShowWaitPanel(false);
-            detail = LastOpenFailure();
-            throw;
-        }
-        host_.ShowWaitPanel(false);
-        host_.ProcessPendingEvents();
+        OpenSelectedPort(detail);
         SendCommand(kCmdVersion);
         DeviceVersion = ReceivePacket(500);
         host_.SetHomeCaption("");
@@ -108,19 +96,7 @@ void TXModemServer::Connect(const std::string& port) {
 }
 
 void TXModemServer::AutoDetect() {
-    SetPortListSeparator("\n");
-    std::vector<std::string> names;
-    std::istringstream list(ListComPorts());
-    for (std::string name; std::getline(list, name);)
-        if (!name.empty())
-            names.push_back(name);
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) {
-                                                return std::tolower(static_cast<unsigned char>(x)) <
-                                                       std::tolower(static_cast<unsigned char>(y));
-                                            });
-    });
+    const std::vector<std::string> names = SortedComPorts();
     for (const auto& name : names) {
         try {
             Connect(name);
@@ -149,18 +125,7 @@ bool TXModemServer::OpenPort(const std::string& port) {
         return true;
     std::string detail;
     try {
-        ReportStatus("Opening Comm " + PortName);
-        host_.ShowWaitPanel(true);
-        host_.ProcessPendingEvents();
-        try {
-            PortHandle = OpenComPort(PortName, ParseSpeed(Speed));
-        } catch (const KestrixError&) {
-            host_.ShowWaitPanel(false);
-            detail = LastOpenFailure();
-            throw;
-        }
-        host_.ShowWaitPanel(false);
-        host_.ProcessPendingEvents();
+        OpenSelectedPort(detail);
         ReportStatus("Device connected on " + PortName);
         DrainPort(PortHandle, 100, 2);
         return true;
@@ -168,6 +133,28 @@ bool TXModemServer::OpenPort(const std::string& port) {
         PortName.clear();
         throw KestrixError("Error (" + std::string(kOpenFailedText) + port + ")", detail);
     }
+}
+
+void TXModemServer::OpenSelectedPort(std::string& detail) {
+    ReportStatus("Opening Comm " + PortName);
+    int speed = 0;
+    try {
+        speed = ParseSpeed(Speed);
+    } catch (const KestrixError& e) {
+        detail = e.what();
+        throw;
+    }
+    host_.ShowWaitPanel(true);
+    host_.ProcessPendingEvents();
+    try {
+        PortHandle = OpenComPort(PortName, speed);
+    } catch (const KestrixError&) {
+        host_.ShowWaitPanel(false);
+        detail = LastOpenFailure();
+        throw;
+    }
+    host_.ShowWaitPanel(false);
+    host_.ProcessPendingEvents();
 }
 
 void TXModemServer::SetSpeed(const std::string& speed) {

@@ -114,6 +114,8 @@ public:
     std::string ReceivedData;
 
 private:
+    // Opens PortName at Speed with the host's waiting panel up; on failure, why goes to detail.
+    void OpenSelectedPort(std::string& detail);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
     template <class Thread> void RunTransfer(Thread& thread, const std::string& caption);

@@ -2,6 +2,7 @@
 // exit status) for every command, and for the failures a user meets.
 #include "CliRun.h"
 #include "Qvsim.h"
+#include "TempFolder.h"
 #include "link/ScreenDecode.h"
 #include "link/Serial.h"
 #include "support/Errors.h"
@@ -23,19 +24,7 @@ namespace fs = std::filesystem;
 using test::CliResult;
 using test::Qvsim;
 
-class Folder {
-public:
-    Folder() {
-        char tmpl[] = "/tmp/kestrix-cli-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~Folder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using Folder = test::TempFolder;
 
 // Runs the tool against one simulator, with private settings.
 class Cli : public testing::Test {

@@ -2,6 +2,7 @@
 // against the simulated calculator (and its log of what reached it).
 #include "FakeHost.h"
 #include "Qvsim.h"
+#include "TempFolder.h"
 #include "link/XModemServer.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -18,19 +19,7 @@ namespace fs = std::filesystem;
 using test::FakeHost;
 using test::Qvsim;
 
-class Folder {
-public:
-    Folder() {
-        char tmpl[] = "/tmp/kestrix-files-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~Folder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using Folder = test::TempFolder;
 
 // A server connected (and identified) to a simulator, with the current directory HOME.
 struct Connected {
