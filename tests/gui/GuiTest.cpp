@@ -7,6 +7,9 @@
 #include <QSettings>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace kestrix::test {
 
@@ -15,6 +18,13 @@ void EnsureApplication() {
         return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("KESTRIX_NO_SYSTEM_PORTS", "1", 1);
+    // CTest runs the cases of one executable as separate processes, in parallel, with one
+    // XDG_CONFIG_HOME: each process keeps its settings in a folder of its own below it.
+    const char* base = std::getenv("XDG_CONFIG_HOME");
+    const std::string root = base && *base ? base : "/tmp";
+    const std::string own = root + "/kestrix-gui-test-" + std::to_string(::getpid());
+    std::filesystem::create_directories(own);
+    ::setenv("XDG_CONFIG_HOME", own.c_str(), 1);
     static int argc = 1;
     static char name[] = "kestrix-gui-test";
     static char* argv[] = {name, nullptr};
