@@ -183,7 +183,11 @@ std::vector<bool> ReadPngPixels(const std::string& path, int& width, int& height
 
 TEST_F(Cli, CaptureWritesThePatternAsPbmAndPng) {
     for (const std::string layout : {"A", "B"}) {
-        Qvsim sim({"--screen-pattern", "text", "--write-pattern", work / "pattern.pbm"}, true);
+        // The user presses the screen keys a moment after the prompt: by then the tool has
+        // opened (and drained) the port.
+        Qvsim sim({"--screen-pattern", "text", "--write-pattern", work / "pattern.pbm",
+                   "--screen-delay", "1200"},
+                  true);
         for (const std::string file : {"screen.pbm", "screen.png"}) {
             auto capture =
                 test::StartCli({"--port", sim.Port(), "--yes", "capture", "-o", work / file},

@@ -325,6 +325,17 @@ TEST(FixObjectSize, EverySizeRuleOfTheTable) {
 
 constexpr std::size_t kMillion = 1'000'000;
 
+// The depth tests run on the real clock, so they also show that a million levels fit the
+// walk's time limit. Sanitizer builds are several times slower and share the machine with the
+// rest of the suite; there they stop the clock and test only that the depth costs no stack.
+WalkClock DepthClock() {
+#if defined(__SANITIZE_ADDRESS__)
+    return [] { return std::chrono::steady_clock::time_point{}; };
+#else
+    return {};
+#endif
+}
+
 TEST(ObjectWalk, MillionNestedCompositesNeedNoStack) {
     NibbleWriter w("QVQVT1");
     for (std::size_t i = 0; i < kMillion; ++i) {
@@ -338,11 +349,11 @@ TEST(ObjectWalk, MillionNestedCompositesNeedNoStack) {
     std::string data = Padded(w);
     const std::size_t original = data.size();
 
-    const WalkResult walk = WalkObjectFile(data);
+    const WalkResult walk = WalkObjectFile(data, DepthClock());
     EXPECT_EQ(walk.status, WalkStatus::Complete) << WalkStatusText(walk.status);
     EXPECT_EQ(walk.end, end);
     EXPECT_EQ(walk.objects, kMillion + 1);
-    ASSERT_TRUE(FixObjectSize(data));
+    ASSERT_TRUE(FixObjectSize(data, DepthClock()));
     EXPECT_EQ(data.size(), original - 40);
 }
 
@@ -354,8 +365,8 @@ TEST(ObjectWalk, MillionNestedCompositesWithoutEndMarkersFail) {
     w.Fixed(kBinaryInteger, 10).Field5(kEnd);
     std::string data = w.Bytes();
     const std::string original = data;
-    EXPECT_EQ(WalkObjectFile(data).status, WalkStatus::Truncated);
-    EXPECT_FALSE(FixObjectSize(data));
+    EXPECT_EQ(WalkObjectFile(data, DepthClock()).status, WalkStatus::Truncated);
+    EXPECT_FALSE(FixObjectSize(data, DepthClock()));
     EXPECT_EQ(data, original);
 }
 
@@ -369,7 +380,7 @@ TEST(ObjectWalk, MillionNestedTagsAndDirectories) {
         }
     }
     w.Fixed(kReal, 21);
-    const WalkResult walk = WalkObjectFile(Padded(w));
+    const WalkResult walk = WalkObjectFile(Padded(w), DepthClock());
     EXPECT_EQ(walk.status, WalkStatus::Complete) << WalkStatusText(walk.status);
     EXPECT_EQ(walk.end, w.Position());
 }
