@@ -25,7 +25,9 @@
 //
 // Default (about 2 minutes): 256 KiB at 115200 baud (16 KiB for the 128-byte cases) and 2 KiB
 // at 9600 baud, where every block takes a second and the figure is already steady; --full sends
-// 256 KiB in every case (about 25 minutes). Sizes are rounded up to whole 1024-byte blocks.
+// 256 KiB in every case (about 25 minutes). --size115200 sets the size of every 115200 case.
+// Sizes are rounded up to whole 1024-byte blocks. --keep leaves the work folder behind, with the
+// simulator's log and, per run, timeline.txt: its events with their times, to look at the gaps.
 //
 // Two more columns explain the block phase: "ceiling" is what the line allows at best, L data
 // bytes per L + 4 bytes of block and one ACK back (8-bit sum); "extra/blk" is the time each
