@@ -152,7 +152,7 @@ Faults:
   --nak-first N         refuse the first N command packets with NAK
   --bad-sum N           send the first N reply packets with a wrong sum
   --silent              never answer anything
-  --baud N              pace every byte sent at N baud (10 bits per byte)
+  --baud N              pace the line both ways at N baud (10 bits per byte)
   --flip-prob P         flip one random bit of a sent block with probability P
   --drop-prob P         drop one random byte of a sent block with probability P
   --cancel-after N      send CAN CAN CAN after N blocks of a transfer
