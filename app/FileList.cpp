@@ -3,20 +3,30 @@
 #include "Pictures.h"
 #include "dialogs/TLogForm.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 namespace kestrix::gui {
 namespace {
+
+constexpr int kNameRole = Qt::UserRole + 1;
 
 QList<QStandardItem*> MakeRow(const std::string& name, int kind, std::int32_t size) {
     auto* caption = new QStandardItem(Picture(kind), DisplayText(name));
     caption->setData(kind, Qt::UserRole);
-    caption->setEditable(false);
+    caption->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
+    caption->setEditable(true);
     auto* sizeItem = new QStandardItem(QString::number(size));
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeItem->setEditable(false);
@@ -40,7 +50,8 @@ TFileList::TFileList(QWidget* parent)
     report_->setUniformRowHeights(true);
     report_->setAllColumnsShowFocus(true);
     report_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    report_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    report_->setEditTriggers(QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed);
     report_->header()->setStretchLastSection(false);
     report_->header()->resizeSection(0, 182);
     report_->header()->resizeSection(1, 70);
@@ -52,7 +63,7 @@ TFileList::TFileList(QWidget* parent)
     icons_->setModel(model_);
     icons_->setSelectionModel(selection_);
     icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    icons_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     icons_->setResizeMode(QListView::Adjust);
     icons_->setUniformItemSizes(true);
 
@@ -70,7 +81,15 @@ TFileList::TFileList(QWidget* parent)
             emit contextMenuAt(view->viewport()->mapToGlobal(p));
         });
         connect(view, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+        // Drags out of the list and drops onto it are the window's: the views' own item
+        // moving is off.
+        view->setDragEnabled(false);
+        view->setAcceptDrops(false);
+        view->viewport()->setAcceptDrops(true);
+        view->viewport()->installEventFilter(this);
+        view->installEventFilter(this);
     }
+    connect(model_, &QStandardItemModel::itemChanged, this, &TFileList::OnItemChanged);
     setFocusProxy(report_);
 }
 
@@ -181,6 +200,141 @@ void TFileList::SetViewStyle(ViewStyle style) {
     icons_->setMovement(QListView::Static);
     stack_->setCurrentWidget(icons_);
     setFocusProxy(icons_);
+}
+
+bool TFileList::DragStarts(bool dragging, Qt::MouseButtons buttons, const QPoint& origin,
+                           const QPoint& pos, int selected) {
+    if (dragging)
+        return false;
+    if (!(buttons & (Qt::LeftButton | Qt::RightButton)))
+        return false;
+    if (std::abs(origin.x() - pos.x()) < 10 && std::abs(origin.y() - pos.y()) < 10)
+        return false;
+    return selected > 0;
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList paths;
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+bool TFileList::eventFilter(QObject* watched, QEvent* event) {
+    QAbstractItemView* view = CurrentView();
+    const bool onViewport = watched == view->viewport();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (onViewport) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            DragOrigin = e->button() == Qt::LeftButton ? e->position().toPoint() : QPoint(-1, -1);
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            DragOrigin = QPoint(-1, -1);
+        break;
+    case QEvent::MouseMove:
+        if (onViewport) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (DragStarts(Dragging, e->buttons(), DragOrigin, e->position().toPoint(),
+                           SelectedCount())) {
+                emit dragRequested();
+                return true;
+            }
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (onViewport) {
+            auto* e = static_cast<QDropEvent*>(event);
+            // The list's own drag is not taken back; only files of other programs are.
+            const bool own =
+                Dragging || (e->source() && isAncestorOf(qobject_cast<QWidget*>(e->source())));
+            if (!own && isEnabled() && !LocalFiles(e->mimeData()).isEmpty() &&
+                (e->possibleActions() & Qt::CopyAction)) {
+                e->setDropAction(Qt::CopyAction);
+                e->accept();
+            } else {
+                e->ignore();
+            }
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (onViewport) {
+            auto* e = static_cast<QDropEvent*>(event);
+            const QStringList paths = LocalFiles(e->mimeData());
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            emit filesDropped(paths);
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == view) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (e->key() == Qt::Key_Delete && !IsEditing()) {
+                emit deleteKeyPressed();
+                return true;
+            }
+            if (e->key() == Qt::Key_K && (e->modifiers() & Qt::ControlModifier)) {
+                emit quitKeyPressed();
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFileList::EditFirstSelected() {
+    const QModelIndexList rows = selection_->selectedRows();
+    if (rows.isEmpty())
+        return;
+    QModelIndex first = rows.first();
+    for (const QModelIndex& i : rows)
+        if (i.row() < first.row())
+            first = i;
+    CurrentView()->setCurrentIndex(first);
+    CurrentView()->edit(first);
+}
+
+bool TFileList::IsEditing() const {
+    // An open caption editor is a child of the view that holds the focus.
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus != CurrentView() && CurrentView()->isAncestorOf(focus);
+}
+
+std::string TFileList::Name(int row) const {
+    const QByteArray bytes = model_->item(row, 0)->data(kNameRole).toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void TFileList::SetCaption(int row, const std::string& name) {
+    settingCaption_ = true;
+    QStandardItem* item = model_->item(row, 0);
+    item->setText(DisplayText(name));
+    item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
+    settingCaption_ = false;
+}
+
+void TFileList::OnItemChanged(QStandardItem* item) {
+    if (settingCaption_ || item->column() != 0)
+        return;
+    const std::string old = Name(item->row());
+    const QString text = item->text();
+    if (text == DisplayText(old))
+        return;
+    emit captionEdited(item->row(), old, text);
 }
 
 QAbstractItemView* TFileList::CurrentView() const {

@@ -10,6 +10,7 @@
 class QListView;
 class QItemSelectionModel;
 class QStackedWidget;
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QAbstractItemView;
@@ -47,14 +48,45 @@ public:
     void SetViewStyle(ViewStyle style);
     ViewStyle Style() const { return style_; }
     QAbstractItemView* CurrentView() const;
+    // Starts editing the caption of the first selected entry (nothing when none is selected).
+    void EditFirstSelected();
+    bool IsEditing() const;
+    // The caption as the calculator knows it (the bytes of the listing).
+    std::string Name(int row) const;
+    // Puts back a caption the calculator did not take.
+    void SetCaption(int row, const std::string& name);
+
+    // The point of the last left-button press in the list, (-1, -1) after another button's
+    // press and after the left button's release.
+    QPoint DragOrigin{0, 0};
+    // True while a drag out of the list runs.
+    bool Dragging = false;
+    // Whether a move to pos with buttons held starts a drag: not already dragging, the left or
+    // right button held, 10 pixels or more from origin on either axis, something selected.
+    static bool DragStarts(bool dragging, Qt::MouseButtons buttons, const QPoint& origin,
+                           const QPoint& pos, int selected);
     QTreeView* ReportView() const { return report_; }
     QListView* IconView() const { return icons_; }
 
 signals:
     void contextMenuAt(const QPoint& globalPos);
     void doubleClicked();
+    // PC files dropped onto the list from another program (never the list's own drag).
+    void filesDropped(const QStringList& paths);
+    // A drag out of the list should start now.
+    void dragRequested();
+    // The Delete key outside caption editing; Ctrl+K.
+    void deleteKeyPressed();
+    void quitKeyPressed();
+    // The user ended an in-place edit of a caption with a different text.
+    void captionEdited(int row, const std::string& oldName, const QString& newText);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OnItemChanged(QStandardItem* item);
+    bool settingCaption_ = false;
     QStandardItemModel* model_;
     QItemSelectionModel* selection_;
     QStackedWidget* stack_;

@@ -11,13 +11,17 @@
 #include "dialogs/TWindowPosSave.h"
 #include "link/Serial.h"
 #include "support/Errors.h"
+#include "support/Utils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -280,17 +284,18 @@ void TFQVDir::BuildMenus() {
     on(mnuCommHelp, [this] { mnuCommHelpClick(); });
     on(mnuAbout, [this] { mnuAboutClick(); });
 
+    on(Delete1, [this] { DeleteSelection(); });
+    on(Delete2, [this] { DeleteSelection(); });
+    on(mnuRename1, [this] { Rename1Click(); });
+    on(mnuRename2, [this] { Rename1Click(); });
+    on(Copy1, [this] { Copy1Click(); });
+    on(Copy2, [this] { Copy1Click(); });
+    on(Pastel1, [this] { Pastel1Click(); });
+    on(Pastel2, [this] { Pastel1Click(); });
+
     const std::pair<QAction*, QString> later[] = {
-        {Delete1, "Delete"},
-        {Delete2, "Delete"},
-        {mnuRename1, "Rename"},
-        {mnuRename2, "Rename"},
         {Property1, "Properties"},
         {Property2, "Properties"},
-        {Copy1, "Copy"},
-        {Copy2, "Copy"},
-        {Pastel1, "Paste"},
-        {Pastel2, "Paste"},
         {mnuPutProject, "Put Project"},
         {mnuDownLoadServer, "Download Server"},
         {mnuDownLoadProject, "Download Project"},
@@ -302,6 +307,20 @@ void TFQVDir::BuildMenus() {
         const QString command = name;
         on(action, [this, command] { NotYetAvailable(command); });
     }
+
+    connect(ListView1, &TFileList::dragRequested, this,
+            [this] { RunCommand(this, [this] { StartDrag(); }); });
+    connect(ListView1, &TFileList::filesDropped, this, [this](const QStringList& paths) {
+        RunCommand(this, [this, paths] { DropFileTarget1Drop(paths); });
+    });
+    connect(ListView1, &TFileList::deleteKeyPressed, this,
+            [this] { RunCommand(this, [this] { DeleteSelection(); }); });
+    connect(ListView1, &TFileList::quitKeyPressed, this,
+            [this] { RunCommand(this, [this] { Server->Quit(); }); });
+    connect(ListView1, &TFileList::captionEdited, this,
+            [this](int row, const std::string& oldName, const QString& text) {
+                RunCommand(this, [&] { ListView1Edited(row, oldName, text); });
+            });
 
     connect(Files1, &QMenu::aboutToShow, this, [this] { Files1Click(); });
     connect(Edit1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
@@ -583,12 +602,234 @@ void TFQVDir::PopupMenu1Popup() {
     for (QAction* a :
          {Copy1, Copy2, Delete1, Delete2, mnuRename1, mnuRename2, Property1, Property2})
         a->setEnabled(selected);
-    bool files = false;
-    if (const QMimeData* data = QApplication::clipboard()->mimeData())
-        for (const QUrl& url : data->urls())
-            files = files || url.isLocalFile();
+    const bool files = !LocalFilesOf(QApplication::clipboard()->mimeData()).isEmpty();
     Pastel1->setEnabled(files);
     Pastel2->setEnabled(files);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File commands
+
+std::string TempFileName(const std::string& calculatorName) {
+    std::string out;
+    for (std::size_t i = 0; i < calculatorName.size(); ++i) {
+        const auto c = static_cast<unsigned char>(calculatorName[i]);
+        const bool unsafe = c == '/' || c == 0 || c == '%' || (i == 0 && (c == '.' || c == '-'));
+        if (unsafe) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (out.empty())
+        out.assign(1, '%');
+    return out;
+}
+
+QMimeData* FileListMimeData(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    QByteArray gnome = "copy";
+    for (const QString& p : paths) {
+        const QUrl url = QUrl::fromLocalFile(p);
+        urls << url;
+        gnome += '\n' + url.toEncoded();
+    }
+    data->setUrls(urls);
+    // GNOME's and KDE's marks of a copy (not a cut) on the clipboard.
+    data->setData("x-special/gnome-copied-files", gnome);
+    data->setData("application/x-kde-cutselection", "0");
+    return data;
+}
+
+QStringList LocalFilesOf(const QMimeData* data) {
+    QStringList paths;
+    if (data)
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+
+namespace {
+
+std::string FileBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The data of a drag out of the list: the files are fetched from the calculator only when a
+// target asks for them, at the drop, so a cancelled drag costs nothing.
+class FetchOnDropData : public QMimeData {
+public:
+    explicit FetchOnDropData(std::function<void()> fetch)
+        : fetch_(std::move(fetch)) {}
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (!fetched_ && mimeType == "text/uri-list") {
+            fetched_ = true;
+            fetch_();
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::function<void()> fetch_;
+    mutable bool fetched_ = false;
+};
+
+} // namespace
+
+std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
+    std::vector<OutgoingFile> files;
+    const QString folder = QString::fromStdString(TempDir());
+    for (int row = 0; row < ListView1->Count(); ++row) {
+        if (!ListView1->IsSelected(row))
+            continue;
+        const std::string name = ListView1->Name(row);
+        files.push_back({name, folder + QFile::decodeName(TempFileName(name).c_str()),
+                         ListView1->SizeText(row).toInt()});
+    }
+    return files;
+}
+
+bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
+    SetBusy(true);
+    try {
+        Server->ChangeDir(CurrentPath);
+        for (const OutgoingFile& f : files) {
+            if (!Server->GetFile(f.name, FileBytes(f.path), f.size)) {
+                SetBusy(false);
+                return false;
+            }
+        }
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+    return true;
+}
+
+void TFQVDir::StartDrag() {
+    const std::vector<OutgoingFile> files = SelectedFiles();
+    QStringList paths;
+    for (const OutgoingFile& f : files)
+        paths << f.path;
+    auto* data = new FetchOnDropData([this, files] {
+        // The drop goes on whatever the fetch did: the target gets every path.
+        RunCommand(this, [&] { DropFileSource1Drop(files); });
+    });
+    QMimeData* list = FileListMimeData(paths);
+    for (const QString& format : list->formats())
+        data->setData(format, list->data(format));
+    delete list;
+
+    ListView1->Dragging = true;
+    auto* drag = new QDrag(ListView1);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+    ListView1->Dragging = false;
+}
+
+void TFQVDir::Copy1Click() {
+    const std::vector<OutgoingFile> files = SelectedFiles();
+    if (!DropFileSource1Drop(files) || files.empty())
+        return;
+    QStringList paths;
+    for (const OutgoingFile& f : files)
+        paths << f.path;
+    QApplication::clipboard()->setMimeData(FileListMimeData(paths));
+}
+
+bool TFQVDir::PutFiles(const QStringList& paths) {
+    Server->ChangeDir(CurrentPath);
+    for (const QString& path : paths)
+        if (!Server->PutFile(FileBytes(QFileInfo(path).fileName()), FileBytes(path)))
+            return false;
+    return true;
+}
+
+void TFQVDir::Pastel1Click() {
+    SetBusy(true);
+    bool all = false;
+    try {
+        if (ListView1->isEnabled())
+            all = PutFiles(LocalFilesOf(QApplication::clipboard()->mimeData()));
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+    if (all)
+        RequestRefresh();
+}
+
+void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
+    SetBusy(true);
+    QCoreApplication::processEvents();
+    bool all = false;
+    try {
+        if (ListView1->isEnabled())
+            all = PutFiles(paths);
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+    if (all)
+        RequestRefresh();
+}
+
+void TFQVDir::DeleteSelection() {
+    SetBusy(true);
+    bool done = false;
+    try {
+        if (ListView1->isEnabled()) {
+            Server->ChangeDir(CurrentPath);
+            for (int row = 0; row < ListView1->Count(); ++row)
+                if (ListView1->IsSelected(row))
+                    Server->DeleteObject(ListView1->Name(row));
+            done = true;
+        }
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+    if (done)
+        RequestRefresh();
+}
+
+void TFQVDir::Rename1Click() {
+    ListView1->EditFirstSelected();
+}
+
+void TFQVDir::ListView1Edited(int row, const std::string& oldName, const QString& newText) {
+    const std::string newName = newText.toLatin1().toStdString();
+    const int kind = ListView1->ImageIndex(row);
+    const bool isDirectory = kind == picFolder || kind == picOpenFolder;
+    try {
+        // The calculator removes the old name before it stores the new one: an empty name, or
+        // the same command in another directory than the one shown, would lose the object.
+        if (newText.isEmpty())
+            RaiseError("Cannot rename '" + oldName + "' to an empty name");
+        Server->ChangeDir(CurrentPath);
+        Server->RenameObject(oldName, newName, isDirectory);
+    } catch (...) {
+        ListView1->SetCaption(row, oldName);
+        throw;
+    }
+    ListView1->SetCaption(row, newName);
+    RequestRefresh();
+}
+
+void TFQVDir::RequestRefresh() {
+    if (!Timer1->isActive())
+        Timer1->start();
 }
 
 void TFQVDir::closeEvent(QCloseEvent* event) {

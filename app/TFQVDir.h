@@ -14,12 +14,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QSplitter;
 class QTimer;
@@ -83,6 +85,29 @@ public:
     void View1Click();
     void SelectAll1Click();
     void InvertSelection1Click();
+
+    // --- File commands ---
+    // One entry on its way out: the calculator's name, its file in the temporary folder, the
+    // size the listing gave.
+    struct OutgoingFile {
+        std::string name;
+        QString path;
+        int size;
+    };
+    // The selected entries, in list order, with their temporary files.
+    std::vector<OutgoingFile> SelectedFiles() const;
+    // A drag out of the list: offers the temporary files; they are fetched when dropped.
+    void StartDrag();
+    // Fetches the files from the shown directory; false at the first that fails.
+    bool DropFileSource1Drop(const std::vector<OutgoingFile>& files);
+    void Copy1Click();
+    void Pastel1Click();
+    void DropFileTarget1Drop(const QStringList& paths);
+    void DeleteSelection();
+    void Rename1Click();
+    void ListView1Edited(int row, const std::string& oldName, const QString& newText);
+    // Enables the one-shot refresh; a running period is not restarted.
+    void RequestRefresh();
 
     // --- Help ---
     void mnuContentsHelpClick();
@@ -161,12 +186,25 @@ private:
     void FillPortSelector(const QString& storedPort);
     void PrefixHints();
     void NotYetAvailable(const QString& command);
+    // Copies PC files into the shown directory; false when one was not sent.
+    bool PutFiles(const QStringList& paths);
     QAction* Item(QMenu* menu, const char* name, const QString& caption);
 
     std::unique_ptr<TXPObject> root_;
     bool busy_ = false;
     QPoint popupPosition_;
 };
+
+// The file in the program's temporary folder that holds a fetched entry: the entry's name,
+// with the bytes that cannot stand in a file name ('/', NUL, '%', a leading '.' or '-')
+// written as %XX.
+std::string TempFileName(const std::string& calculatorName);
+
+// The clipboard's content for a list of files to copy: the URIs, and the markers that tell
+// file managers to copy rather than move.
+QMimeData* FileListMimeData(const QStringList& paths);
+// The local files a clipboard or drop content lists.
+QStringList LocalFilesOf(const QMimeData* data);
 
 // The port selector's items: "Auto", then the ports of ListComPorts sorted as text without
 // regard to case.

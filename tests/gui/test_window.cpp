@@ -9,13 +9,21 @@
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -395,6 +403,162 @@ TEST_F(Window, MainWindowPositionIsSavedWhenItEndsTheProgram) {
     auto w = NewWindow();
     EXPECT_EQ(w->pos(), QPoint(210, 140));
     EXPECT_EQ(w->size(), QSize(640, 420));
+}
+
+} // namespace
+
+namespace {
+
+int Row(const TFileList* list, const QString& caption) {
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Caption(i) == caption)
+            return i;
+    return -1;
+}
+
+void SelectOnly(TFileList* list, const QStringList& captions) {
+    for (int i = 0; i < list->Count(); ++i)
+        list->SetSelected(i, captions.contains(list->Caption(i)));
+}
+
+std::vector<std::string> Evals(const Qvsim& sim) {
+    return sim.LogLines("eval ");
+}
+
+TEST(FileNames, TemporaryFilesNeverLeaveTheFolder) {
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {{"HELLO", "HELLO"}, {"A/B", "A%2FB"}, {"..", "%2E."},
+                          {"-rf", "%2Drf"},   {"50%", "50%25"}, {"", "%"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TempFileName(c.name), c.file) << c.name;
+    EXPECT_EQ(TempFileName(std::string("A\0B", 3)), "A%00B");
+}
+
+TEST(Dragging, StartsTenPixelsAwayWithSomethingSelected) {
+    struct Case {
+        bool dragging;
+        Qt::MouseButtons buttons;
+        QPoint origin, pos;
+        int selected;
+        bool starts;
+    };
+    const Case cases[] = {
+        {false, Qt::LeftButton, {20, 20}, {29, 29}, 1, false},
+        {false, Qt::LeftButton, {20, 20}, {30, 20}, 1, true},
+        {false, Qt::LeftButton, {20, 20}, {20, 10}, 1, true},
+        {false, Qt::LeftButton, {20, 20}, {30, 30}, 0, false},
+        {true, Qt::LeftButton, {20, 20}, {40, 40}, 1, false},
+        {false, Qt::MiddleButton, {20, 20}, {40, 40}, 1, false},
+        {false, Qt::RightButton, {-1, -1}, {9, 3}, 1, true},
+        {false, Qt::RightButton, {-1, -1}, {8, 8}, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TFileList::DragStarts(c.dragging, c.buttons, c.origin, c.pos, c.selected),
+                  c.starts)
+            << c.pos.x() << "," << c.pos.y();
+}
+
+TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
+    Qvsim sim;
+    SetPorts(sim.Port());
+    test::ErrorRecorder errors;
+    auto w = NewWindow();
+    w->resize(640, 420);
+    w->show();
+    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    w->ConnectSelectedPort();
+    ASSERT_TRUE(w->Connected);
+    TFileList* list = w->ListView1;
+
+    // Copy: the two entries are fetched into the temporary folder and offered as a copy.
+    SelectOnly(list, {"NOTE", "X"});
+    w->PopupMenu1Popup();
+    EXPECT_TRUE(w->Copy2->isEnabled());
+    w->Copy1Click();
+    const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_TRUE(copied[0].endsWith("/NOTE"));
+    EXPECT_TRUE(copied[1].endsWith("/X"));
+    for (const QString& path : copied) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(f.read(6).startsWith("QVQVT1")) << path.toStdString();
+    }
+    EXPECT_TRUE(QApplication::clipboard()
+                    ->mimeData()
+                    ->data("x-special/gnome-copied-files")
+                    .startsWith("copy\n"));
+    EXPECT_EQ(sim.LogLines("cmd G").size(), 2u + 1u); // the identification fetched one too
+    w->PopupMenu1Popup();
+    EXPECT_TRUE(w->Pastel2->isEnabled());
+
+    // Delete: one change of directory, then the selected entries in list order, no question.
+    const auto evalsBefore = Evals(sim).size();
+    SelectOnly(list, {"NOTE", "Y"});
+    w->DeleteSelection();
+    auto evals = Evals(sim);
+    ASSERT_GE(evals.size(), evalsBefore + 2);
+    EXPECT_NE(evals[evals.size() - 2].find("'NOTE' IFERR PURGE THEN PGDIR END"), std::string::npos);
+    EXPECT_NE(evals.back().find("'Y' IFERR PURGE THEN PGDIR END"), std::string::npos);
+    EXPECT_TRUE(w->Timer1->isActive());
+    w->Timer1Click();
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(Row(list, "NOTE"), -1);
+    EXPECT_EQ(Row(list, "Y"), -1);
+
+    // Paste: the copied files go back into the shown directory under their file names.
+    const auto putsBefore = sim.LogLines("cmd P").size();
+    w->Pastel1Click();
+    EXPECT_EQ(sim.LogLines("cmd P").size(), putsBefore + 2);
+    EXPECT_TRUE(w->Timer1->isActive());
+    w->Timer1Click();
+    EXPECT_NE(Row(list, "NOTE"), -1);
+
+    // Rename in place: the caption editor, then the rename line for a variable.
+    SelectOnly(list, {"HELLO"});
+    w->Rename1Click();
+    auto* editor = list->CurrentView()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("HI");
+    // What the delegate does when the user presses Return in the editor.
+    QAbstractItemDelegate* delegate = list->CurrentView()->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    EXPECT_NE(Evals(sim).back().find("'HELLO' DUP RCL SWAP PURGE 'HI' STO"), std::string::npos)
+        << Evals(sim).back();
+    ASSERT_NE(Row(list, "HI"), -1);
+    EXPECT_TRUE(w->Timer1->isActive());
+
+    // A directory is renamed with the directory form; an empty name never reaches it.
+    w->ListView1Edited(Row(list, "MATH"), "MATH", "ALGEBRA");
+    EXPECT_NE(Evals(sim).back().find("'MATH' DUP RCL SWAP PGDIR 'ALGEBRA' STO"), std::string::npos);
+    const auto evalCount = Evals(sim).size();
+    const int x = Row(list, "X");
+    emit list->captionEdited(x, "X", "");
+    EXPECT_EQ(Evals(sim).size(), evalCount);
+    EXPECT_EQ(list->Caption(x), "X");
+    ASSERT_EQ(errors.texts.size(), 1);
+    errors.texts.clear();
+    w->Timer1Click();
+
+    // Keys of the list: Delete deletes the selection, Ctrl+K disconnects.
+    SelectOnly(list, {"X"});
+    QTest::keyClick(list->CurrentView(), Qt::Key_Delete);
+    EXPECT_NE(Evals(sim).back().find("'X' IFERR PURGE"), std::string::npos);
+    QTest::keyClick(list->CurrentView(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(w->Connected);
+    EXPECT_EQ(Count(sim, "quit"), 1);
+
+    // Disconnected, paste and delete do nothing at all.
+    const auto logSize = sim.LogLines("cmd ").size();
+    w->Pastel1Click();
+    w->DeleteSelection();
+    EXPECT_EQ(sim.LogLines("cmd ").size(), logSize);
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+    w->hide();
 }
 
 } // namespace

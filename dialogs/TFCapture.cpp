@@ -1,0 +1,178 @@
+#include "TFCapture.h"
+
+#include "TWindowPosSave.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+
+namespace kestrix::gui {
+
+TScreenView::TScreenView(QWidget* parent)
+    : QWidget(parent) {
+    setAutoFillBackground(true);
+}
+
+void TScreenView::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+QRect TScreenView::ProportionalRect(const QSize& picture, const QSize& area) {
+    if (picture.isEmpty() || area.isEmpty())
+        return {};
+    // Integer arithmetic, truncating: a picture of 133 x 66 in 266 x 132 is exactly 266 x 132.
+    long long w = area.width();
+    long long h = w * picture.height() / picture.width();
+    if (h > area.height()) {
+        h = area.height();
+        w = h * picture.width() / picture.height();
+    }
+    return {0, 0, static_cast<int>(w), static_cast<int>(h)};
+}
+
+QRect TScreenView::PictureRect() const {
+    return ProportionalRect(picture_.size(), size());
+}
+
+void TScreenView::paintEvent(QPaintEvent*) {
+    if (picture_.isNull())
+        return;
+    QPainter p(this);
+    // No smoothing: every calculator pixel stays a sharp block at any size.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(PictureRect(), picture_);
+}
+
+TFCapture::TFCapture(QWidget* owner)
+    : QMainWindow(owner) {
+    setObjectName("FCapture");
+    setWindowTitle("Screen capture");
+    setMinimumSize(100, 100);
+    resize(217, 161);
+
+    Image1 = new TScreenView(this);
+    Image1->setObjectName("Image1");
+    Image1->setToolTip("Calculator Screen Image");
+    setCentralWidget(Image1);
+
+    Edit1 = menuBar()->addMenu("&Edit");
+    Edit1->setObjectName("Edit1");
+    mnuCopy = Edit1->addAction("&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), this,
+                               &TFCapture::mnuCopyClick);
+    mnuCopy->setObjectName("mnuCopy");
+    mnuSaveAs = Edit1->addAction("&Save As...", QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                                 &TFCapture::mnuSaveAsClick);
+    mnuSaveAs->setObjectName("mnuSaveAs");
+    Edit1->addSeparator();
+    mnuClose = Edit1->addAction("C&lose", this, &TFCapture::mnuCloseClick);
+    mnuClose->setObjectName("mnuClose");
+    // Nothing to copy or save before the first capture.
+    mnuCopy->setEnabled(false);
+    mnuSaveAs->setEnabled(false);
+
+    FrameWidth = 0;
+    Margin = 1;
+    WindowPosSave1 = new TWindowPosSave(this);
+    WindowPosSave1->SubKey = "ScreenCapture";
+    WindowPosSave1->Load(true, true);
+}
+
+QImage TFCapture::DrawScreen(const ScreenImage& screen, int frameWidth, int margin) {
+    const int inset = frameWidth + margin;
+    const int w = ScreenImage::kWidth + 2 * inset;
+    const int h = ScreenImage::kHeight + 2 * inset;
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (frameWidth > 0) {
+        QPainter p(&picture);
+        p.fillRect(0, 0, w, h, Qt::black);
+        p.fillRect(frameWidth, frameWidth, w - 2 * frameWidth, h - 2 * frameWidth, Qt::white);
+    }
+    for (int y = 0; y < ScreenImage::kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y + inset));
+        for (int x = 0; x < ScreenImage::kWidth; ++x)
+            line[x + inset] = screen.IsDark(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return picture;
+}
+
+bool TFCapture::ShowScreen(const std::string& data) {
+    ScreenImage screen;
+    if (!DecodeScreen(data, screen))
+        return false;
+    const QImage picture = DrawScreen(screen, FrameWidth, Margin);
+    Image1->SetPicture(picture);
+    mnuCopy->setEnabled(true);
+    mnuSaveAs->setEnabled(true);
+    // Each calculator pixel shows as 2 x 2 screen pixels; a size the user chose is replaced.
+    const QSize doubled = picture.size() * 2;
+    SetPictureAreaSize(doubled);
+    QApplication::clipboard()->setImage(picture);
+    show();
+    // A frame or menu bar that the window system settles only on showing may have taken some of
+    // the area; give it back.
+    if (Image1->size() != doubled)
+        SetPictureAreaSize(doubled);
+    raise();
+    activateWindow();
+    return true;
+}
+
+void TFCapture::SetPictureAreaSize(const QSize& size) {
+    if (QLayout* l = layout())
+        l->activate();
+    resize(this->size() + size - Image1->size());
+    if (QLayout* l = layout())
+        l->activate();
+}
+
+const QImage& TFCapture::Picture() const {
+    return Image1->Picture();
+}
+
+bool TFCapture::SavePicture(const QString& path) const {
+    return !Picture().isNull() && Picture().save(path, "PNG");
+}
+
+void TFCapture::mnuCopyClick() {
+    if (!Picture().isNull())
+        QApplication::clipboard()->setImage(Picture());
+}
+
+void TFCapture::mnuSaveAsClick() {
+    if (Picture().isNull())
+        return;
+    QFileDialog dialog(this, "Save Screen As");
+    dialog.setObjectName("SaveDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter("PNG Images (*.png)");
+    dialog.setDefaultSuffix("png");
+    dialog.selectFile("screen.png");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!SavePicture(path))
+        QMessageBox::warning(this, windowTitle(), "Cannot save the picture to\n" + path);
+}
+
+void TFCapture::mnuCloseClick() {
+    close();
+}
+
+void TFCapture::closeEvent(QCloseEvent* event) {
+    // Hidden first, so that the store always holds it hidden and the window does not come
+    // back by itself at the next start.
+    hide();
+    WindowPosSave1->Save();
+    event->accept();
+}
+
+} // namespace kestrix::gui
