@@ -6,6 +6,7 @@
 #include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
 #include "dialogs/TFCmStatus.h"
+#include "dialogs/TFProperty.h"
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 #include "dialogs/TWindowPosSave.h"
@@ -292,16 +293,13 @@ void TFQVDir::BuildMenus() {
     on(Copy2, [this] { Copy1Click(); });
     on(Pastel1, [this] { Pastel1Click(); });
     on(Pastel2, [this] { Pastel1Click(); });
+    on(Property1, [this] { Property1Click(); });
+    on(Property2, [this] { Property1Click(); });
 
     const std::pair<QAction*, QString> later[] = {
-        {Property1, "Properties"},
-        {Property2, "Properties"},
-        {mnuPutProject, "Put Project"},
-        {mnuDownLoadServer, "Download Server"},
-        {mnuDownLoadProject, "Download Project"},
-        {mnuDownLoadFile, "Download File"},
-        {mnuUploadFile, "Upload File"},
-        {mnuCaptureScreen, "Capture Calculator Screen"},
+        {mnuPutProject, "Put Project"},           {mnuDownLoadServer, "Download Server"},
+        {mnuDownLoadProject, "Download Project"}, {mnuDownLoadFile, "Download File"},
+        {mnuUploadFile, "Upload File"},           {mnuCaptureScreen, "Capture Calculator Screen"},
     };
     for (const auto& [action, name] : later) {
         const QString command = name;
@@ -369,6 +367,7 @@ void TFQVDir::FormCreate() {
 
     LogWindow = new TLogForm(this);
     StatusDialog = new TFCmStatus(this);
+    FProperty = new TFProperty(this);
 
     Server = std::make_unique<TXModemServer>(*this);
 
@@ -827,6 +826,20 @@ void TFQVDir::ListView1Edited(int row, const std::string& oldName, const QString
     RequestRefresh();
 }
 
+void TFQVDir::Property1Click() {
+    if (ListView1->SelectedCount() == 0)
+        return;
+    QString names;
+    long long total = 0;
+    for (int row = 0; row < ListView1->Count(); ++row) {
+        if (!ListView1->IsSelected(row))
+            continue;
+        names += ListView1->Caption(row) + '\n';
+        total += ListView1->SizeText(row).toLongLong();
+    }
+    FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed));
+}
+
 void TFQVDir::RequestRefresh() {
     if (!Timer1->isActive())
         Timer1->start();
@@ -860,6 +873,7 @@ void TFQVDir::closeEvent(QCloseEvent* event) {
 void TFQVDir::showEvent(QShowEvent* event) {
     TFCmStatus::SetMainWindow(this);
     TURLForm::SetMainWindow(this);
+    TFProperty::SetMainWindow(this);
     QMainWindow::showEvent(event);
 }
 

@@ -32,6 +32,7 @@ class QTreeWidgetItem;
 namespace kestrix::gui {
 
 class TFCmStatus;
+class TFProperty;
 class TFileList;
 class THelpViewer;
 class TLogForm;
@@ -105,6 +106,8 @@ public:
     void DropFileTarget1Drop(const QStringList& paths);
     void DeleteSelection();
     void Rename1Click();
+    // The properties of the selection: names, total size, copy time at the line speed.
+    void Property1Click();
     void ListView1Edited(int row, const std::string& oldName, const QString& newText);
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
@@ -150,6 +153,7 @@ public:
     TWindowPosSave* WindowPosSave1;
     TLogForm* LogWindow;
     TFCmStatus* StatusDialog;
+    TFProperty* FProperty;
     THelpViewer* HelpViewer = nullptr;
 
     // Menus and their items.

@@ -1,115 +1,83 @@
 #include "TFProperty.h"
 
+#include "Settings.h"
 #include "TFCmStatus.h"
-#include "TLogForm.h"
 
+#include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-
-#include <algorithm>
-#include <charconv>
+#include <QVBoxLayout>
 
 namespace kestrix::gui {
 namespace {
 
 QPointer<QWidget> gMainWindow;
 
-// The serial line sends a start bit, eight data bits and a stop bit for every byte.
-constexpr long long kBitsPerByte = 10;
-// No copy is announced as quicker than this, however small.
-constexpr long long kShortestEstimate = 2;
-
-QLabel* Caption(QWidget* parent, const char* text, int x, int y, int width) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(x, y, width, 16);
-    return label;
-}
-
 } // namespace
 
-std::string PropertySizeText(long long totalBytes) {
+QString PropertySizeText(long long totalBytes) {
     if (totalBytes <= 1024)
-        return std::to_string(totalBytes) + " B";
-    return std::to_string(totalBytes / 1024) + " KB";
+        return QString::number(totalBytes) + " B";
+    return QString::number(totalBytes / 1024) + " KB";
 }
 
-std::string PropertyTimeText(std::optional<long long> seconds) {
-    if (!seconds)
-        return "unknown";
-    const long long s = std::max(*seconds, kShortestEstimate);
-    return std::to_string(s / 60) + "min : " + std::to_string(s % 60) + "s";
+QString PropertyTimeText(long long seconds) {
+    if (seconds < 2)
+        seconds = 2;
+    return QString::number(seconds / 60) + "min : " + QString::number(seconds % 60) + "s";
 }
 
-std::optional<long long> EstimatedSeconds(long long totalBytes, const std::string& speed) {
-    long long bitsPerSecond = 0;
-    const char* end = speed.data() + speed.size();
-    const auto [stop, error] = std::from_chars(speed.data(), end, bitsPerSecond);
-    if (speed.empty() || error != std::errc() || stop != end)
+std::optional<long long> EstimateSeconds(long long totalBytes, const std::string& speed) {
+    int bits = 0;
+    if (!ParseDecimal(QString::fromStdString(speed), &bits) || bits < 10)
         return std::nullopt;
-    const long long bytesPerSecond = bitsPerSecond / kBitsPerByte;
-    if (bytesPerSecond <= 0)
-        return std::nullopt;
-    return totalBytes / bytesPerSecond;
+    return totalBytes / (bits / 10);
 }
 
-TFProperty::TFProperty(QWidget* owner)
-    : QDialog(owner) {
+TFProperty::TFProperty(QWidget* parent)
+    : QDialog(parent) {
     setObjectName("FProperty");
     setWindowTitle("Properties");
-    setModal(true);
-    setFixedSize(kPropertyClientSize);
-
-    Caption(this, "File name(s)", 8, 6, 160)->setObjectName("Label1");
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
-    ListBox1->setGeometry(8, 24, 169, 105);
-    ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
-
-    Caption(this, "Total File size", 188, 24, 135)->setObjectName("Label2");
-    Size = Caption(this, "", 196, 42, 127);
+    Size = new QLabel(this);
     Size->setObjectName("Size");
-    Caption(this, "Estimated download time", 188, 64, 135)->setObjectName("Label3");
-    Time = Caption(this, "", 196, 82, 127);
+    Time = new QLabel(this);
     Time->setObjectName("Time");
-    for (QLabel* value : {Size, Time}) {
-        QFont bold = value->font();
-        bold.setBold(true);
-        value->setFont(bold);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-
     Button1 = new QPushButton("Close", this);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(248, 104, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
+
+    auto* form = new QFormLayout;
+    form->addRow("File name(s)", ListBox1);
+    form->addRow("Total File size", Size);
+    form->addRow("Estimated download time", Time);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(Button1, 0, Qt::AlignRight);
+    resize(331, 137 + 60);
 }
 
 void TFProperty::SetMainWindow(QWidget* mainWindow) {
     gMainWindow = mainWindow;
 }
 
-void TFProperty::Fill(const std::string& names, long long totalBytes,
+void TFProperty::Fill(const QString& names, long long totalBytes,
                       std::optional<long long> seconds) {
+    QStringList lines = names.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
     ListBox1->clear();
-    std::size_t start = 0;
-    while (start < names.size()) {
-        std::size_t end = names.find('\n', start);
-        if (end == std::string::npos)
-            end = names.size();
-        std::string line = names.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        ListBox1->addItem(DisplayText(line));
-        start = end + 1;
-    }
-    Size->setText(QString::fromStdString(PropertySizeText(totalBytes)));
-    Time->setText(QString::fromStdString(PropertyTimeText(seconds)));
+    ListBox1->addItems(lines);
+    Size->setText(PropertySizeText(totalBytes));
+    // Without a usable line speed there is nothing to estimate.
+    Time->setText(seconds ? PropertyTimeText(*seconds) : QStringLiteral("unknown"));
 }
 
-void TFProperty::ShowFiles(const std::string& names, long long totalBytes,
+void TFProperty::ShowFiles(const QString& names, long long totalBytes,
                            std::optional<long long> seconds) {
     Fill(names, totalBytes, seconds);
     exec();
