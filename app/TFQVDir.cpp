@@ -90,6 +90,7 @@ TFQVDir::TFQVDir(QWidget* parent)
 }
 
 TFQVDir::~TFQVDir() {
+    delete HelpViewer;
     // The tree's nodes point at objects of root_; the server outlives both.
     TreeView1->clear();
     root_.reset();
@@ -365,6 +366,7 @@ void TFQVDir::FormCreate() {
     btnLog->hide();
     ToolBar2->findChild<QAction*>("btnLogAction")->setVisible(false);
 
+    HelpCollection = HelpCollectionPath();
     LogWindow = new TLogForm(this);
     StatusDialog = new TFCmStatus(this);
     FProperty = new TFProperty(this);
@@ -979,7 +981,7 @@ void TFQVDir::InvertSelection1Click() {
 
 THelpViewer* TFQVDir::Help() {
     if (!HelpViewer)
-        HelpViewer = new THelpViewer(HelpCollectionPath(), nullptr);
+        HelpViewer = new THelpViewer(HelpCollection, nullptr);
     return HelpViewer;
 }
 

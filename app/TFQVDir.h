@@ -155,6 +155,8 @@ public:
     TFCmStatus* StatusDialog;
     TFProperty* FProperty;
     THelpViewer* HelpViewer = nullptr;
+    // The help collection the viewer opens (beside the program, or where it was installed).
+    QString HelpCollection;
 
     // Menus and their items.
     QMenu* Files1;

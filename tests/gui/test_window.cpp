@@ -5,6 +5,7 @@
 #include "app/FileList.h"
 #include "app/Pictures.h"
 #include "app/TFQVDir.h"
+#include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -341,6 +344,26 @@ TEST_F(Window, TransferThreadEventsReachTheStatusDialogAndTheLog) {
     thread.join();
     EXPECT_EQ(w->LogWindow->Lines(), QStringList({"Sending", "100 of 200", "", "after"}));
     EXPECT_FALSE(w->StatusDialog->isVisible());
+}
+
+TEST_F(Window, F1FindsTheTopicOfTheFocusedControl) {
+    auto w = NewWindow();
+    w->HelpCollection = KESTRIX_HELP_COLLECTION;
+    EXPECT_EQ(TFQVDir::HelpContextOf(w->ListView1->ReportView()), 125000);
+    EXPECT_EQ(TFQVDir::HelpContextOf(w->ListView1->IconView()->viewport()), 125000);
+    EXPECT_EQ(TFQVDir::HelpContextOf(w->TreeView1), 125000);
+    EXPECT_EQ(TFQVDir::HelpContextOf(w->ComboBox1), 125001);
+    EXPECT_EQ(TFQVDir::HelpContextOf(w->Label1), 0);
+    w->ShowContextHelp(QPoint(0, 0), TFQVDir::HelpContextOf(w->ComboBox1));
+    ASSERT_NE(w->HelpViewer, nullptr);
+    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "Connecting to the calculator");
+    w->ShowContextHelp(QPoint(0, 0), 125000);
+    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "The calculator's files");
+    w->mnuCommHelpClick();
+    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "Connecting to the calculator");
+    w->mnuContentsHelpClick();
+    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "Kestrix Help");
+    w->HelpViewer->close();
 }
 
 TEST_F(Window, ViewMenuMarksTheListStyle) {
