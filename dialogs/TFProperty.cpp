@@ -3,17 +3,27 @@
 #include "Settings.h"
 #include "TFCmStatus.h"
 
-#include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kestrix::gui {
 namespace {
 
 QPointer<QWidget> gMainWindow;
+
+// The serial line sends a start bit, eight data bits and a stop bit for every byte.
+constexpr int kBitsPerByte = 10;
+// No copy is announced as quicker than this, however small.
+constexpr long long kShortestEstimate = 2;
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(bounds);
+    return label;
+}
 
 } // namespace
 
@@ -24,41 +34,48 @@ QString PropertySizeText(long long totalBytes) {
 }
 
 QString PropertyTimeText(long long seconds) {
-    if (seconds < 2)
-        seconds = 2;
+    if (seconds < kShortestEstimate)
+        seconds = kShortestEstimate;
     return QString::number(seconds / 60) + "min : " + QString::number(seconds % 60) + "s";
 }
 
 std::optional<long long> EstimateSeconds(long long totalBytes, const std::string& speed) {
     int bits = 0;
-    if (!ParseDecimal(QString::fromStdString(speed), &bits) || bits < 10)
+    if (!ParseDecimal(QString::fromStdString(speed), &bits) || bits < kBitsPerByte)
         return std::nullopt;
-    return totalBytes / (bits / 10);
+    return totalBytes / (bits / kBitsPerByte);
 }
 
 TFProperty::TFProperty(QWidget* parent)
     : QDialog(parent) {
     setObjectName("FProperty");
     setWindowTitle("Properties");
+    setModal(true);
+    setFixedSize(kPropertyClientSize);
+
+    Label(this, "Label1", "File name(s)", {8, 6, 169, 16});
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
-    Size = new QLabel(this);
-    Size->setObjectName("Size");
-    Time = new QLabel(this);
-    Time->setObjectName("Time");
+    ListBox1->setGeometry(8, 24, 169, 105);
+    ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
+    ListBox1->setFocusPolicy(Qt::NoFocus);
+
+    Label(this, "Label2", "Total File size", {188, 24, 135, 16});
+    Size = Label(this, "Size", "", {196, 42, 127, 16});
+    Label(this, "Label3", "Estimated download time", {188, 64, 135, 16});
+    Time = Label(this, "Time", "", {196, 82, 127, 16});
+    for (QLabel* value : {Size, Time}) {
+        QFont bold = value->font();
+        bold.setBold(true);
+        value->setFont(bold);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
     Button1 = new QPushButton("Close", this);
     Button1->setObjectName("Button1");
+    Button1->setGeometry(248, 104, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
-
-    auto* form = new QFormLayout;
-    form->addRow("File name(s)", ListBox1);
-    form->addRow("Total File size", Size);
-    form->addRow("Estimated download time", Time);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(Button1, 0, Qt::AlignRight);
-    resize(331, 137 + 60);
 }
 
 void TFProperty::SetMainWindow(QWidget* mainWindow) {
@@ -67,13 +84,17 @@ void TFProperty::SetMainWindow(QWidget* mainWindow) {
 
 void TFProperty::Fill(const QString& names, long long totalBytes,
                       std::optional<long long> seconds) {
+    // One line per name; the line feed after the last name adds no empty line.
     QStringList lines = names.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
     ListBox1->clear();
     ListBox1->addItems(lines);
     Size->setText(PropertySizeText(totalBytes));
-    // Without a usable line speed there is nothing to estimate.
+    // Without a usable line speed there is nothing to estimate; the size is still worth seeing.
     Time->setText(seconds ? PropertyTimeText(*seconds) : QStringLiteral("unknown"));
 }
 

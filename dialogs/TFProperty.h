@@ -1,5 +1,9 @@
 // TFProperty: the properties of the entries selected in the file list: their names, their
-// total size and how long copying them over the cable takes. It changes nothing.
+// total size and how long copying them over the cable takes at the configured speed. It
+// changes nothing, on the PC or on the calculator.
+//
+// The texts come from pure functions, apart from the dialog, so that the arithmetic can be
+// checked on its own.
 #pragma once
 
 #include <QDialog>
@@ -13,12 +17,13 @@ class QPushButton;
 
 namespace kestrix::gui {
 
-// "N B" up to 1024 bytes, "N KB" (truncated) above.
+// "N B" up to 1024 bytes, above that whole kilobytes (truncated) as "N KB".
 QString PropertySizeText(long long totalBytes);
 // "Mmin : Ss", at least 2 seconds.
 QString PropertyTimeText(long long seconds);
-// The copy time at the line speed: 10 bits a byte, both divisions truncating. None when the
-// speed is not a number of at least 10 bits per second.
+// The time, in whole seconds, that totalBytes take on a line of speed bits per second (decimal
+// digits), the line carrying 10 bits a byte: totalBytes div (speed div 10). None when speed is
+// not a decimal number or is below 10, where that divisor would be zero or negative.
 std::optional<long long> EstimateSeconds(long long totalBytes, const std::string& speed);
 
 class TFProperty : public QDialog {
@@ -26,13 +31,14 @@ class TFProperty : public QDialog {
 public:
     explicit TFProperty(QWidget* parent = nullptr);
 
-    // Names holds each name followed by a line feed. Seconds: the estimate, or none when the
-    // speed gives none. Shows the dialog modally.
+    // Fills the dialog and shows it modally; returns when the user closes it. names holds each
+    // name followed by a line feed; seconds is the estimate, or none when the speed gives none
+    // (the time then reads "unknown").
     void ShowFiles(const QString& names, long long totalBytes, std::optional<long long> seconds);
     // Fills the dialog without showing it.
     void Fill(const QString& names, long long totalBytes, std::optional<long long> seconds);
 
-    // The window the dialog centres on.
+    // The window the dialog centres on whenever it opens; shared by every properties dialog.
     static void SetMainWindow(QWidget* mainWindow);
 
     QListWidget* ListBox1;
@@ -43,5 +49,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 };
+
+// The dialog's designed size (client area); it is not sizeable.
+inline constexpr QSize kPropertyClientSize{331, 137};
 
 } // namespace kestrix::gui

@@ -229,13 +229,13 @@ TEST(PropertyTexts, SizeText) {
 }
 
 TEST(PropertyTexts, TimeText) {
-    const std::pair<std::optional<long long>, const char*> cases[] = {
-        {0, "0min : 2s"},     {1, "0min : 2s"},          {2, "0min : 2s"},    {10, "0min : 10s"},
-        {59, "0min : 59s"},   {60, "1min : 0s"},         {104, "1min : 44s"}, {125, "2min : 5s"},
-        {3601, "60min : 1s"}, {std::nullopt, "unknown"},
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0min : 2s"},   {1, "0min : 2s"},     {2, "0min : 2s"},  {-5, "0min : 2s"},
+        {10, "0min : 10s"}, {59, "0min : 59s"},   {60, "1min : 0s"}, {104, "1min : 44s"},
+        {125, "2min : 5s"}, {3601, "60min : 1s"},
     };
     for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(PropertyTimeText(seconds), text) << seconds.value_or(-1);
+        EXPECT_EQ(PropertyTimeText(seconds), text) << seconds;
 }
 
 TEST(PropertyTexts, EstimateFromSpeedNeverDividesByZero) {
@@ -254,7 +254,7 @@ TEST(PropertyTexts, EstimateFromSpeedNeverDividesByZero) {
         {1000, "10", 1000},
         {1000, "19", 1000},
         {1000, "20", 500},
-        // No estimate where the line's bytes per second would be zero or nonsense.
+        // No estimate where the line's bytes per second would be zero, negative or nonsense.
         {1000, "9", std::nullopt},
         {1000, "0", std::nullopt},
         {1000, "", std::nullopt},
@@ -265,7 +265,7 @@ TEST(PropertyTexts, EstimateFromSpeedNeverDividesByZero) {
         {1000, "99999999999999999999999", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EstimatedSeconds(c.bytes, c.speed), c.seconds)
+        EXPECT_EQ(EstimateSeconds(c.bytes, c.speed), c.seconds)
             << c.bytes << " bytes at \"" << c.speed << "\"";
 }
 
@@ -289,7 +289,7 @@ protected:
 
 TEST_F(Properties, FillsNamesSizeAndTime) {
     struct Case {
-        std::string names;
+        QString names;
         long long bytes;
         const char* speed;
         QStringList lines;
@@ -297,23 +297,24 @@ TEST_F(Properties, FillsNamesSizeAndTime) {
         const char* time;
     };
     const Case cases[] = {
-        {"X\n", 10000, "9600", {"X"}, "9766 B", "0min : 10s"},
-        {"PROG\nDATA\n\xe9t\xe9\n",
+        {"X\n", 10000, "9600", {"X"}, "9 KB", "0min : 10s"},
+        {"PROG\nDATA\n\u00e9t\u00e9\n",
          100000,
          "9600",
          {"PROG", "DATA", "\u00e9t\u00e9"},
          "97 KB",
          "1min : 44s"},
         {"A\nB", 1024, "9600", {"A", "B"}, "1024 B", "0min : 2s"},
+        {"", 0, "9600", {}, "0 B", "0min : 2s"},
         // A speed setting that gives no estimate still shows the names and the size.
         {"BIG\n", 2047, "0", {"BIG"}, "1 KB", "unknown"},
         {"BIG\n", 2047, "fast", {"BIG"}, "1 KB", "unknown"},
     };
     for (const Case& c : cases) {
-        dialog->Fill(c.names, c.bytes, EstimatedSeconds(c.bytes, c.speed));
-        EXPECT_EQ(Lines(), c.lines) << c.names;
-        EXPECT_EQ(dialog->Size->text(), c.size) << c.names;
-        EXPECT_EQ(dialog->Time->text(), c.time) << c.names;
+        dialog->Fill(c.names, c.bytes, EstimateSeconds(c.bytes, c.speed));
+        EXPECT_EQ(Lines(), c.lines) << c.names.toStdString();
+        EXPECT_EQ(dialog->Size->text(), c.size) << c.names.toStdString();
+        EXPECT_EQ(dialog->Time->text(), c.time) << c.names.toStdString();
     }
 }
 
@@ -325,6 +326,7 @@ TEST_F(Properties, ShowFilesIsModalAndCentresOnTheMainWindow) {
     QStringList lines;
     QString size, time, title;
     QPoint position;
+    QSize client;
     bool modal = false;
     RunModal<int>(
         *dialog,
@@ -335,16 +337,18 @@ TEST_F(Properties, ShowFilesIsModalAndCentresOnTheMainWindow) {
             size = dialog->Size->text();
             time = dialog->Time->text();
             position = dialog->frameGeometry().topLeft();
+            client = dialog->size();
             QTest::mouseClick(dialog->Button1, Qt::LeftButton);
         },
         [&] {
-            dialog->ShowFiles("ONE\n", 3000, EstimatedSeconds(3000, "2400"));
+            dialog->ShowFiles("ONE\n", 3000, EstimateSeconds(3000, "2400"));
             return dialog->result();
         });
     EXPECT_TRUE(modal);
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(title, "Properties");
+    EXPECT_EQ(client, kPropertyClientSize);
     EXPECT_EQ(lines, QStringList{"ONE"});
     EXPECT_EQ(size, "2 KB");
     EXPECT_EQ(time, "0min : 12s");
@@ -567,7 +571,7 @@ TEST_F(Capture, SaveAsAsksForAFileAndWritesThePng) {
         asked = true;
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
         dialog->selectFile(path);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     window->mnuSaveAs->trigger();
     EXPECT_TRUE(asked);
