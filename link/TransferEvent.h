@@ -11,7 +11,7 @@ enum EventKind : int {
     ekStatus = 1,       // a step of the transfer
     ekProgress = 2,     // Position of Max bytes done
     ekFinished = 3,     // the last report of every run; closes the status view with result 1
-    ekCancelEnable = 4, // enable (Position != 0) or disable the status view's Cancel button
+    ekCancelEnable = 4, // Text "1" enables the status view's Cancel button, any other disables it
 };
 
 struct TransferEvent {

@@ -11,8 +11,9 @@ cmake --build build -j"$jobs"
 # The protocol tests spend most of their time in the line's real pauses, so run many at once.
 ctest --test-dir build -j$((jobs * 3)) --output-on-failure --timeout 300
 
+# The sanitizer build covers the core, the tool and the simulator; the window's tests run above.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON \
-    -DKESTRIX_BENCH=OFF >/dev/null
+    -DKESTRIX_BENCH=OFF -DKESTRIX_GUI=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan -j$((jobs * 3)) --output-on-failure --timeout 600
 
