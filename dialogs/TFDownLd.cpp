@@ -4,6 +4,7 @@
 #include "TLogForm.h"
 #include "support/PromptTexts.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace kestrix::gui {
 namespace {
@@ -32,6 +36,22 @@ QPixmap CheckMark(const QColor& colour) {
     return mark;
 }
 
+// The area every prompt's text needs in the text area's font, without wrapping.
+QSize MemoSizeFor(const QPlainTextEdit& memo) {
+    const QFontMetrics metrics(memo.font());
+    int width = 0;
+    int lines = 0;
+    for (int kind = kPromptBeforeServerDownload; kind <= kPromptBeforeUpload; ++kind) {
+        const QStringList textLines = DisplayText(PromptText(kind)).split('\n');
+        lines = std::max(lines, static_cast<int>(textLines.size()));
+        for (const QString& line : textLines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+    }
+    // The document's margin on both sides, and a little air for the cursor's width.
+    const int margin = 2 * static_cast<int>(memo.document()->documentMargin()) + 4;
+    return {width + margin, lines * metrics.lineSpacing() + margin};
+}
+
 QIcon OkIcon() {
     QIcon icon;
     icon.addPixmap(CheckMark(QColor(0x1e, 0x8c, 0x2a)), QIcon::Normal);
@@ -46,34 +66,41 @@ TFDownLd::TFDownLd(QWidget* owner)
     setObjectName("FDownLd");
     setWindowTitle("Set the Calculator");
     setModal(true);
-    setFixedSize(kDownLdClientSize);
     move(kDownLdDesignedPosition);
 
     // A borderless text area in the dialog's own colour reads as a block of text, yet the user
     // can still select and copy the instructions.
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
-    Memo1->setGeometry(8, 0, 257, 137);
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     QPalette face = Memo1->palette();
     face.setColor(QPalette::Base, palette().color(QPalette::Window));
     Memo1->setPalette(face);
 
+    // The designed text area (257 x 137) holds the longest instructions in the small font the
+    // dialog was drawn with; with the desktop's font it grows until every prompt fits without
+    // wrapping or scrolling, and the buttons and the dialog move down and out with it.
+    const QSize text = MemoSizeFor(*Memo1).expandedTo(QSize(257, 137));
+    Memo1->setGeometry(8, 0, text.width(), text.height());
+    const int buttonsTop = text.height() + 15;
+
     btnOK = new QPushButton(OkIcon(), "OK", this);
     btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(16, 152, 75, 25);
+    btnOK->setGeometry(16, buttonsTop, 75, 25);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     btnCancel =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(144, 152, 75, 25);
+    btnCancel->setGeometry(144, buttonsTop, 75, 25);
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(kDownLdClientSize.expandedTo(QSize(8 + text.width(), buttonsTop + 25 + 7)));
 
     okDesignedLeft_ = btnOK->x();
 }

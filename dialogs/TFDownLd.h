@@ -48,7 +48,8 @@ private:
     int okDesignedLeft_ = 0;
 };
 
-// The dialog's designed size (client area) and its place when no main window is known.
+// The dialog's designed size (client area), which it keeps unless the desktop's font needs more
+// room for the instructions, and its place when no main window is known.
 inline constexpr QSize kDownLdClientSize{264, 184};
 inline constexpr QPoint kDownLdDesignedPosition{314, 199};
 

@@ -3,10 +3,13 @@
 #include "Settings.h"
 #include "TFCmStatus.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace kestrix::gui {
 namespace {
@@ -51,19 +54,26 @@ TFProperty::TFProperty(QWidget* parent)
     setObjectName("FProperty");
     setWindowTitle("Properties");
     setModal(true);
-    setFixedSize(kPropertyClientSize);
 
-    Label(this, "Label1", "File name(s)", {8, 6, 169, 16});
+    // The labels' column keeps its designed width unless the desktop's font needs more; the
+    // dialog then grows to the right, never cutting a caption.
+    constexpr int column = 168;
+    const char* const timeCaption = "Estimated download time";
+    const int columnWidth = std::max(155, QFontMetrics(font()).horizontalAdvance(timeCaption) + 6);
+    const int width = std::max(kPropertyClientSize.width(), column + columnWidth + 8);
+    setFixedSize(width, kPropertyClientSize.height());
+
+    Label(this, "Label1", "File name(s)", {8, 6, 150, 16});
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
-    ListBox1->setGeometry(8, 24, 169, 105);
+    ListBox1->setGeometry(8, 24, 150, 105);
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
     ListBox1->setFocusPolicy(Qt::NoFocus);
 
-    Label(this, "Label2", "Total File size", {188, 24, 135, 16});
-    Size = Label(this, "Size", "", {196, 42, 127, 16});
-    Label(this, "Label3", "Estimated download time", {188, 64, 135, 16});
-    Time = Label(this, "Time", "", {196, 82, 127, 16});
+    Label(this, "Label2", "Total File size", {column, 24, columnWidth, 16});
+    Size = Label(this, "Size", "", {column + 8, 42, columnWidth - 8, 16});
+    Label(this, "Label3", timeCaption, {column, 64, columnWidth, 16});
+    Time = Label(this, "Time", "", {column + 8, 82, columnWidth - 8, 16});
     for (QLabel* value : {Size, Time}) {
         QFont bold = value->font();
         bold.setBold(true);
@@ -73,7 +83,7 @@ TFProperty::TFProperty(QWidget* parent)
 
     Button1 = new QPushButton("Close", this);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(248, 104, 75, 25);
+    Button1->setGeometry(width - 83, 104, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
 }

@@ -50,7 +50,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The dialog's designed size (client area); it is not sizeable.
+// The dialog's designed size (client area); it is not sizeable, and grows wider only when the
+// desktop's font needs more room for its captions.
 inline constexpr QSize kPropertyClientSize{331, 137};
 
 } // namespace kestrix::gui

@@ -9,13 +9,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +90,7 @@ struct PromptView {
     int okLeft = -1;
     int outerWidth = -1;
     QPoint position;
+    bool scrolls = true;
 };
 
 class Instructions : public ::testing::Test {
@@ -109,6 +113,8 @@ protected:
                     view->okLeft = dialog->btnOK->x();
                     view->outerWidth = dialog->frameGeometry().width();
                     view->position = dialog->frameGeometry().topLeft();
+                    view->scrolls = dialog->Memo1->verticalScrollBar()->maximum() > 0 ||
+                                    dialog->Memo1->horizontalScrollBar()->maximum() > 0;
                 }
                 close(*dialog);
             },
@@ -132,6 +138,8 @@ TEST_F(Instructions, EachKindShowsItsTextAndItsButtons) {
         // width.
         EXPECT_EQ(view.okLeft, offersCancel ? 16 : (view.outerWidth - 75) / 2) << "kind " << kind;
         EXPECT_GT(view.outerWidth, 0);
+        // Every instruction is readable at once: nothing wraps, nothing needs scrolling.
+        EXPECT_FALSE(view.scrolls) << "kind " << kind;
     }
 }
 
@@ -348,7 +356,8 @@ TEST_F(Properties, ShowFilesIsModalAndCentresOnTheMainWindow) {
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(title, "Properties");
-    EXPECT_EQ(client, kPropertyClientSize);
+    EXPECT_EQ(client.height(), kPropertyClientSize.height());
+    EXPECT_GE(client.width(), kPropertyClientSize.width());
     EXPECT_EQ(lines, QStringList{"ONE"});
     EXPECT_EQ(size, "2 KB");
     EXPECT_EQ(time, "0min : 12s");
@@ -564,19 +573,37 @@ TEST_F(Capture, SaveAsAsksForAFileAndWritesThePng) {
     ASSERT_TRUE(window->ShowScreen(LayoutA(TestPattern)));
     const QString path = folder.filePath("screen-copy");
     bool asked = false;
-    QTimer::singleShot(10, window.get(), [&] {
+    QString suffix;
+    // Waits for the save dialog, types the name as a user would (without the extension) and
+    // presses Save; gives up after two seconds.
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog) {
+            if (++tries > 200) {
+                poll.stop();
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();
+            }
             return;
+        }
+        poll.stop();
         asked = true;
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-        dialog->selectFile(path);
+        suffix = dialog->defaultSuffix();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
+    poll.start(10);
     window->mnuSaveAs->trigger();
-    EXPECT_TRUE(asked);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(suffix, "png");
     // The dialog adds the extension the user left out.
-    EXPECT_EQ(DiffersFromPattern(QImage(path + ".png", "PNG"), TestPattern), "");
+    EXPECT_EQ(DiffersFromPattern(QImage(path + ".png", "PNG"), TestPattern), "")
+        << QDir(folder.path()).entryList(QDir::Files).join(", ").toStdString();
 }
 
 TEST_F(Capture, CloseHidesAndStoresThePositionHidden) {
