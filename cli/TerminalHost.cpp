@@ -163,7 +163,7 @@ void TerminalHost::UpdateStatus(const TransferEvent& event) {
             Line(event.Text);
         break;
     default:
-        if (verbose_ || !stderrIsTerminal_)
+        if (verbose_ || (!stderrIsTerminal_ && !connecting_))
             Line(event.Text);
         break;
     }

@@ -37,6 +37,8 @@ public:
     const std::string& LastTransferError() const { return lastError_; }
     void ClearTransferError() { lastError_.clear(); }
 
+    // Hides the transfer lines of the connect's own identification copy.
+    void SetConnecting(bool connecting) { connecting_ = connecting; }
     // Whether the last family warning was declined.
     bool Declined() const { return declined_; }
     // Shows the instructions for the user's part on the calculator. On a terminal (without
@@ -65,6 +67,7 @@ private:
     int statusResult_ = 0;
     bool progressShown_ = false;
     bool declined_ = false;
+    bool connecting_ = false;
 };
 
 // The system's texts use "\r\n" line breaks; a terminal wants "\n".
