@@ -5,13 +5,17 @@
 #include "Pictures.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
+#include "dialogs/TFCapture.h"
 #include "dialogs/TFCmStatus.h"
+#include "dialogs/TFDownLd.h"
 #include "dialogs/TFProperty.h"
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 #include "dialogs/TWindowPosSave.h"
 #include "link/Serial.h"
+#include "objfile/FixObj.h"
 #include "support/Errors.h"
+#include "support/PromptTexts.h"
 #include "support/Utils.h"
 
 #include <QAction>
@@ -22,6 +26,7 @@
 #include <QDrag>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -42,6 +47,7 @@
 
 #include <exception>
 #include <sstream>
+#include <unistd.h>
 
 namespace kestrix::gui {
 namespace {
@@ -211,7 +217,7 @@ void TFQVDir::BuildMenus() {
     mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator Screen");
     Files1->addSeparator();
     Close1 = Item(Files1, "Close1", "Close");
-    // No host program offers project commands, so both stay hidden.
+    // Shown only once a host program sets its project hooks (Files1Click).
     mnuPutProject->setVisible(false);
     mnuDownLoadProject->setVisible(false);
 
@@ -297,15 +303,12 @@ void TFQVDir::BuildMenus() {
     on(Property1, [this] { Property1Click(); });
     on(Property2, [this] { Property1Click(); });
 
-    const std::pair<QAction*, QString> later[] = {
-        {mnuPutProject, "Put Project"},           {mnuDownLoadServer, "Download Server"},
-        {mnuDownLoadProject, "Download Project"}, {mnuDownLoadFile, "Download File"},
-        {mnuUploadFile, "Upload File"},           {mnuCaptureScreen, "Capture Calculator Screen"},
-    };
-    for (const auto& [action, name] : later) {
-        const QString command = name;
-        on(action, [this, command] { NotYetAvailable(command); });
-    }
+    on(mnuPutProject, [this] { mnuPutProjectClick(); });
+    on(mnuDownLoadServer, [this] { mnuDownLoadServerClick(); });
+    on(mnuDownLoadProject, [this] { mnuDownLoadProjectClick(); });
+    on(mnuDownLoadFile, [this] { mnuDownLoadFileClick(); });
+    on(mnuUploadFile, [this] { mnuUploadFileClick(); });
+    on(mnuCaptureScreen, [this] { mnuCaptureScreenClick(); });
 
     connect(ListView1, &TFileList::dragRequested, this,
             [this] { RunCommand(this, [this] { StartDrag(); }); });
@@ -352,11 +355,6 @@ void TFQVDir::BuildMenus() {
     });
 }
 
-void TFQVDir::NotYetAvailable(const QString& command) {
-    Inform((command + " is not yet available in this version of Kestrix.").toStdString(),
-           "Kestrix");
-}
-
 void TFQVDir::FormCreate() {
     BuildControls();
     BuildMenus();
@@ -370,6 +368,15 @@ void TFQVDir::FormCreate() {
     LogWindow = new TLogForm(this);
     StatusDialog = new TFCmStatus(this);
     FProperty = new TFProperty(this);
+    FDownLd = new TFDownLd(this);
+    FCapture = new TFCapture(this);
+    OpenDialog1 = [this](const QString& title, const QString& filter) {
+        return RunOpenDialog(title, filter);
+    };
+    SaveDialog1 = [this](const QString& title, const QString& filter) {
+        return RunSaveDialog(title, filter);
+    };
+    ServerLibrary = ExeDir() + "/" + kServerLibraryName;
 
     Server = std::make_unique<TXModemServer>(*this);
 
@@ -592,6 +599,8 @@ void TFQVDir::ShowLastCommand(const std::string& text) {
 void TFQVDir::Files1Click() {
     Property1->setEnabled(ListView1->SelectedCount() > 0);
     mnuConnect->setText(Connected ? "Disconnect" : "Connect");
+    mnuPutProject->setVisible(static_cast<bool>(OnPutProject));
+    mnuDownLoadProject->setVisible(static_cast<bool>(OnDownloadProject));
     mnuPutProject->setEnabled(Connected);
     for (QAction* a :
          {mnuDownLoadProject, mnuDownLoadServer, mnuDownLoadFile, mnuUploadFile, mnuCaptureScreen})
@@ -874,9 +883,219 @@ void TFQVDir::closeEvent(QCloseEvent* event) {
 
 void TFQVDir::showEvent(QShowEvent* event) {
     TFCmStatus::SetMainWindow(this);
+    TFDownLd::SetMainWindow(this);
     TURLForm::SetMainWindow(this);
     TFProperty::SetMainWindow(this);
     QMainWindow::showEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Manual mode
+
+QString QtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        // The description's own "(*.qv)" gives way to the patterns Qt actually matches.
+        if (description.endsWith(')')) {
+            const qsizetype open = description.lastIndexOf('(');
+            if (open >= 0)
+                description = description.left(open).trimmed();
+        }
+        QStringList patterns;
+        for (const QString& raw : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            const QString pattern = raw.trimmed();
+            if (pattern == "*.*") {
+                // Every file, including those without a dot in their name.
+                patterns << "*";
+                continue;
+            }
+            patterns << pattern;
+            if (pattern.toLower() != pattern)
+                patterns << pattern.toLower();
+        }
+        patterns.removeDuplicates();
+        filters << description + " (" + patterns.join(' ') + ")";
+    }
+    return filters.join(";;");
+}
+
+QString DecompileErrorText(const QString& fileName) {
+    return fileName + "\r\n" + "Cannot decompile this file.\r\n" +
+           "Length has been left with padding.\r\n" + "File may still be ok.";
+}
+
+QString TFQVDir::RunOpenDialog(const QString& title, const QString& filter) {
+    QFileDialog dialog(this, title, dialogFolder_, filter);
+    dialog.setObjectName("OpenDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    dialogFolder_ = dialog.directory().absolutePath();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TFQVDir::RunSaveDialog(const QString& title, const QString& filter) {
+    QFileDialog dialog(this, title, dialogFolder_, filter);
+    dialog.setObjectName("SaveDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("qv");
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    dialogFolder_ = dialog.directory().absolutePath();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool TFQVDir::Prompt(int kind) {
+    return FDownLd->Prompt(kind);
+}
+
+std::string TFQVDir::SelectedPort() const {
+    return ComboBox1->currentText().toStdString();
+}
+
+bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
+    if (!Server->OpenPort(SelectedPort()))
+        return false;
+    bool succeeded = false;
+    try {
+        // The port is in use: the window shows it as connected while the blocks move.
+        SetConnected(Server->IsOpen());
+        SetBusy(true);
+        QCoreApplication::processEvents();
+        succeeded = Server->SendFileManual(file);
+    } catch (...) {
+        SetConnected(false);
+        SetBusy(false);
+        throw;
+    }
+    SetConnected(false);
+    SetBusy(false);
+    if (succeeded)
+        Prompt(followUpKind); // only OK is offered; the answer changes nothing
+    return succeeded;
+}
+
+void TFQVDir::mnuDownLoadServerClick() {
+    if (!Prompt(kPromptBeforeServerDownload))
+        return;
+    if (RunManualTransfer(ServerLibrary, kPromptAfterServerDownload))
+        return;
+    // The transfer has said what went wrong; when the library itself is the reason, say where
+    // it was looked for, since it does not come with this program.
+    if (::access(ServerLibrary.c_str(), R_OK) != 0)
+        throw KestrixError(
+            "Cannot read the XModem server library " + ServerLibrary,
+            std::string(kServerLibraryName) +
+                " holds the calculator's XModem server program, which does not come with "
+                "Kestrix. Copy it from the calculator's software into " +
+                ServerLibrary.substr(0, ServerLibrary.find_last_of('/') + 1) + " and try again.");
+}
+
+void TFQVDir::mnuDownLoadFileClick() {
+    const QString file = OpenDialog1("Download File to Calculator", QtFileFilter(kQvFileFilter));
+    if (file.isEmpty())
+        return;
+    if (!Prompt(kPromptBeforeFileDownload))
+        return;
+    if (!Server->OpenPort(SelectedPort()))
+        return;
+    dialogFolder_ = QFileInfo(file).absolutePath();
+    RunManualTransfer(FileBytes(file), kPromptAfterFileDownload);
+}
+
+void TFQVDir::mnuDownLoadProjectClick() {
+    if (!OnDownloadProject)
+        return;
+    if (!Prompt(kPromptBeforeFileDownload))
+        return;
+    if (!Server->OpenPort(SelectedPort()))
+        return;
+    const std::string file = OnDownloadProject();
+    if (file.empty())
+        return;
+    RunManualTransfer(file, kPromptAfterFileDownload);
+}
+
+void TFQVDir::mnuPutProjectClick() {
+    if (!OnPutProject)
+        return;
+    if (!Connected)
+        ConnectSelectedPort();
+    SetBusy(true);
+    std::exception_ptr error;
+    try {
+        OnPutProject(*Server);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!Server->IsOpen())
+        SetConnected(false);
+    SetBusy(false);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TFQVDir::mnuUploadFileClick() {
+    const QString file = SaveDialog1("Upload File to PC", QtFileFilter(kQvFileFilter));
+    if (file.isEmpty())
+        return;
+    dialogFolder_ = QFileInfo(file).absolutePath();
+    if (!Prompt(kPromptBeforeUpload))
+        return;
+    if (!Server->OpenPort(SelectedPort()))
+        return;
+    const std::string fileName = FileBytes(file);
+    bool padded = false;
+    try {
+        SetConnected(Server->IsOpen());
+        SetBusy(true);
+        QCoreApplication::processEvents();
+        // The object arrives in memory; the file is written only once it is complete, and
+        // replaced in one step, so a failed or cancelled receive leaves it as it was.
+        if (Server->ReceiveFileManual(fileName) && !Server->ReceivedData.empty()) {
+            std::string data = Server->ReceivedData;
+            padded = !FixObjectSize(data);
+            StringToFileAtomic(padded ? Server->ReceivedData : data, fileName);
+        }
+    } catch (...) {
+        SetConnected(false);
+        SetBusy(false);
+        throw;
+    }
+    SetConnected(false);
+    SetBusy(false);
+    if (padded)
+        QMessageBox::warning(this, "Decompile Error",
+                             DecompileErrorText(file).replace("\r\n", "\n"), QMessageBox::Ok);
+}
+
+void TFQVDir::mnuCaptureScreenClick() {
+    // The calculator sends its screen on its own; it must leave the server to do so.
+    if (Connected)
+        Server->Quit();
+    if (!Server->OpenPort(SelectedPort()))
+        return;
+    if (!Prompt(kPromptBeforeScreenCapture))
+        return;
+    std::string stream;
+    try {
+        SetBusy(true);
+        QCoreApplication::processEvents();
+        stream = Server->CaptureScreen();
+    } catch (...) {
+        SetConnected(false);
+        SetBusy(false);
+        throw;
+    }
+    SetConnected(false);
+    SetBusy(false);
+    if (!stream.empty())
+        FCapture->ShowScreen(stream);
 }
 
 // ---------------------------------------------------------------------------------------------

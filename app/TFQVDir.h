@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ class QTreeWidgetItem;
 
 namespace kestrix::gui {
 
+class TFCapture;
 class TFCmStatus;
+class TFDownLd;
 class TFProperty;
 class TFileList;
 class THelpViewer;
@@ -112,6 +115,43 @@ public:
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
 
+    // --- Manual mode: the calculator's own XRECV and XSEND, the screen capture, projects ---
+    // Sends file to the calculator's XRECV on the selected port, in 128-byte blocks under the
+    // status dialog, and shows the instructions of followUpKind when it arrived. Returns whether
+    // the transfer succeeded (false too when the port was refused).
+    bool RunManualTransfer(const std::string& file, int followUpKind);
+    // Installs the XModem server: sends the library ServerLibrary.
+    void mnuDownLoadServerClick();
+    // Sends a PC file chosen in OpenDialog1.
+    void mnuDownLoadFileClick();
+    // Sends the file that the host's OnDownloadProject names.
+    void mnuDownLoadProjectClick();
+    // Receives one object from the calculator's XSEND into a file chosen in SaveDialog1, cut
+    // to the object's true size. A failed or cancelled receive leaves the file as it was.
+    void mnuUploadFileClick();
+    // Hands the server connection to the host's OnPutProject, connecting first if needed.
+    void mnuPutProjectClick();
+    // Listens for the screen the calculator sends and shows it in FCapture.
+    void mnuCaptureScreenClick();
+
+    // Hooks of a host program that embeds the window. While one is unset its File menu item
+    // stays hidden; the program on its own sets neither.
+    // OnPutProject performs the whole put-project operation over the given connection.
+    std::function<void(TXModemServer& server)> OnPutProject;
+    // OnDownloadProject returns the path of the project file to send ("" sends nothing).
+    std::function<std::string()> OnDownloadProject;
+
+    // The window's file dialogs: each gets a title and a filter in Qt's syntax and returns the
+    // chosen path, "" when the user cancelled. They default to QFileDialog (open: an existing
+    // file; save: default suffix "qv", asks before replacing a file); tests replace them.
+    using FileDialog = std::function<QString(const QString& title, const QString& filter)>;
+    FileDialog OpenDialog1;
+    FileDialog SaveDialog1;
+
+    // The calculator's XModem server library that "Download Server" sends: ZIdivU1.qv beside
+    // the executable. It is the calculator's program, not ours: we send whatever lies there.
+    std::string ServerLibrary;
+
     // --- Help ---
     void mnuContentsHelpClick();
     void mnuCommHelpClick();
@@ -154,6 +194,8 @@ public:
     TLogForm* LogWindow;
     TFCmStatus* StatusDialog;
     TFProperty* FProperty;
+    TFDownLd* FDownLd;
+    TFCapture* FCapture;
     THelpViewer* HelpViewer = nullptr;
     // The help collection the viewer opens (beside the program, or where it was installed).
     QString HelpCollection;
@@ -191,7 +233,12 @@ private:
     void BuildMenus();
     void FillPortSelector(const QString& storedPort);
     void PrefixHints();
-    void NotYetAvailable(const QString& command);
+    QString RunOpenDialog(const QString& title, const QString& filter);
+    QString RunSaveDialog(const QString& title, const QString& filter);
+    // Shows the instructions of kind; true when the user confirmed with OK.
+    bool Prompt(int kind);
+    // The text of the port selector, as the connection takes it.
+    std::string SelectedPort() const;
     // Copies PC files into the shown directory; false when one was not sent.
     bool PutFiles(const QStringList& paths);
     QAction* Item(QMenu* menu, const char* name, const QString& caption);
@@ -199,6 +246,8 @@ private:
     std::unique_ptr<TXPObject> root_;
     bool busy_ = false;
     QPoint popupPosition_;
+    // Where the file dialogs open: the folder of the last file chosen.
+    QString dialogFolder_;
 };
 
 // The file in the program's temporary folder that holds a fetched entry: the entry's name,
@@ -211,6 +260,20 @@ std::string TempFileName(const std::string& calculatorName);
 QMimeData* FileListMimeData(const QStringList& paths);
 // The local files a clipboard or drop content lists.
 QStringList LocalFilesOf(const QMimeData* data);
+
+// The filter of the window's file dialogs, as the user knows it from the calculator's
+// software: pairs of description and patterns, separated by '|'.
+inline constexpr const char* kQvFileFilter = "QV Files (*.qv)|*.QV|All Files (*.*)|*.*";
+// A filter of that form in Qt's syntax: "Description (pattern pattern);;...". Patterns match
+// without regard to case there, so a pattern is given as written and in lower case; "*.*",
+// which matches every file there, becomes "*".
+QString QtFileFilter(const QString& filter);
+
+// The name of the calculator's XModem server library beside the executable.
+inline constexpr const char* kServerLibraryName = "ZIdivU1.qv";
+
+// The text of the box shown when a received object's structure cannot be walked.
+QString DecompileErrorText(const QString& fileName);
 
 // The port selector's items: "Auto", then the ports of ListComPorts sorted as text without
 // regard to case.
