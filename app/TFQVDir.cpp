@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -691,6 +692,33 @@ private:
     mutable bool fetched_ = false;
 };
 
+// What the pointer carries during a drag out of the list: a picture of the entry and its
+// caption on the selection's colour, so that the user sees what is being dragged.
+QPixmap DragPicture(const QWidget* list, const QIcon& icon, const QString& caption) {
+    constexpr int pad = 4;
+    constexpr int iconSize = 16;
+    const QFontMetrics metrics(list->font());
+    const QSize size(pad + iconSize + pad + metrics.horizontalAdvance(caption) + pad,
+                     std::max(iconSize, metrics.height()) + 2 * pad);
+    const qreal ratio = list->devicePixelRatioF();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor back = list->palette().color(QPalette::Highlight);
+    back.setAlpha(210);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(back);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 4, 4);
+    icon.paint(&painter, QRect(pad, (size.height() - iconSize) / 2, iconSize, iconSize));
+    painter.setPen(list->palette().color(QPalette::HighlightedText));
+    painter.setFont(list->font());
+    painter.drawText(QRect(pad + iconSize + pad, 0, size.width(), size.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, caption);
+    return pixmap;
+}
+
 } // namespace
 
 std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
@@ -741,6 +769,17 @@ void TFQVDir::StartDrag() {
     ListView1->Dragging = true;
     auto* drag = new QDrag(ListView1);
     drag->setMimeData(data);
+    for (int row = 0; row < ListView1->Count(); ++row) {
+        if (!ListView1->IsSelected(row))
+            continue;
+        QString caption = ListView1->Caption(row);
+        if (files.size() > 1)
+            caption += QString(" and %1 more").arg(files.size() - 1);
+        drag->setPixmap(DragPicture(ListView1, Picture(ListView1->ImageIndex(row)), caption));
+        // Beside the pointer rather than under it, so the target stays in sight.
+        drag->setHotSpot(QPoint(-12, -12));
+        break;
+    }
     drag->exec(Qt::CopyAction);
     ListView1->Dragging = false;
 }
