@@ -283,6 +283,10 @@ struct DownloadCase {
     bool arrives;
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class DownloadFile : public Manual, public ::testing::WithParamInterface<DownloadCase> {};
 
 TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
