@@ -1024,9 +1024,9 @@ void TFQVDir::mnuDownLoadServerClick() {
         return;
     if (RunManualTransfer(ServerLibrary, kPromptAfterServerDownload))
         return;
-    // The transfer has said what went wrong; when the library itself is the reason, say where
-    // it was looked for, since it does not come with this program.
-    if (::access(ServerLibrary.c_str(), R_OK) != 0)
+    // A transfer that ran has said what went wrong; when the library itself is the reason, say
+    // where it was looked for, since it does not come with this program.
+    if (Server->IsOpen() && ::access(ServerLibrary.c_str(), R_OK) != 0)
         throw KestrixError(
             "Cannot read the XModem server library " + ServerLibrary,
             std::string(kServerLibraryName) +
@@ -1043,7 +1043,6 @@ void TFQVDir::mnuDownLoadFileClick() {
         return;
     if (!Server->OpenPort(SelectedPort()))
         return;
-    dialogFolder_ = QFileInfo(file).absolutePath();
     RunManualTransfer(FileBytes(file), kPromptAfterFileDownload);
 }
 
@@ -1083,7 +1082,6 @@ void TFQVDir::mnuUploadFileClick() {
     const QString file = SaveDialog1("Upload File to PC", QtFileFilter(kQvFileFilter));
     if (file.isEmpty())
         return;
-    dialogFolder_ = QFileInfo(file).absolutePath();
     if (!Prompt(kPromptBeforeUpload))
         return;
     if (!Server->OpenPort(SelectedPort()))

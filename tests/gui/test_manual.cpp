@@ -505,33 +505,35 @@ TEST_F(Manual, DownloadServerWithoutTheLibraryNamesItsPath) {
 
 TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
     Folder folder;
-    const std::string library = folder / "ZIdivU1.qv";
-    StringToFile(StringObjectFile(20), library);
+    const std::string present = folder / "ZIdivU1.qv";
+    StringToFile(StringObjectFile(20), present);
+    const QStringList refused = {
+        "prompt 1", "box Com Setting Error: Com port cannot be auto for this operation"};
     struct Case {
         const char* what;
         bool confirm;
         bool autoPort;
+        bool libraryPresent;
         QStringList seen;
     };
     const Case cases[] = {
-        {"prompt cancelled", false, false, {"prompt 1"}},
-        {"port Auto",
-         true,
-         true,
-         {"prompt 1", "box Com Setting Error: Com port cannot be auto for this operation"}},
+        {"prompt cancelled", false, false, true, {"prompt 1"}},
+        {"port Auto", true, true, true, refused},
+        // Nothing was tried, so nothing is said about the library either.
+        {"port Auto, library missing", true, true, false, refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Qvsim sim({}, true);
         auto w = WindowOn(sim);
-        w->ServerLibrary = library;
+        w->ServerLibrary = c.libraryPresent ? present : folder / "missing.qv";
         if (c.autoPort)
             w->ComboBox1->setCurrentText("Auto");
         test::ErrorRecorder errors;
         User user;
         user.answerPrompt = [&](int) { return c.confirm; };
         w->mnuDownLoadServer->trigger();
-        EXPECT_EQ(user.seen, c.seen) << user.seen.join("|").toStdString();
+        EXPECT_EQ(user.seen, c.seen);
         EXPECT_FALSE(w->Server->IsOpen());
         EXPECT_TRUE(sim.LogLines("start").empty());
         EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
