@@ -17,7 +17,8 @@ port="$work/calculator"
 build/sim/qvsim --demo --link "$port" --log "$work/qvsim.log" >"$work/qvsim.out" &
 sim=$!
 for _ in $(seq 50); do [ -e "$port" ] && break; sleep 0.1; done
-export KESTRIX_EXTRA_PORTS="$port"
+# Only the simulator is offered, so that Auto finds it at once.
+export KESTRIX_EXTRA_PORTS="$port" KESTRIX_NO_SYSTEM_PORTS=1
 
 if [ -n "${DISPLAY:-}" ] && [ -x build/app/kestrix ]; then
     echo "Kestrix is starting; the simulated calculator is on $port (pick it or Auto)."
