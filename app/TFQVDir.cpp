@@ -583,6 +583,19 @@ void TFQVDir::UpdateConnectionUI() {
     }
 }
 
+TFQVDir::ManualScope::ManualScope(TFQVDir& window, bool showPortInUse)
+    : window_(window)
+    , was_(window.busy_) {
+    if (showPortInUse)
+        window_.SetConnected(window_.Server->IsOpen());
+    window_.SetBusy(true);
+}
+
+TFQVDir::ManualScope::~ManualScope() {
+    window_.SetConnected(false);
+    window_.SetBusy(was_);
+}
+
 void TFQVDir::SetBusy(bool busy) {
     if (busy && !busy_)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -735,20 +748,11 @@ std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
 }
 
 bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
-    SetBusy(true);
-    try {
-        Server->ChangeDir(CurrentPath);
-        for (const OutgoingFile& f : files) {
-            if (!Server->GetFile(f.name, FileBytes(f.path), f.size)) {
-                SetBusy(false);
-                return false;
-            }
-        }
-    } catch (...) {
-        SetBusy(false);
-        throw;
-    }
-    SetBusy(false);
+    BusyScope busy(*this);
+    Server->ChangeDir(CurrentPath);
+    for (const OutgoingFile& f : files)
+        if (!Server->GetFile(f.name, FileBytes(f.path), f.size))
+            return false;
     return true;
 }
 
@@ -803,40 +807,32 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
 }
 
 void TFQVDir::Pastel1Click() {
-    SetBusy(true);
     bool all = false;
-    try {
+    {
+        BusyScope busy(*this);
         if (ListView1->isEnabled())
             all = PutFiles(LocalFilesOf(QApplication::clipboard()->mimeData()));
-    } catch (...) {
-        SetBusy(false);
-        throw;
     }
-    SetBusy(false);
     if (all)
         RequestRefresh();
 }
 
 void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
-    SetBusy(true);
-    QCoreApplication::processEvents();
     bool all = false;
-    try {
+    {
+        BusyScope busy(*this);
+        QCoreApplication::processEvents();
         if (ListView1->isEnabled())
             all = PutFiles(paths);
-    } catch (...) {
-        SetBusy(false);
-        throw;
     }
-    SetBusy(false);
     if (all)
         RequestRefresh();
 }
 
 void TFQVDir::DeleteSelection() {
-    SetBusy(true);
     bool done = false;
-    try {
+    {
+        BusyScope busy(*this);
         if (ListView1->isEnabled()) {
             Server->ChangeDir(CurrentPath);
             for (int row = 0; row < ListView1->Count(); ++row)
@@ -844,11 +840,7 @@ void TFQVDir::DeleteSelection() {
                     Server->DeleteObject(ListView1->Name(row));
             done = true;
         }
-    } catch (...) {
-        SetBusy(false);
-        throw;
     }
-    SetBusy(false);
     if (done)
         RequestRefresh();
 }
@@ -1001,19 +993,11 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
     if (!Server->OpenPort(SelectedPort()))
         return false;
     bool succeeded = false;
-    try {
+    {
         // The port is in use: the window shows it as connected while the blocks move.
-        SetConnected(Server->IsOpen());
-        SetBusy(true);
-        QCoreApplication::processEvents();
+        ManualScope manual(*this, true);
         succeeded = Server->SendFileManual(file);
-    } catch (...) {
-        SetConnected(false);
-        SetBusy(false);
-        throw;
     }
-    SetConnected(false);
-    SetBusy(false);
     if (succeeded)
         Prompt(followUpKind); // only OK is offered; the answer changes nothing
     return succeeded;
@@ -1088,10 +1072,8 @@ void TFQVDir::mnuUploadFileClick() {
         return;
     const std::string fileName = FileBytes(file);
     bool padded = false;
-    try {
-        SetConnected(Server->IsOpen());
-        SetBusy(true);
-        QCoreApplication::processEvents();
+    {
+        ManualScope manual(*this, true);
         // The object arrives in memory; the file is written only once it is complete, and
         // replaced in one step, so a failed or cancelled receive leaves it as it was.
         if (Server->ReceiveFileManual(fileName) && !Server->ReceivedData.empty()) {
@@ -1099,13 +1081,7 @@ void TFQVDir::mnuUploadFileClick() {
             padded = !FixObjectSize(data);
             StringToFileAtomic(padded ? Server->ReceivedData : data, fileName);
         }
-    } catch (...) {
-        SetConnected(false);
-        SetBusy(false);
-        throw;
     }
-    SetConnected(false);
-    SetBusy(false);
     if (padded)
         QMessageBox::warning(this, "Decompile Error",
                              DecompileErrorText(file).replace("\r\n", "\n"), QMessageBox::Ok);
@@ -1120,17 +1096,10 @@ void TFQVDir::mnuCaptureScreenClick() {
     if (!Prompt(kPromptBeforeScreenCapture))
         return;
     std::string stream;
-    try {
-        SetBusy(true);
-        QCoreApplication::processEvents();
+    {
+        ManualScope manual(*this, false);
         stream = Server->CaptureScreen();
-    } catch (...) {
-        SetConnected(false);
-        SetBusy(false);
-        throw;
     }
-    SetConnected(false);
-    SetBusy(false);
     if (!stream.empty())
         FCapture->ShowScreen(stream);
 }
@@ -1139,64 +1108,51 @@ void TFQVDir::mnuCaptureScreenClick() {
 // Browsing
 
 void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
-    SetBusy(true);
+    BusyScope busy(*this);
     QCoreApplication::processEvents();
-    try {
-        ListView1->Clear();
-        if (node) {
-            TXPObject* obj = ObjectOf(node);
-            CurrentPath = obj->GetPath();
-            const TItemList& entries = obj->GetChildren();
-            std::vector<TFileList::Entry> rows;
-            rows.reserve(entries.size());
-            for (const auto& entry : entries) {
-                if (entry->IsDirectory()) {
-                    const QString name = FromBytes(entry->Name);
-                    bool present = false;
-                    for (int i = 0; i < node->childCount() && !present; ++i)
-                        present = node->child(i)->text(0) == name;
-                    if (!present) {
-                        auto* child = new QTreeWidgetItem(node, QStringList(name));
-                        child->setIcon(0, TreeFolderIcon());
-                        child->setData(
-                            0, kObjectRole,
-                            QVariant::fromValue(reinterpret_cast<quintptr>(entry.get())));
-                    }
+    ListView1->Clear();
+    if (node) {
+        TXPObject* obj = ObjectOf(node);
+        CurrentPath = obj->GetPath();
+        const TItemList& entries = obj->GetChildren();
+        std::vector<TFileList::Entry> rows;
+        rows.reserve(entries.size());
+        for (const auto& entry : entries) {
+            if (entry->IsDirectory()) {
+                const QString name = FromBytes(entry->Name);
+                bool present = false;
+                for (int i = 0; i < node->childCount() && !present; ++i)
+                    present = node->child(i)->text(0) == name;
+                if (!present) {
+                    auto* child = new QTreeWidgetItem(node, QStringList(name));
+                    child->setIcon(0, TreeFolderIcon());
+                    child->setData(0, kObjectRole,
+                                   QVariant::fromValue(reinterpret_cast<quintptr>(entry.get())));
                 }
-                rows.push_back({entry->Name, entry->Kind, entry->Size});
             }
-            ListView1->AddEntries(rows);
+            rows.push_back({entry->Name, entry->Kind, entry->Size});
         }
-    } catch (...) {
-        SetBusy(false);
-        throw;
+        ListView1->AddEntries(rows);
     }
-    SetBusy(false);
 }
 
 void TFQVDir::RefreshView() {
-    SetBusy(true);
-    try {
-        Timer1->stop();
-        TreeView1->setFocus();
-        if (!TreeView1->currentItem())
-            TreeView1->setCurrentItem(RootNode());
-        QTreeWidgetItem* node = TreeView1->currentItem();
-        if (node) {
-            ObjectOf(node)->ClearChildren();
-            qDeleteAll(node->takeChildren());
-        }
-        TreeView1->setCurrentItem(nullptr);
-        TreeView1->setCurrentItem(node);
-        TreeView1Change(node);
-        StatusPanel0->setText(FromBytes(Server->DeviceVersion));
-        const std::string memory = Server->GetFreeMemory();
-        StatusPanel1->setText("Free Mem: " + FromBytes(memory));
-    } catch (...) {
-        SetBusy(false);
-        throw;
+    BusyScope busy(*this);
+    Timer1->stop();
+    TreeView1->setFocus();
+    if (!TreeView1->currentItem())
+        TreeView1->setCurrentItem(RootNode());
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (node) {
+        ObjectOf(node)->ClearChildren();
+        qDeleteAll(node->takeChildren());
     }
-    SetBusy(false);
+    TreeView1->setCurrentItem(nullptr);
+    TreeView1->setCurrentItem(node);
+    TreeView1Change(node);
+    StatusPanel0->setText(FromBytes(Server->DeviceVersion));
+    const std::string memory = Server->GetFreeMemory();
+    StatusPanel1->setText("Free Mem: " + FromBytes(memory));
 }
 
 void TFQVDir::Timer1Click() {

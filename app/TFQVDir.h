@@ -245,6 +245,37 @@ private:
 
     std::unique_ptr<TXPObject> root_;
     bool busy_ = false;
+
+    // The busy cursor for the length of a command; the state it found comes back at its end,
+    // also when the command fails (so a nested command does not end an outer one's cursor).
+    class BusyScope {
+    public:
+        explicit BusyScope(TFQVDir& window)
+            : window_(window)
+            , was_(window.busy_) {
+            window_.SetBusy(true);
+        }
+        ~BusyScope() { window_.SetBusy(was_); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        TFQVDir& window_;
+        bool was_;
+    };
+    // A manual-mode command's use of the port: the busy cursor (and, when asked, the port shown
+    // as in use) for its length; at its end the window is disconnected and not busy.
+    class ManualScope {
+    public:
+        ManualScope(TFQVDir& window, bool showPortInUse);
+        ~ManualScope();
+        ManualScope(const ManualScope&) = delete;
+        ManualScope& operator=(const ManualScope&) = delete;
+
+    private:
+        TFQVDir& window_;
+        bool was_;
+    };
     QPoint popupPosition_;
     // Where the file dialogs open: the folder of the last file chosen.
     QString dialogFolder_;
