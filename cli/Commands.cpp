@@ -227,7 +227,10 @@ public:
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
         server.Speed = o.speed;
+        // The connect's own copy of the version variable is no transfer of the user's.
+        host.SetConnecting(true);
         server.Connect(o.port);
+        host.SetConnecting(false);
         if (!server.IsOpen())
             throw KestrixError(kNoDeviceDetectedText);
     }
