@@ -213,9 +213,7 @@ bool TFileList::DragStarts(bool dragging, Qt::MouseButtons buttons, const QPoint
     return selected > 0;
 }
 
-namespace {
-
-QStringList LocalFiles(const QMimeData* data) {
+QStringList LocalFilesOf(const QMimeData* data) {
     QStringList paths;
     if (data)
         for (const QUrl& url : data->urls())
@@ -223,8 +221,6 @@ QStringList LocalFiles(const QMimeData* data) {
                 paths << url.toLocalFile();
     return paths;
 }
-
-} // namespace
 
 bool TFileList::eventFilter(QObject* watched, QEvent* event) {
     QAbstractItemView* view = CurrentView();
@@ -257,7 +253,7 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
             // The list's own drag is not taken back; only files of other programs are.
             const bool own =
                 Dragging || (e->source() && isAncestorOf(qobject_cast<QWidget*>(e->source())));
-            if (!own && isEnabled() && !LocalFiles(e->mimeData()).isEmpty() &&
+            if (!own && isEnabled() && !LocalFilesOf(e->mimeData()).isEmpty() &&
                 (e->possibleActions() & Qt::CopyAction)) {
                 e->setDropAction(Qt::CopyAction);
                 e->accept();
@@ -270,7 +266,7 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop:
         if (onViewport) {
             auto* e = static_cast<QDropEvent*>(event);
-            const QStringList paths = LocalFiles(e->mimeData());
+            const QStringList paths = LocalFilesOf(e->mimeData());
             e->setDropAction(Qt::CopyAction);
             e->accept();
             emit filesDropped(paths);

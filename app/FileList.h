@@ -14,6 +14,7 @@ class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QAbstractItemView;
+class QMimeData;
 
 namespace kestrix::gui {
 
@@ -94,5 +95,8 @@ private:
     QListView* icons_;
     ViewStyle style_ = ViewStyle::Report;
 };
+
+// The local files a clipboard or drop content lists.
+QStringList LocalFilesOf(const QMimeData* data);
 
 } // namespace kestrix::gui

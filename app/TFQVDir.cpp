@@ -669,15 +669,6 @@ QMimeData* FileListMimeData(const QStringList& paths) {
     return data;
 }
 
-QStringList LocalFilesOf(const QMimeData* data) {
-    QStringList paths;
-    if (data)
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
-    return paths;
-}
-
 namespace {
 
 std::string FileBytes(const QString& path) {

@@ -289,8 +289,6 @@ std::string TempFileName(const std::string& calculatorName);
 // The clipboard's content for a list of files to copy: the URIs, and the markers that tell
 // file managers to copy rather than move.
 QMimeData* FileListMimeData(const QStringList& paths);
-// The local files a clipboard or drop content lists.
-QStringList LocalFilesOf(const QMimeData* data);
 
 // The filter of the window's file dialogs, as the user knows it from the calculator's
 // software: pairs of description and patterns, separated by '|'.
