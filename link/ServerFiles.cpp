@@ -82,7 +82,7 @@ Synchronizer TXModemServer::MainThread() {
 }
 
 bool TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
-                            int size) {
+                            int size, bool sizeFromListing) {
     CheckConnected();
     const std::string shortName = LastComponent(calculatorName);
     ReportStatus("Requesting file " + shortName);
@@ -90,10 +90,15 @@ bool TXModemServer::GetFile(const std::string& calculatorName, const std::string
     SendPacket(calculatorName);
     ReportStatus("Copying " + shortName);
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
-    // prologue slack bound what is kept.
+    // prologue slack bound what is kept; a copy that ends before them is cut short.
+    ReceiveOptions options;
+    options.check = ReceiveCheck;
+    options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 9 : 0;
+    LastFileError = 0;
     TYModemRX thread(PortHandle, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9,
-                     MainThread());
+                     MainThread(), options);
     RunTransfer(thread, "Copying " + shortName);
+    LastFileError = thread.FileError();
     Pause(500);
     ReportStatus("");
     return thread.Succeeded();
@@ -126,7 +131,9 @@ bool TXModemServer::SendFileManual(const std::string& pcFile) {
 
 bool TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastComponent(pcFile));
-    TYModemRX thread(PortHandle, pcFile, EventSink(), kMemoryMode, MainThread());
+    ReceiveOptions options;
+    options.check = ReceiveCheck;
+    TYModemRX thread(PortHandle, pcFile, EventSink(), kMemoryMode, MainThread(), options);
     RunTransfer(thread, "Copying " + pcFile);
     ReceivedData = thread.Data();
     return thread.Succeeded();
@@ -185,7 +192,8 @@ void TXModemServer::Identify() {
     {
         ScratchFolder scratch;
         const std::string local = scratch.Path() + "/" + kVersionVariable;
-        if (GetFile(kVersionVariable, local, 100)) {
+        // The version text is short; its size is not listed.
+        if (GetFile(kVersionVariable, local, 100, false)) {
             const IdentityText identity = DecodeIdentity(FileToString(local));
             host_.SetHomeCaption(identity.family);
             revision = identity.revision;

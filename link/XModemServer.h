@@ -12,6 +12,7 @@
 // The object reaches its host (the window, the terminal, a test) only through ServerHost.
 #pragma once
 
+#include "Checks.h"
 #include "Serial.h"
 #include "ServerHost.h"
 #include "TransferEvent.h"
@@ -83,9 +84,12 @@ public:
     void RenameObject(const std::string& oldName, const std::string& newName, bool isDirectory);
 
     // Copies through the server. GetFile writes at most size + 9 bytes to pcFile and leaves no
-    // file when the copy fails; PutFile asks CheckFileFamily first and stores "NAME.qv" as NAME.
-    // Both return whether the transfer succeeded.
-    bool GetFile(const std::string& calculatorName, const std::string& pcFile, int size);
+    // file when the copy fails; with sizeFromListing (size is the listing's) a copy that ends
+    // with fewer than size + 9 bytes fails as cut short, and a calculator that sends more than
+    // a block beyond that is cancelled. PutFile asks CheckFileFamily first and stores
+    // "NAME.qv" as NAME. Both return whether the transfer succeeded.
+    bool GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
+                 bool sizeFromListing = true);
     bool PutFile(const std::string& calculatorName, const std::string& pcFile);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
     // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
@@ -112,6 +116,12 @@ public:
     std::string Speed;
     std::string DeviceVersion;
     std::string ReceivedData;
+    // The check the PC asks for when it receives (GetFile, ReceiveFileManual); a CRC falls back
+    // to the sum when the calculator does not answer it.
+    CheckMode ReceiveCheck = kCheckByteSum;
+    // The errno with which the PC file of the last GetFile failed (ENOSPC: the disk is full);
+    // 0 when the file did not fail.
+    int LastFileError = 0;
 
 private:
     // Opens PortName at Speed with the host's waiting panel up; on failure, why goes to detail.

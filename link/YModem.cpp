@@ -301,8 +301,18 @@ struct TYModemRX::Output {
     std::string target;   // where the file ends up (a symbolic link is followed)
     std::string temp;     // the temporary file; empty when none exists
     int fd = -1;
+    int error = 0; // the errno of the failure, for the creator
 
     ~Output() { Discard(); }
+
+    [[noreturn]] void OpenFailed(int code) {
+        error = code;
+        RaiseOpenError(fileName, code);
+    }
+    [[noreturn]] void WriteFailed(int code) {
+        error = code;
+        RaiseWriteError(fileName, code);
+    }
 
     void Open(const std::string& name) {
         fileName = name;
@@ -314,16 +324,16 @@ struct TYModemRX::Output {
         struct stat st {};
         const bool exists = ::stat(target.c_str(), &st) == 0;
         if (exists && S_ISDIR(st.st_mode))
-            RaiseOpenError(fileName, EISDIR);
+            OpenFailed(EISDIR);
         // Replacing a file that could not be written in place would go around its protection.
         if (exists && ::access(target.c_str(), W_OK) != 0)
-            RaiseOpenError(fileName, errno);
+            OpenFailed(errno);
 
         const auto slash = target.find_last_of('/');
         const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
         const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
         if (base.empty())
-            RaiseOpenError(fileName, EISDIR);
+            OpenFailed(EISDIR);
         std::random_device random;
         static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -337,10 +347,10 @@ struct TYModemRX::Output {
                 break;
             }
             if (errno != EEXIST)
-                RaiseOpenError(fileName, errno);
+                OpenFailed(errno);
         }
         if (fd < 0)
-            RaiseOpenError(fileName, EEXIST);
+            OpenFailed(EEXIST);
         if (exists)
             ::fchmod(fd, st.st_mode & 07777);
     }
@@ -351,7 +361,7 @@ struct TYModemRX::Output {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                RaiseWriteError(fileName, n < 0 ? errno : ENOSPC);
+                WriteFailed(n < 0 ? errno : ENOSPC);
             data += n;
             size -= static_cast<size_t>(n);
         }
@@ -359,13 +369,13 @@ struct TYModemRX::Output {
 
     void Commit() {
         if (::fsync(fd) != 0)
-            RaiseWriteError(fileName, errno);
+            WriteFailed(errno);
         const int closed = ::close(fd);
         fd = -1;
         if (closed != 0)
-            RaiseWriteError(fileName, errno);
+            WriteFailed(errno);
         if (::rename(temp.c_str(), target.c_str()) != 0)
-            RaiseWriteError(fileName, errno);
+            WriteFailed(errno);
         temp.clear();
     }
 
@@ -380,9 +390,10 @@ struct TYModemRX::Output {
 };
 
 TYModemRX::TYModemRX(PortHandle port, std::string fileName, TransferEventCallback event,
-                     std::int32_t expectedSize, Synchronizer sync)
+                     std::int32_t expectedSize, Synchronizer sync, ReceiveOptions options)
     : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
-    , expectedSize_(expectedSize) {
+    , expectedSize_(expectedSize)
+    , options_(options) {
     Start([this](std::stop_token stop) { Execute(stop); });
 }
 
@@ -395,6 +406,7 @@ void TYModemRX::Execute(std::stop_token stop) {
     try {
         Transfer(stop, out);
     } catch (const std::exception& e) {
+        fileError_ = out.error;
         NotifyQuietly(e.what(), ekError);
         try {
             WritePort(port_, std::string(4, kCAN));
@@ -407,10 +419,48 @@ void TYModemRX::Execute(std::stop_token stop) {
     NotifyQuietly("", ekFinished);
 }
 
+namespace {
+
+char StartByte(CheckMode mode) {
+    switch (mode) {
+    case kCheckTableCrc:
+        return kStartTableCrc;
+    case kCheckNibbleCrc:
+        return kStartNibbleCrc;
+    default:
+        return kNAK;
+    }
+}
+
+// A real end of transfer or cancel is followed by silence (the sender waits for our answer);
+// a block whose header was lost goes on at once. At the slowest line speed the calculator
+// uses, bytes of a block follow each other within a few milliseconds.
+constexpr int kQuietAfterEndMs = 250;
+constexpr int kQuietAfterCancelMs = 500;
+
+} // namespace
+
+bool TYModemRX::LineStaysQuiet(int ms) {
+    SetPortTimeouts(port_, ms, 0);
+    std::string next(1, '\0');
+    const bool quiet = ReadPort(port_, next) == 0;
+    SetPortTimeouts(port_, kReadTimeoutMs, 0);
+    return quiet;
+}
+
+bool TYModemRX::CancelConfirmed() {
+    SetPortTimeouts(port_, kQuietAfterCancelMs, 0);
+    std::string next(1, '\0');
+    const int got = ReadPort(port_, next);
+    SetPortTimeouts(port_, kReadTimeoutMs, 0);
+    return got == 0 || next[0] == kCAN;
+}
+
 void TYModemRX::Transfer(std::stop_token stop, Output& out) {
     succeeded_ = false;
     receivedBytes_ = 0;
     clockStarted_ = false;
+    mode_ = options_.check;
     SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
     SetPortTimeouts(port_, kReadTimeoutMs, 0);
     if (MemoryMode())
@@ -418,7 +468,19 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
     else
         out.Open(fileName_);
 
-    WriteByte(port_, kNAK);
+    // A CRC is asked for a few times, briefly; then the sum, which every calculator knows.
+    int crcRequests = mode_ == kCheckByteSum ? 0 : 1;
+    if (crcRequests)
+        SetPortTimeouts(port_, kCrcStartWaitMs, 0);
+    WriteByte(port_, StartByte(mode_));
+    bool started = false;
+    auto fallBack = [&] {
+        mode_ = kCheckByteSum;
+        crcRequests = 0;
+        SetPortTimeouts(port_, kReadTimeoutMs, 0);
+        WriteByte(port_, kNAK);
+    };
+
     bool ended = false;
     for (std::uint32_t blockCounter = 1; !ended; ++blockCounter) {
         for (int headerRetries = 0;;) {
@@ -426,22 +488,39 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
                 RaiseConnectionError();
             const char c = static_cast<char>(ReadByte(port_));
             if (c == kSOH || c == kSTX) {
+                if (!started && crcRequests)
+                    SetPortTimeouts(port_, kReadTimeoutMs, 0);
+                started = true;
                 // A rejected block is asked for again without limit; the sender limits it.
                 if (ReceiveBlock(c == kSOH ? kSmallBlock : kLargeBlock, blockCounter, out))
                     break;
-            } else if (c == kEOT) {
+                continue;
+            }
+            if (c == kEOT && LineStaysQuiet(kQuietAfterEndMs)) {
                 ended = true;
                 break;
-            } else if (c == kCAN) {
-                RaiseConnectionError();
-            } else {
-                DrainPort(port_, kReadTimeoutMs, 0);
-                WriteByte(port_, kNAK);
-                if (++headerRetries > kHeaderRetries)
-                    RaiseConnectionError();
             }
+            if (c == kCAN && CancelConfirmed())
+                RaiseConnectionError();
+            if (!started && crcRequests) {
+                // No block yet for the CRC request: ask again, or settle for the sum.
+                if (c != 0)
+                    DrainPort(port_, kCrcStartWaitMs, 0);
+                if (++crcRequests > kCrcStartTries)
+                    fallBack();
+                else
+                    WriteByte(port_, StartByte(mode_));
+                continue;
+            }
+            DrainPort(port_, kReadTimeoutMs, 0);
+            WriteByte(port_, kNAK);
+            if (++headerRetries > kHeaderRetries)
+                RaiseConnectionError();
         }
     }
+    if (!MemoryMode() && receivedBytes_ < options_.requiredSize)
+        RaiseError("The copy was cut short: " + std::to_string(receivedBytes_) + " of " +
+                   std::to_string(options_.requiredSize) + " bytes arrived");
     WriteByte(port_, kACK);
 
     const long long elapsed = clockStarted_ ? ElapsedMs(start_) : 0;
@@ -462,15 +541,16 @@ bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out
         MemoryMode() ? static_cast<long long>(blockCounter) * length : expectedSize_;
     ReportProgress(static_cast<long long>(blockCounter - 1) * length, total, start_);
 
-    // Number, complement, data and the sum byte arrive in one read.
-    std::string buffer(length + 3, '\0');
+    // Number, complement, data and the check arrive in one read.
+    const size_t checkLength = mode_ == kCheckByteSum ? 1 : 2;
+    std::string buffer(length + 2 + checkLength, '\0');
     const int got = ReadPort(port_, buffer);
     const auto number = static_cast<unsigned char>(buffer[0]);
     const auto complement = static_cast<unsigned char>(buffer[1]);
     const std::string_view data(buffer.data() + 2, length);
-    const bool accepted = got == length + 3 && number == (blockCounter & 0xFF) &&
-                          complement == 255 - number &&
-                          ByteSum(data) == static_cast<unsigned char>(buffer[length + 2]);
+    const bool accepted = got == static_cast<int>(buffer.size()) &&
+                          number == (blockCounter & 0xFF) && complement == 255 - number &&
+                          BlockCheckBytes(mode_, data) == std::string_view(buffer).substr(2 + length);
     if (!accepted) {
         // Also a repeat of the previous block: its number is not the one expected now.
         Notify(kConnectionErrorText, ekError);
@@ -478,6 +558,15 @@ bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out
         WriteByte(port_, kNAK);
         return false;
     }
+
+    // A sender that runs on past the object (or past anything a calculator can hold) would
+    // otherwise be acknowledged for ever.
+    const long long limit =
+        MemoryMode() ? kMemoryModeLimit : static_cast<long long>(expectedSize_) + kLargeBlock;
+    if (receivedBytes_ + length > limit)
+        RaiseError("The calculator kept sending past the end of the object (" +
+                   std::to_string(receivedBytes_ + length) + " bytes, at most " +
+                   std::to_string(limit) + " expected); the copy was cancelled");
 
     if (MemoryMode()) {
         data_.append(data);

@@ -8,7 +8,16 @@
 // Block numbers start at 1 and run modulo 256; there is no header block with a name or a size.
 // The receiver picks the check with its start byte: 'C' -> CRC-16/ARC (2 bytes, low byte first),
 // NAK -> 8-bit sum (1 byte), 'D' -> CRC-16/KERMIT (2 bytes, high byte first). The sender ends
-// with EOT until it is acknowledged. Our receiver always asks for the 8-bit sum.
+// with EOT until it is acknowledged. Our receiver asks for the 8-bit sum unless its creator
+// asks for a CRC; a sender that does not answer the CRC request within three tries gets NAK
+// (the sum) after all, as XModem-CRC receivers do.
+//
+// What the receiver takes as the end or a cancel. A header byte lost on the line makes the next
+// byte the header: block 4's number reads as EOT, block 24's as CAN. So an EOT counts only when
+// the line stays quiet behind it, and a CAN only when a second CAN or silence follows; anything
+// else is noise that is drained and answered with NAK. With a size known, a copy that ends
+// short of it fails ("cut short"), and a sender that runs more than one block past the expected
+// size is cancelled; without one, the received bytes are capped at kMemoryModeLimit.
 //
 // Threads. Each object starts its thread at once, runs one transfer and ends. It reports through
 // TransferEvents that Notify hands to the creator's main thread with the Synchronizer, blocking
@@ -68,6 +77,10 @@ inline constexpr int kLargeBlock = 1024;
 
 // Expected size that makes the receiver keep the bytes in memory instead of writing a file.
 inline constexpr std::int32_t kMemoryMode = 0x7FFFFFFF;
+
+// Memory mode keeps at most this much: the largest object a listing can describe (0xFFFFFF
+// nibbles) with its 8-byte header, plus one block of padding.
+inline constexpr long long kMemoryModeLimit = 8 + 8388608 + 1024;
 
 // The value of the padding of a file shorter than one block. Every later short block is padded
 // with the tail of the block before it; the calculator drops padding by walking the object.
@@ -155,17 +168,34 @@ private:
     bool smallBlocks_;
 };
 
-// Receives one file from the calculator in 8-bit sum mode. File mode writes at most
-// expectedSize bytes to fileName; expectedSize kMemoryMode keeps every accepted block, padding
-// included, in Data() and touches no file (fileName then only names the transfer in its texts).
+// What a receiver asks of the sender and of the copy.
+struct ReceiveOptions {
+    // The check asked for first. kCheckTableCrc ('C') and kCheckNibbleCrc ('D') fall back to
+    // the sum (NAK) when the sender does not start within kCrcStartTries requests.
+    CheckMode check = kCheckByteSum;
+    // File mode: a copy that ends with fewer bytes than this fails as cut short (0: no check).
+    long long requiredSize = 0;
+};
+inline constexpr int kCrcStartTries = 3;
+// How long each CRC request waits for the first block before it is repeated.
+inline constexpr int kCrcStartWaitMs = 1000;
+
+// Receives one file from the calculator. File mode writes at most expectedSize bytes to
+// fileName; expectedSize kMemoryMode keeps every accepted block, padding included, in Data()
+// and touches no file (fileName then only names the transfer in its texts).
 class TYModemRX : public TBlockThread {
 public:
     TYModemRX(PortHandle port, std::string fileName, TransferEventCallback event,
-              std::int32_t expectedSize, Synchronizer sync);
+              std::int32_t expectedSize, Synchronizer sync, ReceiveOptions options = {});
     ~TYModemRX();
 
     // Memory mode: the data of the blocks accepted so far, in order. Read after Finished().
     const std::string& Data() const { return data_; }
+    // The check the blocks came with (the sum after a fallback). Read after Finished().
+    CheckMode Mode() const { return mode_; }
+    // The errno of a failure of the PC file (open, write, rename), 0 when the file did not
+    // fail. Read after Finished(): a full disk (ENOSPC) is worth telling apart.
+    int FileError() const { return fileError_; }
 
 private:
     struct Output; // the temporary file in file mode
@@ -173,10 +203,15 @@ private:
     void Execute(std::stop_token stop);
     void Transfer(std::stop_token stop, Output& out);
     bool ReceiveBlock(int length, std::uint32_t blockCounter, Output& out);
+    bool LineStaysQuiet(int ms);
+    bool CancelConfirmed();
 
     bool MemoryMode() const { return expectedSize_ == kMemoryMode; }
 
     std::int32_t expectedSize_;
+    ReceiveOptions options_;
+    CheckMode mode_ = kCheckByteSum;
+    int fileError_ = 0;
     std::string data_;
     long long receivedBytes_ = 0;
     bool clockStarted_ = false;

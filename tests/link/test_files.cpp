@@ -125,11 +125,28 @@ TEST(Copies, GetAndPutRoundTripByteExact) {
     EXPECT_EQ(t.sim.LogLines("stored HOME/NOTE2 ").size(), 1u);
 }
 
-TEST(Copies, GetFileWritesAtMostSizePlusNine) {
+// The listing's size bounds the copy both ways: at most size + 9 bytes are kept, a calculator
+// that sends more than a block beyond that is cancelled, and one that ends before size + 9
+// bytes leaves a copy cut short, which fails. The old file stays.
+TEST(Copies, GetFileKeepsToTheListedSize) {
     Connected t;
     Folder f;
-    ASSERT_TRUE(t.server.GetFile("BIG", f / "big", 100));
-    EXPECT_EQ(fs::file_size(f / "big"), 109u);
+    ASSERT_TRUE(t.server.GetFile("BIG", f / "big", 70005));
+    EXPECT_EQ(fs::file_size(f / "big"), 70014u);
+    const auto lastError = [&] {
+        std::string text;
+        for (const auto& e : t.host.events)
+            if (e.Kind == ekError)
+                text = e.Text;
+        return text;
+    };
+    StringToFile("old", f / "big");
+    EXPECT_FALSE(t.server.GetFile("BIG", f / "big", 100));
+    EXPECT_NE(lastError().find("past the end of the object"), std::string::npos) << lastError();
+    EXPECT_FALSE(t.server.GetFile("X", f / "big", 500));
+    EXPECT_NE(lastError().find("cut short"), std::string::npos) << lastError();
+    EXPECT_EQ(FileToString(f / "big"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Path()), fs::directory_iterator{}), 1);
 }
 
 TEST(Copies, FailedGetLeavesNoFileAndKeepsAnExistingOne) {

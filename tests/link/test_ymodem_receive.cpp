@@ -146,6 +146,159 @@ TEST_P(YModemReceive, FileMode) {
 INSTANTIATE_TEST_SUITE_P(Rows, YModemReceive, testing::ValuesIn(ReceiveTable()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One fault on the line while a 24-block object (3072 bytes) comes in: the header lost (so the
+// block number becomes the header: block 4's reads as EOT, block 24's as CAN), a header turned
+// into EOT or CAN, a bit flipped or a byte dropped further in. Every case must end byte-exact
+// after the damaged block was refused once; none may end early as a success.
+struct LineFaultRow {
+    const char* name;
+    unsigned block;    // the block that is damaged on its first sending
+    size_t offset;     // where in the block as it goes on the line
+    bool drop;         // drop the byte at offset; otherwise xor it with mask
+    unsigned char mask;
+};
+
+void PrintTo(const LineFaultRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class YModemLineFault : public YModemTest, public testing::WithParamInterface<LineFaultRow> {};
+
+TEST_P(YModemLineFault, EndsByteExactOrFailsNeverShort) {
+    const LineFaultRow& row = GetParam();
+    constexpr unsigned kBlocks = 24;
+    std::string object;
+    std::vector<PeerStep> script{Expect(kNakB)};
+    for (unsigned n = 1; n <= kBlocks; ++n) {
+        const std::string data = Pattern(128, n + 40);
+        object += data;
+        const std::string block = B(n, data);
+        if (n == row.block) {
+            std::string damaged = block;
+            if (row.drop)
+                damaged.erase(row.offset, 1);
+            else
+                damaged[row.offset] = static_cast<char>(damaged[row.offset] ^ row.mask);
+            script.push_back(Send(damaged));
+            script.push_back(Expect(kNakB, 6000));
+        }
+        script.push_back(Send(block));
+        script.push_back(Expect(kAckB));
+    }
+    script.push_back(Send(kEotB));
+    script.push_back(Expect(kAckB));
+    const std::string path = dir / "got.qv";
+    WriteFile(path, "old copy");
+    peer.Run(script);
+    ReceiveOptions options;
+    options.requiredSize = static_cast<long long>(object.size());
+    TYModemRX rx(port, path, Events(), static_cast<std::int32_t>(object.size()) + 1, Sync(),
+                 options);
+    RunToEnd(rx);
+    EXPECT_EQ(peer.Finish(std::chrono::seconds(60)), "");
+    ASSERT_TRUE(rx.Succeeded()) << FailureText();
+    EXPECT_EQ(ReadFile(path), object);
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, YModemLineFault,
+    testing::Values(LineFaultRow{"lost_header_block_4_reads_as_eot", 4, 0, true, 0},
+                    LineFaultRow{"lost_header_block_24_reads_as_can", 24, 0, true, 0},
+                    LineFaultRow{"lost_header_block_1_reads_as_soh", 1, 0, true, 0},
+                    LineFaultRow{"header_turned_into_eot", 2, 0, false, 0x01 ^ 0x04},
+                    LineFaultRow{"header_turned_into_can", 3, 0, false, 0x01 ^ 0x18},
+                    LineFaultRow{"number_flipped", 5, 1, false, 0x10},
+                    LineFaultRow{"complement_flipped", 6, 2, false, 0x01},
+                    LineFaultRow{"data_bit_flipped", 7, 70, false, 0x80},
+                    LineFaultRow{"data_byte_dropped", 8, 90, true, 0},
+                    LineFaultRow{"sum_dropped", 9, 131, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where the size is known, an end of transfer before it is a copy cut short: the old file stays.
+// A sender that runs on more than a block past the expected size is cancelled.
+TEST_F(YModemTest, ReceiveEndingShortOrRunningOnFailsAndKeepsTheOldFile) {
+    const std::string path = dir / "got.qv";
+    struct {
+        const char* name;
+        unsigned blocks; // sent before EOT (or before the cancel)
+        std::string text;
+    } cases[] = {
+        {"short", 3, "Error (The copy was cut short: 384 of 1000 bytes arrived)"},
+        {"runs_on", 20,
+         "Error (The calculator kept sending past the end of the object (2048 bytes, at most "
+         "2033 expected); the copy was cancelled)"},
+    };
+    for (const auto& c : cases) {
+        host.events.clear();
+        WriteFile(path, "old copy");
+        std::vector<PeerStep> script{Expect(kNakB)};
+        unsigned accepted = c.blocks;
+        if (c.blocks == 20)
+            accepted = 15; // (1009 + 1024) / 128
+        for (unsigned n = 1; n <= accepted; ++n) {
+            script.push_back(Send(B(n, Pattern(128, n))));
+            script.push_back(Expect(kAckB));
+        }
+        if (c.blocks == 20)
+            script.push_back(Send(B(accepted + 1, Pattern(128, accepted + 1))));
+        else
+            script.push_back(Send(kEotB));
+        script.push_back(Expect(kCan4));
+        peer.Run(script);
+        ReceiveOptions options;
+        options.requiredSize = 1000;
+        TYModemRX rx(port, path, Events(), 1009, Sync(), options);
+        RunToEnd(rx);
+        EXPECT_EQ(peer.Finish(), "") << c.name;
+        EXPECT_FALSE(rx.Succeeded()) << c.name;
+        EXPECT_EQ(FailureText(), c.text) << c.name;
+        EXPECT_EQ(ReadFile(path), "old copy") << c.name;
+        EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"}) << c.name;
+    }
+}
+
+// The stronger checks: 'C' asks for CRC-16/ARC, 'D' for CRC-16/KERMIT; a sender that ignores
+// the request gets NAK after three tries and the blocks come with the sum.
+TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
+    const struct {
+        const char* name;
+        CheckMode asked;
+        char start;           // what the sender answers
+        CheckMode used;
+    } cases[] = {
+        {"crc", kCheckTableCrc, 'C', kCheckTableCrc},
+        {"kermit", kCheckNibbleCrc, 'D', kCheckNibbleCrc},
+        {"crc_unanswered", kCheckTableCrc, '\x15', kCheckByteSum},
+    };
+    for (const auto& c : cases) {
+        host.events.clear();
+        const std::string path = dir / (std::string(c.name) + ".qv");
+        std::vector<PeerStep> script;
+        if (c.start == '\x15') {
+            for (int i = 0; i < kCrcStartTries; ++i)
+                script.push_back(Expect("C", 2500));
+        }
+        script.push_back(Expect(std::string(1, c.start), 2500));
+        script.push_back(Send(Block(c.start, 1, d2)));
+        script.push_back(Expect(kAckB));
+        script.push_back(Send(Block(c.start, 2, d1)));
+        script.push_back(Expect(kAckB));
+        script.push_back(Send(kEotB));
+        script.push_back(Expect(kAckB));
+        peer.Run(script);
+        ReceiveOptions options;
+        options.check = c.asked;
+        TYModemRX rx(port, path, Events(), 1152, Sync(), options);
+        RunToEnd(rx);
+        EXPECT_EQ(peer.Finish(), "") << c.name;
+        EXPECT_TRUE(rx.Succeeded()) << c.name << ": " << FailureText();
+        EXPECT_EQ(rx.Mode(), c.used) << c.name;
+        EXPECT_EQ(ReadFile(path), d2 + d1) << c.name;
+        EXPECT_TRUE(OfKind(host.events, ekError).empty()) << c.name;
+    }
+}
+
 // Progress comes with every header, a repeat too: Position (counter - 1) x length, Max the
 // expected size.
 TEST_F(YModemTest, ReceiveProgressPerHeader) {
