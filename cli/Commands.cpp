@@ -1,8 +1,10 @@
 #include "Commands.h"
 
+#include "LocalFiles.h"
 #include "Png.h"
 #include "Settings.h"
 #include "TerminalHost.h"
+#include "TreeWalk.h"
 #include "link/ScreenDecode.h"
 #include "link/Serial.h"
 #include "link/XModemServer.h"
@@ -12,6 +14,7 @@
 #include "support/Utils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +36,8 @@ Options:
   --port PATH|auto   the serial port (default: the window's stored port, else auto)
   --speed BAUD       the line speed (default: the window's stored speed, else 9600)
   --yes | --no       answer the family warning and the manual-mode prompts without asking
+  --check sum|crc|kermit  the check asked for when receiving (default sum; crc and kermit
+                     fall back to sum when the calculator does not answer them)
   -q, --quiet        print nothing but results and errors
   -v, --verbose      print every status text of the exchange
   -h, --help         this text
@@ -48,10 +53,13 @@ Commands:
   backup DEST                copy the whole calculator into a folder
   restore SRC                put a folder made by backup back onto the calculator
   send FILE                  manual mode: send FILE to the calculator's XRECV
-  receive [-n] FILE          manual mode: receive from the calculator's XSEND into FILE
+  receive [-n] [--raw] FILE  manual mode: receive from the calculator's XSEND into FILE
+                             (--raw: keep the bytes as received, padding and all)
   capture [-o FILE]          manual mode: receive a screen as PNG (PBM when FILE ends .pbm)
   fix FILE [-o OUT]          trim an object file to its true size
   version                    the program's version
+
+"--" ends the options: every later word is an operand (put -- -dash.qv).
 
 Exit status: 0 success, 1 the operation failed, 2 usage error.
 )";
@@ -71,11 +79,22 @@ struct Options {
     std::string port;
     std::string speed;
     Answer answer = Answer::Ask;
+    CheckMode check = kCheckByteSum;
     bool quiet = false;
     bool verbose = false;
     std::string command;
     std::vector<std::string> args;
 };
+
+CheckMode ParseCheck(const std::string& name) {
+    if (name == "sum")
+        return kCheckByteSum;
+    if (name == "crc")
+        return kCheckTableCrc;
+    if (name == "kermit")
+        return kCheckNibbleCrc;
+    throw UsageError("--check must be sum, crc or kermit");
+}
 
 Options Parse(int argc, char** argv) {
     Options o;
@@ -87,7 +106,19 @@ Options Parse(int argc, char** argv) {
                 throw UsageError(std::string(name) + " needs a value");
             return std::string(argv[++i]);
         };
-        if (a == "--port")
+        // "--" ends the options; the command's own parser sees it too, so pass it on.
+        if (a == "--") {
+            if (!commandSeen && i + 1 < argc)
+                o.command = argv[++i], commandSeen = true;
+            for (++i; i < argc; ++i)
+                o.args.push_back(argv[i]);
+            if (commandSeen)
+                o.args.insert(o.args.begin(), "--");
+            break;
+        }
+        if (a == "--check" || a.rfind("--check=", 0) == 0)
+            o.check = ParseCheck(a == "--check" ? value("--check") : a.substr(8));
+        else if (a == "--port")
             o.port = value("--port");
         else if (a.rfind("--port=", 0) == 0)
             o.port = a.substr(7);
@@ -132,9 +163,12 @@ struct Args {
 Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
                const std::set<std::string>& valued) {
     Args out;
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-' && a != "-") {
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-' && a != "-") {
             if (flags.count(a)) {
                 out.flags.insert(a);
             } else if (valued.count(a)) {
@@ -220,6 +254,12 @@ std::string Json(const std::string& s) {
 
 // ---- Sessions --------------------------------------------------------------------------
 
+// A directory a walk could not enter; the walk names it and goes on with the rest.
+class SkippedDirectory : public KestrixError {
+public:
+    using KestrixError::KestrixError;
+};
+
 // Connected to the calculator's server for the length of a command.
 class Session {
 public:
@@ -227,6 +267,7 @@ public:
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
         server.Speed = o.speed;
+        server.ReceiveCheck = o.check;
         // The connect's own copy of the version variable is no transfer of the user's.
         host.SetConnecting(true);
         server.Connect(o.port);
@@ -235,9 +276,45 @@ public:
             throw KestrixError(kNoDeviceDetectedText);
     }
 
+    // The listing of a directory. Refuses (SkippedDirectory) a path the calculator cannot be
+    // sent along, one deeper than any real tree, and a listing equal to that of a directory
+    // above it: the calculator did not go where it was sent.
     TItemList List(const std::vector<std::string>& dirs) {
-        return server.ListDir(ObjectPath(dirs));
+        if (dirs.size() > kMaxWalkDepth)
+            throw SkippedDirectory(DisplayPath(dirs) + ": not entered, deeper than " +
+                                   std::to_string(kMaxWalkDepth) + " levels");
+        for (size_t i = 0; i < dirs.size(); ++i) {
+            const std::string why = UnaddressableReason(dirs[i]);
+            if (!why.empty())
+                throw SkippedDirectory(
+                    DisplayPath({dirs.begin(), dirs.begin() + static_cast<long>(i) + 1}) +
+                    ": skipped, the calculator cannot change into it (" + why + ")");
+        }
+        TItemList entries = server.ListDir(ObjectPath(dirs));
+        const std::string signature = ListingSignature(entries);
+        for (size_t depth = 0; depth < dirs.size(); ++depth) {
+            const auto above =
+                listings_.find(ObjectPath({dirs.begin(), dirs.begin() + static_cast<long>(depth)}));
+            if (above != listings_.end() && above->second == signature)
+                throw SkippedDirectory(
+                    DisplayPath(dirs) + ": skipped, the calculator lists it as " +
+                    DisplayPath({dirs.begin(), dirs.begin() + static_cast<long>(depth)}) +
+                    " (it cannot be entered)");
+        }
+        listings_[ObjectPath(dirs)] = signature;
+        return entries;
     }
+
+    // The directory is about to change (restore): its listing says nothing about those below.
+    void Forget(const std::vector<std::string>& dirs) { listings_.erase(ObjectPath(dirs)); }
+
+    // A directory a walk skips: the reason on stderr, and the command fails in the end.
+    void Skipped(const SkippedDirectory& e) {
+        std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
+        ++skipped;
+    }
+    int skipped = 0;
+    bool headingShown = false; // ls -R: a blank line goes before every later heading
 
     // The entry NAME of the directory; the listing makes that directory current.
     std::unique_ptr<TXPObject> Find(const std::vector<std::string>& dirs, const std::string& name) {
@@ -250,12 +327,16 @@ public:
 
     // After a transfer that returned false: why.
     [[noreturn]] void TransferFailed(const std::string& what) {
+        TerminalHost::CheckInterrupted(); // the user's cancel, not a failure of the line
         const std::string why = host.LastTransferError();
         throw Failed(what + (why.empty() ? std::string() : ": " + TerminalText(why)));
     }
 
     TerminalHost host;
     TXModemServer server;
+
+private:
+    std::map<std::string, std::string> listings_; // path -> ListingSignature
 };
 
 // A port opened for a manual operation (the calculator's XRECV, XSEND or screen keys).
@@ -265,6 +346,7 @@ public:
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
         server.Speed = o.speed;
+        server.ReceiveCheck = o.check;
         if (!server.OpenPort(o.port))
             throw Failed("a manual transfer needs a named port (--port PATH), not auto");
     }
@@ -311,7 +393,8 @@ void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool r
               bool heading) {
     TItemList entries = s.List(dirs);
     if (heading)
-        std::printf("%s:\n", DisplayPath(dirs).c_str());
+        std::printf("%s%s:\n", s.headingShown ? "\n" : "", DisplayPath(dirs).c_str());
+    s.headingShown = s.headingShown || heading;
     for (const auto& e : entries) {
         const std::string name = e->Name + (e->IsDirectory() ? "/" : "");
         if (lng)
@@ -324,10 +407,13 @@ void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool r
     for (const auto& e : entries) {
         if (!e->IsDirectory())
             continue;
-        std::printf("\n");
         auto sub = dirs;
         sub.push_back(e->Name);
-        ListText(s, sub, lng, recursive, true);
+        try {
+            ListText(s, sub, lng, recursive, true);
+        } catch (const SkippedDirectory& skipped) {
+            s.Skipped(skipped);
+        }
     }
 }
 
@@ -342,7 +428,12 @@ std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recu
         if (recursive && e->IsDirectory()) {
             auto sub = dirs;
             sub.push_back(e->Name);
-            out += ", \"entries\": " + ListJson(s, sub, true);
+            try {
+                out += ", \"entries\": " + ListJson(s, sub, true);
+            } catch (const SkippedDirectory& skipped) {
+                s.Skipped(skipped);
+                out += ", \"skipped\": " + Json(skipped.what());
+            }
         }
         out += "}";
     }
@@ -361,7 +452,7 @@ int CmdLs(const Options& o) {
                     ListJson(s, dirs, recursive).c_str());
     else
         ListText(s, dirs, a.flags.count("-l") > 0, recursive, recursive);
-    return 0;
+    return s.skipped ? 1 : 0;
 }
 
 // The PC file a calculator variable is copied to: DEST/NAME.qv when DEST is a folder.
@@ -476,11 +567,21 @@ int CmdMv(const Options& o) {
 // directory current), then each subdirectory.
 int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>& dirs,
                     const fs::path& folder) {
-    fs::create_directories(folder);
     TItemList entries = s.List(dirs);
+    fs::create_directories(folder);
     int failures = 0;
-    for (const auto& e : entries) {
-        if (e->IsDirectory())
+    // Two entries that would land on the same file or folder: the first is saved.
+    const auto clashes = BackupNameClashes(entries);
+    for (const auto& [later, first] : clashes) {
+        std::fprintf(stderr, "kestrix-cli: %s/%s: not saved, its name clashes with %s/%s%s\n",
+                     DisplayPath(dirs).c_str(), entries[later]->Name.c_str(),
+                     DisplayPath(dirs).c_str(), entries[first]->Name.c_str(),
+                     entries[first]->IsDirectory() ? "/" : "");
+        ++failures;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (e->IsDirectory() || clashes.count(i))
             continue;
         const std::string shown = DisplayPath(dirs) + "/" + e->Name;
         if (!IsSafeFileName(e->Name)) {
@@ -493,13 +594,19 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
         if (s.server.GetFile(e->Name, (folder / (e->Name + ".qv")).string(), e->Size)) {
             Say(o, shown);
         } else {
+            TerminalHost::CheckInterrupted();
+            // A full disk fails every file that follows: stop at once.
+            const int err = s.server.LastFileError;
+            if (err == ENOSPC || err == EDQUOT || err == EROFS)
+                throw Failed(shown + ": " + std::strerror(err) + "; backup stopped");
             std::fprintf(stderr, "kestrix-cli: %s: %s\n", shown.c_str(),
                          TerminalText(s.host.LastTransferError()).c_str());
             ++failures;
         }
     }
-    for (const auto& e : entries) {
-        if (!e->IsDirectory())
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (!e->IsDirectory() || clashes.count(i))
             continue;
         if (!IsSafeFileName(e->Name)) {
             std::fprintf(stderr, "kestrix-cli: %s/%s: skipped, not usable as a folder name\n",
@@ -509,7 +616,11 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
         }
         auto sub = dirs;
         sub.push_back(e->Name);
-        failures += BackupDirectory(s, o, sub, folder / e->Name);
+        try {
+            failures += BackupDirectory(s, o, sub, folder / e->Name);
+        } catch (const SkippedDirectory& skipped) {
+            s.Skipped(skipped);
+        }
     }
     return failures;
 }
@@ -519,29 +630,38 @@ int CmdBackup(const Options& o) {
     if (a.operands.size() != 1)
         throw UsageError("backup needs DEST");
     Session s(o);
-    return BackupDirectory(s, o, {}, a.operands[0]) ? 1 : 0;
+    return BackupDirectory(s, o, {}, a.operands[0]) || s.skipped ? 1 : 0;
 }
 
 int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string>& dirs,
                      const fs::path& folder) {
-    std::set<std::string> existing;
+    std::map<std::string, bool> existing; // name -> is a directory
     for (const auto& e : s.List(dirs))
-        existing.insert(e->Name);
+        existing.emplace(e->Name, e->IsDirectory());
+    s.Forget(dirs);
     std::vector<fs::path> files, folders;
+    int failures = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.is_directory())
+        // A link to a folder can lead back up the tree (a link to "." nests for ever).
+        if (entry.is_symlink() && entry.is_directory()) {
+            std::fprintf(stderr,
+                         "kestrix-cli: %s: skipped, a symbolic link to a folder is not "
+                         "followed\n",
+                         entry.path().c_str());
+            ++failures;
+        } else if (entry.is_directory())
             folders.push_back(entry.path());
         else if (entry.path().extension() == ".qv")
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
-    int failures = 0;
     for (const auto& file : files) {
         s.host.ClearTransferError();
         if (s.server.PutFile(file.filename().string(), file.string())) {
             Say(o, DisplayPath(dirs) + "/" + file.stem().string());
         } else {
+            TerminalHost::CheckInterrupted();
             std::fprintf(stderr, "kestrix-cli: %s: %s\n", file.c_str(),
                          s.host.Declined() ? "not sent (family)"
                                            : TerminalText(s.host.LastTransferError()).c_str());
@@ -556,14 +676,33 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
             ++failures;
             continue;
         }
+        const std::string why = UnaddressableReason(name);
+        if (!why.empty() || (existing.count(name) && !existing.at(name))) {
+            std::fprintf(stderr, "kestrix-cli: %s: skipped, %s\n", sub.c_str(),
+                         why.empty()
+                             ? "a variable of that name exists on the calculator"
+                             : ("the calculator cannot change into it (" + why + ")").c_str());
+            ++failures;
+            continue;
+        }
+        auto next = dirs;
+        next.push_back(name);
+        if (next.size() > kMaxWalkDepth) {
+            std::fprintf(stderr, "kestrix-cli: %s: skipped, deeper than %zu levels\n", sub.c_str(),
+                         kMaxWalkDepth);
+            ++failures;
+            continue;
+        }
         if (!existing.count(name)) {
             s.server.ChangeDir(ObjectPath(dirs));
             s.server.SendCommand(kCmdEvaluate);
             s.server.SendPacket("'" + name + "' CRDIR");
         }
-        auto next = dirs;
-        next.push_back(name);
-        failures += RestoreDirectory(s, o, next, sub);
+        try {
+            failures += RestoreDirectory(s, o, next, sub);
+        } catch (const SkippedDirectory& skipped) {
+            s.Skipped(skipped);
+        }
     }
     return failures;
 }
@@ -576,7 +715,7 @@ int CmdRestore(const Options& o) {
     if (!fs::is_directory(a.operands[0], ec))
         throw Failed(a.operands[0] + " is not a folder");
     Session s(o);
-    return RestoreDirectory(s, o, {}, a.operands[0]) ? 1 : 0;
+    return RestoreDirectory(s, o, {}, a.operands[0]) || s.skipped ? 1 : 0;
 }
 
 int CmdSend(const Options& o) {
@@ -589,14 +728,16 @@ int CmdSend(const Options& o) {
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeFileDownload))
         throw Failed("cancelled");
-    if (!m.server.SendFileManual(file))
+    const bool sent = m.server.SendFileManual(file);
+    TerminalHost::CheckInterrupted();
+    if (!sent)
         throw Failed("sending " + file + " failed: " + TerminalText(m.host.LastTransferError()));
     Say(o, TerminalText(PromptText(kPromptAfterFileDownload)));
     return 0;
 }
 
 int CmdReceive(const Options& o) {
-    const Args a = ParseArgs(o.args, {"-n", "--no-clobber"}, {});
+    const Args a = ParseArgs(o.args, {"-n", "--no-clobber", "--raw"}, {});
     if (a.operands.size() != 1)
         throw UsageError("receive needs one FILE");
     const std::string& file = a.operands[0];
@@ -606,16 +747,19 @@ int CmdReceive(const Options& o) {
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeUpload))
         throw Failed("cancelled");
-    if (!m.server.ReceiveFileManual(file) || m.server.ReceivedData.empty())
+    const bool received = m.server.ReceiveFileManual(file);
+    TerminalHost::CheckInterrupted();
+    if (!received || m.server.ReceivedData.empty())
         throw Failed("receiving " + file + " failed: " + TerminalText(m.host.LastTransferError()));
     std::string data = m.server.ReceivedData;
-    const bool trimmed = FixObjectSize(data);
+    // Without a size from a listing, only the object's own structure tells a whole copy from
+    // a cut-short one; what does not walk to a complete object is not stored as one.
+    if (!a.flags.count("--raw") && !FixObjectSize(data))
+        throw Failed("receiving " + file + " failed: " + std::to_string(data.size()) +
+                     " bytes arrived but they do not hold a complete object (cut short, or not "
+                     "an object file); nothing was written. Use --raw to keep the bytes as "
+                     "received.");
     StringToFileAtomic(data, file);
-    if (!trimmed)
-        std::fprintf(stderr,
-                     "kestrix-cli: warning: %s\nCannot decompile this file.\nLength has been "
-                     "left with padding.\nFile may still be ok.\n",
-                     file.c_str());
     return 0;
 }
 
@@ -628,6 +772,7 @@ int CmdCapture(const Options& o) {
     if (!m.host.Prompt(kPromptBeforeScreenCapture))
         throw Failed("cancelled");
     const std::string stream = m.server.CaptureScreen();
+    TerminalHost::CheckInterrupted();
     ScreenImage image;
     if (stream.empty() || !DecodeScreen(stream, image))
         throw Failed("no screen arrived from the calculator");
@@ -642,13 +787,8 @@ int CmdFix(const Options& o) {
     if (a.operands.size() != 1)
         throw UsageError("fix needs one FILE");
     const std::string& file = a.operands[0];
-    std::string data = FileToString(file);
-    const size_t before = data.size();
-    if (!FixObjectSize(data))
-        throw Failed(file + ": cannot find the object's true size (not an object file, or "
-                            "damaged)");
-    StringToFileAtomic(data, a.values.count("-o") ? a.values.at("-o") : file);
-    Say(o, file + ": " + std::to_string(before) + " -> " + std::to_string(data.size()) + " bytes");
+    const FixResult r = FixObjectFile(file, a.values.count("-o") ? a.values.at("-o") : "");
+    Say(o, file + ": " + std::to_string(r.before) + " -> " + std::to_string(r.after) + " bytes");
     return 0;
 }
 
@@ -665,6 +805,8 @@ int CmdHelp(const Options&) {
 } // namespace
 
 int Main(int argc, char** argv) {
+    // Before any thread exists, so that every thread leaves the signals to one waiter.
+    TerminalHost::InstallSignalHandling();
     Options options;
     try {
         options = Parse(argc, argv);
@@ -685,9 +827,12 @@ int Main(int argc, char** argv) {
                      kUsage);
         return 2;
     }
-    TerminalHost::InstallInterruptHandler();
     try {
         return command->second(options);
+    } catch (const CommandInterrupted& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
+        return 1;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n\n%s", e.what(), kUsage);
         return 2;

@@ -3,9 +3,13 @@
 #include "support/PromptTexts.h"
 #include "support/Utils.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
+#include <thread>
 #include <unistd.h>
 
 namespace kestrix::cli {
@@ -14,13 +18,33 @@ namespace {
 std::atomic<bool> gInterrupted{false};
 std::atomic<bool> gInTransfer{false};
 
-void OnInterrupt(int) {
-    if (!gInTransfer.load()) {
-        std::signal(SIGINT, SIG_DFL);
-        std::raise(SIGINT);
-        return;
+// How long the main thread has to end the command after a signal: a cancelled transfer needs
+// its current read (2 s) and its pause after the CAN bytes (2 s); any other exchange reaches a
+// status text within one read.
+constexpr std::chrono::seconds kGraceInTransfer{10};
+constexpr std::chrono::seconds kGraceOutside{4};
+
+[[noreturn]] void FlushAndExit() {
+    ::flockfile(stdout);
+    std::fflush(stdout);
+    std::fputs("kestrix-cli: cancelled\n", stderr);
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
+// Takes the signals on a thread of its own (they are blocked everywhere else), so that what
+// happens on a signal is ordinary code, not a handler's.
+void WaitForSignals(sigset_t set) {
+    int sig = 0;
+    while (::sigwait(&set, &sig) != 0) {
     }
     gInterrupted = true;
+    const auto grace = gInTransfer.load() ? kGraceInTransfer : kGraceOutside;
+    timespec wait{static_cast<time_t>(grace.count()), 0};
+    // A second signal, or the end of the grace period, ends the process at once.
+    while (::sigtimedwait(&set, nullptr, &wait) < 0 && errno == EINTR) {
+    }
+    FlushAndExit();
 }
 
 } // namespace
@@ -35,16 +59,25 @@ TerminalHost::TerminalHost(bool quiet, bool verbose, Answer answer)
     , answer_(answer)
     , stderrIsTerminal_(::isatty(2) == 1) {}
 
-void TerminalHost::InstallInterruptHandler() {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+void TerminalHost::InstallSignalHandling() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    // Threads inherit the mask: every thread started later leaves these signals to the waiter.
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(WaitForSignals, set).detach();
 }
 
 bool TerminalHost::Interrupted() {
     return gInterrupted.load();
+}
+
+void TerminalHost::CheckInterrupted() {
+    if (gInterrupted.load())
+        throw CommandInterrupted();
 }
 
 void TerminalHost::ClearProgress() {
@@ -62,6 +95,7 @@ void TerminalHost::Line(const std::string& text) {
 }
 
 void TerminalHost::ShowStatus(const std::string& text) {
+    CheckInterrupted();
     if (verbose_ && !text.empty())
         Line(text);
 }
@@ -115,7 +149,6 @@ int TerminalHost::ExecuteStatus(const std::string& caption, bool) {
         Line(caption);
     statusOpen_ = true;
     statusResult_ = 0;
-    gInterrupted = false;
     gInTransfer = true;
     queue_.WaitUntil([&] {
         if (statusResult_ == 0 && gInterrupted.load()) {

@@ -6,11 +6,21 @@
 #include "link/ServerHost.h"
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 
 namespace kestrix::cli {
 
 enum class Answer { Ask, Yes, No };
+
+// Thrown on the main thread at the next check point after Ctrl-C, SIGTERM or SIGHUP: the
+// command ends (exit status 1) once the running transfer has been cancelled and cleaned up.
+// Not a KestrixError, so that nothing that tries the next port or the next file catches it.
+class CommandInterrupted : public std::runtime_error {
+public:
+    CommandInterrupted()
+        : std::runtime_error("cancelled") {}
+};
 
 class TerminalHost : public ServerHost {
 public:
@@ -20,8 +30,8 @@ public:
     void SetHomeCaption(const std::string& familyCode) override { familyCode_ = familyCode; }
     bool IsFamilyT2() const override { return familyCode_ == "T2"; }
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
-    void ShowWaitPanel(bool) override {}
-    void ProcessPendingEvents() override {}
+    void ShowWaitPanel(bool) override { CheckInterrupted(); }
+    void ProcessPendingEvents() override { CheckInterrupted(); }
     void ShowStatus(const std::string& text) override;
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string& text, const std::string& caption) override;
@@ -45,9 +55,16 @@ public:
     // --yes) waits for Enter; false when the user answered no (--no, or "n").
     bool Prompt(int kind);
 
-    // Ctrl-C: cancels the running transfer; outside a transfer it ends the program.
-    static void InstallInterruptHandler();
+    // Ctrl-C, SIGTERM and SIGHUP end the command: a running transfer is cancelled (CAN to
+    // the calculator, no partial file), then CommandInterrupted is thrown at the next check
+    // point (every status text, and CheckInterrupted). Should the main thread not reach one
+    // in time, or a second signal come, the output is flushed and the process exits with 1.
+    // SIGXFSZ is ignored: a file grown past the size limit fails its write with EFBIG and the
+    // transfer ends through its error path. Call once, before any other thread starts.
+    static void InstallSignalHandling();
     static bool Interrupted();
+    // Throws CommandInterrupted when a signal asked the command to end. Main thread only.
+    static void CheckInterrupted();
 
 private:
     bool AskUser(const std::string& text, const std::string& caption);

@@ -81,8 +81,8 @@ Synchronizer TXModemServer::MainThread() {
     return [this](const std::function<void()>& fn) { host_.Synchronize(fn); };
 }
 
-bool TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
-                            int size, bool sizeFromListing) {
+bool TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
+                            bool sizeFromListing) {
     CheckConnected();
     const std::string shortName = LastComponent(calculatorName);
     ReportStatus("Requesting file " + shortName);

@@ -548,9 +548,10 @@ bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out
     const auto number = static_cast<unsigned char>(buffer[0]);
     const auto complement = static_cast<unsigned char>(buffer[1]);
     const std::string_view data(buffer.data() + 2, length);
-    const bool accepted = got == static_cast<int>(buffer.size()) &&
-                          number == (blockCounter & 0xFF) && complement == 255 - number &&
-                          BlockCheckBytes(mode_, data) == std::string_view(buffer).substr(2 + length);
+    const bool accepted =
+        got == static_cast<int>(buffer.size()) && number == (blockCounter & 0xFF) &&
+        complement == 255 - number &&
+        BlockCheckBytes(mode_, data) == std::string_view(buffer).substr(2 + length);
     if (!accepted) {
         // Also a repeat of the previous block: its number is not the one expected now.
         Notify(kConnectionErrorText, ekError);

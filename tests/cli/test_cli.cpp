@@ -256,7 +256,7 @@ TEST_F(Cli, FailuresHaveClearMessagesAndExitStatus) {
         {"unknown command", {"frobnicate"}, nullptr, 2, "unknown command 'frobnicate'"},
         {"missing operand", {"get"}, nullptr, 2, "get needs at least one NAME"},
         {"unknown option", {"ls", "-z"}, nullptr, 2, "unknown option -z"},
-        {"not an object file", {"fix", "/dev/null"}, nullptr, 1, "cannot find the object"},
+        {"not an object file", {"fix", "/dev/null"}, nullptr, 1, "not a regular file"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -152,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, YModemReceive, testing::ValuesIn(ReceiveTable()),
 // after the damaged block was refused once; none may end early as a success.
 struct LineFaultRow {
     const char* name;
-    unsigned block;    // the block that is damaged on its first sending
-    size_t offset;     // where in the block as it goes on the line
-    bool drop;         // drop the byte at offset; otherwise xor it with mask
+    unsigned block; // the block that is damaged on its first sending
+    size_t offset;  // where in the block as it goes on the line
+    bool drop;      // drop the byte at offset; otherwise xor it with mask
     unsigned char mask;
 };
 
@@ -264,7 +264,7 @@ TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
     const struct {
         const char* name;
         CheckMode asked;
-        char start;           // what the sender answers
+        char start; // what the sender answers
         CheckMode used;
     } cases[] = {
         {"crc", kCheckTableCrc, 'C', kCheckTableCrc},
