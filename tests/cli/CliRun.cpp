@@ -57,8 +57,8 @@ RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
 } // namespace
 
 RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
-                    const std::string& configHome) {
-    return Start(args, ports, configHome, {}, -1);
+                    const std::string& configHome, const std::vector<std::string>& env) {
+    return Start(args, ports, configHome, env, -1);
 }
 
 CliResult WaitCli(RunningCli& running) {

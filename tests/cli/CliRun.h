@@ -27,7 +27,7 @@ struct RunningCli {
     int errFd = -1;
 };
 RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
-                    const std::string& configHome);
+                    const std::string& configHome, const std::vector<std::string>& env = {});
 CliResult WaitCli(RunningCli& running);
 
 } // namespace kestrix::test
