@@ -1,5 +1,6 @@
 #include "TFQVDir.h"
 
+#include "BlockCheckMenu.h"
 #include "ErrorDisplay.h"
 #include "FileList.h"
 #include "Pictures.h"
@@ -398,6 +399,7 @@ void TFQVDir::FormCreate() {
     const ConnectionSettings settings = LoadConnectionSettings();
     FillPortSelector(settings.port);
     RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
+    AddBlockCheckMenu(Files1, Close1, *Server);
 
     PrefixHints();
     UpdateConnectionUI();

@@ -14,6 +14,15 @@ ConnectionSettings LoadConnectionSettings() {
     return s;
 }
 
+QString LoadReceiveCheck() {
+    const QString check = QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString();
+    return check == "crc" || check == "kermit" ? check : QString("sum");
+}
+
+void SaveReceiveCheck(const QString& check) {
+    QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", check);
+}
+
 void SaveConnectionSettings(const ConnectionSettings& settings) {
     QString file;
     QSettings::Status status;

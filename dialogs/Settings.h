@@ -28,6 +28,11 @@ ConnectionSettings LoadConnectionSettings();
 // Writes both values; throws KestrixError when the store cannot be written.
 void SaveConnectionSettings(const ConnectionSettings& settings);
 
+// The check asked for when receiving, value "ReceiveCheck" beside the connection settings:
+// "sum" (the default, and what any other text reads as), "crc" or "kermit".
+QString LoadReceiveCheck();
+void SaveReceiveCheck(const QString& check);
+
 // A decimal integer with an optional leading minus sign and nothing else; false otherwise.
 bool ParseDecimal(const QString& text, int* value);
 

@@ -20,6 +20,7 @@ Faults FaultsFrom(const Options& o) {
     f.vanishAfter = o.vanishAfter;
     f.stallAfter = o.stallAfter;
     f.repeatBlock = o.repeatBlock;
+    f.sumOnly = o.sumOnly;
     return f;
 }
 

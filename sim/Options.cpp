@@ -117,6 +117,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.stallAfter = Count(option, arg());
         } else if (option == "--repeat-block") {
             o.repeatBlock = Count(option, arg());
+        } else if (option == "--sum-only") {
+            o.sumOnly = true;
         } else if (option == "--seed") {
             o.seed = Number<std::uint64_t>(option, arg());
         } else {
@@ -159,6 +161,8 @@ Faults:
   --vanish-after N      close the pty and exit after N blocks of a transfer
   --stall-after N       stop answering after N blocks of a transfer
   --repeat-block N      when sending, send block N twice (as if its ACK was missed)
+  --sum-only            when sending, ignore the CRC start bytes C and D (a calculator that
+                        knows only the 8-bit sum)
   --seed N              seed of the fault randomness (default 1)
   --help                this text
 )";

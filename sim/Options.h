@@ -34,6 +34,7 @@ struct Options {
     int vanishAfter = -1;
     int stallAfter = -1;
     int repeatBlock = -1;
+    bool sumOnly = false;
     std::uint64_t seed = 1;
     bool help = false;
 };

@@ -158,7 +158,8 @@ TransferResult Protocol::SendFile(const std::string& bytes, int startWaitMs) {
         const auto byte = pty_.ReadByte(static_cast<int>(std::max<long long>(0, left.count())));
         if (!byte)
             return {false, "no start byte from the PC", {}};
-        if (*byte == kNAK || *byte == kStartCrc || *byte == kStartNibble) {
+        const bool crcStart = *byte == kStartCrc || *byte == kStartNibble;
+        if (*byte == kNAK || (crcStart && !faults_.sumOnly)) {
             mode = ModeOf(*byte);
             log_.Line("start " + StartName(*byte));
         } else if (*byte == kCAN) {

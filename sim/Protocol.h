@@ -33,6 +33,7 @@ struct Faults {
     int vanishAfter = -1;
     int stallAfter = -1;
     int repeatBlock = -1; // block number (1-based) to send twice
+    bool sumOnly = false; // as a sender, take only NAK as a start byte
 };
 
 // Thrown when --vanish-after is reached: the caller closes the pty and exits.

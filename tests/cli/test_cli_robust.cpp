@@ -308,6 +308,35 @@ TEST_F(CliRobust, ReceiveRefusesAnIncompleteObjectUnlessRaw) {
     }
 }
 
+// --check asks for a CRC; a calculator that knows only the sum gets NAK after three requests.
+// Either way the copy is the same.
+TEST_F(CliRobust, CheckOptionAsksForACrcAndFallsBack) {
+    const struct {
+        std::vector<std::string> sim;
+        std::string check;
+        std::string start; // the simulator's log line for the start byte it took
+    } cases[] = {
+        {{}, "crc", "start C"},
+        {{}, "kermit", "start D"},
+        {{"--sum-only"}, "crc", "start NAK"},
+    };
+    std::string first;
+    for (const auto& c : cases) {
+        Qvsim sim(c.sim);
+        const CliResult r = Run({"--check", c.check, "get", "NOTE", "-o", work / "n.qv"}, sim);
+        ASSERT_EQ(r.status, 0) << c.check << "\n" << r.err;
+        // The identification copy comes first; NOTE is the second transfer.
+        const auto starts = sim.LogLines("start ");
+        ASSERT_EQ(starts.size(), 2u) << c.check;
+        EXPECT_EQ(starts[1], c.start) << c.check;
+        const std::string copy = FileToString(work / "n.qv");
+        if (first.empty())
+            first = copy;
+        EXPECT_EQ(copy, first) << c.check;
+    }
+    EXPECT_EQ(test::RunCli({"--check", "md5", "ports"}, "", config.Path()).status, 2);
+}
+
 // "--" ends the options: a file whose name starts with a dash can be sent.
 TEST_F(CliRobust, DoubleDashEndsTheOptions) {
     Qvsim sim;

@@ -1,0 +1,46 @@
+#include "BlockCheckMenu.h"
+
+#include "dialogs/Settings.h"
+#include "link/XModemServer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+namespace kestrix::gui {
+
+QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
+    auto* sub = new QMenu("Receive Check", menu);
+    sub->setObjectName("mnuReceiveCheck");
+    menu->insertMenu(before, sub);
+    auto* group = new QActionGroup(sub);
+    const struct {
+        const char* key;
+        const char* caption;
+        CheckMode mode;
+    } choices[] = {
+        {"sum", "8-bit Sum (every calculator)", kCheckByteSum},
+        {"crc", "CRC-16 (C), else Sum", kCheckTableCrc},
+        {"kermit", "CRC-16/Kermit (D), else Sum", kCheckNibbleCrc},
+    };
+    const QString stored = LoadReceiveCheck();
+    for (const auto& c : choices) {
+        QAction* a = sub->addAction(c.caption);
+        a->setObjectName(QString("mnuReceiveCheck_") + c.key);
+        a->setCheckable(true);
+        group->addAction(a);
+        const QString key = c.key;
+        const CheckMode mode = c.mode;
+        if (stored == key) {
+            a->setChecked(true);
+            server.ReceiveCheck = mode;
+        }
+        QObject::connect(a, &QAction::triggered, sub, [&server, key, mode] {
+            server.ReceiveCheck = mode;
+            SaveReceiveCheck(key);
+        });
+    }
+    return sub;
+}
+
+} // namespace kestrix::gui
