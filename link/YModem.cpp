@@ -27,7 +27,11 @@ constexpr int kHeaderRetries = 5;
 // After silence the sender gives a slow calculator a moment before it sends the block again.
 constexpr auto kSilencePause = std::chrono::milliseconds(800);
 // After a failure the calculator needs a moment to see the CAN bytes and leave its transfer.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr auto kFailurePause = std::chrono::milliseconds(0); // no calculator on a fuzzed line
+#else
 constexpr auto kFailurePause = std::chrono::milliseconds(2000);
+#endif
 
 long long ElapsedMs(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();

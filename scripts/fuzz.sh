@@ -36,6 +36,14 @@ seed "$build/corpus/fixobj/seed-string" 'QVQVT2--\x2C\x2A\xF0\x00\x00\x41\x42\x4
 [[ -e $build/corpus/screen_decode/seed-a ]] ||
     { printf '\x1b'; head -c 1079 /dev/zero; } >"$build/corpus/screen_decode/seed-a"
 
+# block receiver: check byte (1 = the sum), one 128-byte block of zeros, EOT
+mkdir -p "$build/corpus/block_receiver" "$build/corpus/command_packet"
+[[ -e $build/corpus/block_receiver/seed-block ]] ||
+    { printf '\x01\x01\x01\xfe'; head -c 129 /dev/zero; printf '\x04'; } \
+        >"$build/corpus/block_receiver/seed-block"
+# command packet: length 3, "abc", its sum
+seed "$build/corpus/command_packet/seed-packet" '\x00\x03abc\x26'
+
 status=0
 for fuzzer in "$build"/fuzz_*; do
     [[ -f $fuzzer && -x $fuzzer ]] || continue
