@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -335,6 +336,38 @@ TEST_F(CliRobust, CheckOptionAsksForACrcAndFallsBack) {
         EXPECT_EQ(copy, first) << c.check;
     }
     EXPECT_EQ(test::RunCli({"--check", "md5", "ports"}, "", config.Path()).status, 2);
+}
+
+// No walk goes deeper than 64 directories: the calculator's memory never holds a deeper tree.
+TEST_F(CliRobust, PathsDeeperThanTheWalkLimitAreRefused) {
+    Qvsim sim;
+    std::string deep = "HOME";
+    for (int i = 0; i < 65; ++i)
+        deep += "/D";
+    const CliResult r = Run({"ls", deep}, sim);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("not entered, deeper than 64 levels"), std::string::npos) << r.err;
+    EXPECT_TRUE(sim.LogLines("cmd L").empty()) << "nothing is listed";
+}
+
+// A file that grows past the process's size limit fails its write (SIGXFSZ is ignored): the
+// copy fails with the write error, the old file stays, no temporary file is left.
+TEST_F(CliRobust, FileSizeLimitFailsTheCopyCleanly) {
+    Qvsim sim;
+    StringToFile("old", work / "BIG.qv");
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 10000;
+    ::setrlimit(RLIMIT_FSIZE, &limit); // inherited by the tool only: this process writes nothing
+    const CliResult r = Run({"get", "BIG", "-o", work.Path()}, sim);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Cannot write to file " + (work / "BIG.qv") + " " + std::to_string(EFBIG)),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(FileToString(work / "BIG.qv"), "old");
+    EXPECT_EQ(Tree(work.Path()).size(), 1u);
 }
 
 // "--" ends the options: a file whose name starts with a dash can be sent.
