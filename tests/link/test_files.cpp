@@ -266,7 +266,7 @@ TEST(Manual, SendToXrecvAndReceiveFromXsend) {
         // First fetch a real object through the server, then leave the server.
         server.Connect(sim.Port());
         server.ChangeDir("\\");
-        ASSERT_TRUE(server.GetFile("HELLO", f / "hello.qv", 200));
+        ASSERT_TRUE(server.GetFile("HELLO", f / "hello.qv", 25));
         server.Quit();
     }
     ASSERT_TRUE(server.OpenPort(sim.Port()));
