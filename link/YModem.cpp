@@ -444,19 +444,19 @@ constexpr int kQuietAfterCancelMs = 500;
 
 } // namespace
 
-bool TYModemRX::LineStaysQuiet(int ms) {
+bool TYModemRX::LineStaysQuiet(int ms, int restoreMs) {
     SetPortTimeouts(port_, ms, 0);
     std::string next(1, '\0');
     const bool quiet = ReadPort(port_, next) == 0;
-    SetPortTimeouts(port_, kReadTimeoutMs, 0);
+    SetPortTimeouts(port_, restoreMs, 0);
     return quiet;
 }
 
-bool TYModemRX::CancelConfirmed() {
+bool TYModemRX::CancelConfirmed(int restoreMs) {
     SetPortTimeouts(port_, kQuietAfterCancelMs, 0);
     std::string next(1, '\0');
     const int got = ReadPort(port_, next);
-    SetPortTimeouts(port_, kReadTimeoutMs, 0);
+    SetPortTimeouts(port_, restoreMs, 0);
     return got == 0 || next[0] == kCAN;
 }
 
@@ -490,6 +490,7 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
         for (int headerRetries = 0;;) {
             if (stop.stop_requested())
                 RaiseConnectionError();
+            const int waitMs = !started && crcRequests ? kCrcStartWaitMs : kReadTimeoutMs;
             const char c = static_cast<char>(ReadByte(port_));
             if (c == kSOH || c == kSTX) {
                 if (!started && crcRequests)
@@ -500,11 +501,11 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
                     break;
                 continue;
             }
-            if (c == kEOT && LineStaysQuiet(kQuietAfterEndMs)) {
+            if (c == kEOT && LineStaysQuiet(kQuietAfterEndMs, waitMs)) {
                 ended = true;
                 break;
             }
-            if (c == kCAN && CancelConfirmed())
+            if (c == kCAN && CancelConfirmed(waitMs))
                 RaiseConnectionError();
             if (!started && crcRequests) {
                 // No block yet for the CRC request: ask again, or settle for the sum.

@@ -203,8 +203,10 @@ private:
     void Execute(std::stop_token stop);
     void Transfer(std::stop_token stop, Output& out);
     bool ReceiveBlock(int length, std::uint32_t blockCounter, Output& out);
-    bool LineStaysQuiet(int ms);
-    bool CancelConfirmed();
+    // Whether nothing follows within ms (an EOT); whether a CAN follows or nothing (a CAN).
+    // Both set the read time-out to restoreMs again.
+    bool LineStaysQuiet(int ms, int restoreMs);
+    bool CancelConfirmed(int restoreMs);
 
     bool MemoryMode() const { return expectedSize_ == kMemoryMode; }
 
