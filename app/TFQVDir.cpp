@@ -3,6 +3,8 @@
 #include "ErrorDisplay.h"
 #include "FileList.h"
 #include "Pictures.h"
+#include "PortSelector.h"
+#include "PortWatcher.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
 #include "dialogs/TFCapture.h"
@@ -126,12 +128,10 @@ void TFQVDir::BuildControls() {
     Label1->setAlignment(Qt::AlignVCenter);
     ToolBar2->addWidget(Label1);
     ToolBar2->addSeparator();
-    ComboBox1 = new QComboBox(ToolBar2);
+    ComboBox1 = new TPortSelector(ToolBar2);
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setEditable(false);
     // Device paths are longer than the names of the original selector's ports.
     ComboBox1->setMinimumWidth(81);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboBox1->setToolTip("Select a communications port");
     SetHelpContext(ComboBox1, kContextCommunications);
     ToolBar2->addWidget(ComboBox1);
@@ -246,6 +246,10 @@ void TFQVDir::BuildMenus() {
     View1->addSeparator();
     Refresh1 = Item(View1, "Refresh1", "&Refresh");
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    View1->addSeparator();
+    // The log of every transfer's texts, otherwise out of reach.
+    mnuLog = Item(View1, "mnuLog", "L&og");
+    mnuLog->setShortcut(QKeySequence("Ctrl+L"));
     for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1})
         a->setCheckable(true);
 
@@ -289,6 +293,7 @@ void TFQVDir::BuildMenus() {
     on(Details1, [this] { ListView1->SetViewStyle(ViewStyle::Report); });
     on(Refresh1, [this] { Timer1Click(); });
     on(Refresh2, [this] { Timer1Click(); });
+    on(mnuLog, [this] { btnLogClick(); });
     on(mnuContentsHelp, [this] { mnuContentsHelpClick(); });
     on(mnuCommHelp, [this] { mnuCommHelpClick(); });
     on(mnuAbout, [this] { mnuAboutClick(); });
@@ -397,6 +402,10 @@ void TFQVDir::FormCreate() {
     SetPortListSeparator("\n");
     const ConnectionSettings settings = LoadConnectionSettings();
     FillPortSelector(settings.port);
+    PortWatcher1 = new TPortWatcher(this);
+    connect(PortWatcher1, &TPortWatcher::portsChanged, this, [this] { RefreshPortList(); });
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { wantedPort_ = ComboBox1->currentText(); });
     RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
 
     PrefixHints();
@@ -404,10 +413,22 @@ void TFQVDir::FormCreate() {
 }
 
 void TFQVDir::FillPortSelector(const QString& storedPort) {
+    wantedPort_ = storedPort;
     const QStringList items = PortSelectorItems();
-    ComboBox1->clear();
-    ComboBox1->addItems(items);
-    ComboBox1->setCurrentIndex(StoredPortIndex(items, storedPort));
+    ComboBox1->SetPorts(items, StoredPortIndex(items, storedPort));
+}
+
+void TFQVDir::RefreshPortList() {
+    // Not in the middle of a command, which may read the selector again.
+    if (busy_) {
+        PortWatcher1->ReportLater();
+        return;
+    }
+    const QStringList items = PortSelectorItems();
+    if (items == ComboBox1->Ports())
+        return;
+    // The port the user chose stays chosen while it exists, and is chosen again when it returns.
+    ComboBox1->SetPorts(items, StoredPortIndex(items, wantedPort_));
 }
 
 void TFQVDir::PrefixHints() {

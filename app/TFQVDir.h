@@ -6,6 +6,7 @@
 // through Synchronize, which runs the work on the GUI thread and waits for it.
 #pragma once
 
+#include "PortSelector.h"
 #include "link/ServerHost.h"
 #include "link/XModemServer.h"
 #include "link/XPObject.h"
@@ -39,6 +40,7 @@ class TFProperty;
 class TFileList;
 class THelpViewer;
 class TLogForm;
+class TPortWatcher;
 class TWindowPosSave;
 
 class TFQVDir : public QMainWindow, public ServerHost {
@@ -179,7 +181,7 @@ public:
     // Controls.
     QToolBar* ToolBar2;
     QLabel* Label1;
-    QComboBox* ComboBox1;
+    TPortSelector* ComboBox1;
     QAction* ToolButton4;
     QPushButton* btnLog;
     QSplitter* Splitter1;
@@ -191,6 +193,8 @@ public:
     QFrame* Panel1;
     QTimer* Timer1;
     TWindowPosSave* WindowPosSave1;
+    // Tells when serial ports come or go; the selector then lists them afresh.
+    TPortWatcher* PortWatcher1;
     TLogForm* LogWindow;
     TFCmStatus* StatusDialog;
     TFProperty* FProperty;
@@ -210,6 +214,7 @@ public:
         *mnuDownLoadProject, *mnuDownLoadFile, *mnuUploadFile, *mnuCaptureScreen, *Close1;
     QAction *Copy1, *Pastel1, *SelectAll1, *InvertSelection1;
     QAction *Toolbar1, *StatusBar1, *LargeIcons1, *SmallIcons1, *List1, *Details1, *Refresh1;
+    QAction* mnuLog;
     QAction *mnuContentsHelp, *mnuCommHelp, *mnuAbout;
     QAction *Delete2, *mnuRename1, *Property2, *Copy2, *Pastel2, *Refresh2;
 
@@ -232,6 +237,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void FillPortSelector(const QString& storedPort);
+    void RefreshPortList();
     void PrefixHints();
     QString RunOpenDialog(const QString& title, const QString& filter);
     QString RunSaveDialog(const QString& title, const QString& filter);
@@ -277,6 +283,8 @@ private:
         bool was_;
     };
     QPoint popupPosition_;
+    // The port the user chose (or the stored one): selected whenever the list holds it.
+    QString wantedPort_;
     // Where the file dialogs open: the folder of the last file chosen.
     QString dialogFolder_;
 };
