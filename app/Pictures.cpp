@@ -72,8 +72,13 @@ QIcon Drawn(Painter paint) {
     return QIcon(new DrawnIconEngine(paint));
 }
 
-void PaintFolder(QPainter& p, const QPalette&) {
-    p.setPen(QPen(QColor(0x9a, 0x6f, 0x1d), 0.8));
+// A folder's edge: brown, drawn toward the palette's ink so that it shows on any window.
+QColor FolderEdge(const QPalette& palette) {
+    return Mix(QColor(0x9a, 0x6f, 0x1d), Ink(palette), 0.4);
+}
+
+void PaintFolder(QPainter& p, const QPalette& palette) {
+    p.setPen(QPen(FolderEdge(palette), 0.8));
     p.setBrush(QColor(0xe8, 0xb4, 0x4c));
     QPainterPath tab;
     tab.moveTo(1.5, 3);
@@ -88,8 +93,8 @@ void PaintFolder(QPainter& p, const QPalette&) {
     p.drawRect(QRectF(1.5, 6, 13, 7.5));
 }
 
-void PaintOpenFolder(QPainter& p, const QPalette&) {
-    p.setPen(QPen(QColor(0x9a, 0x6f, 0x1d), 0.8));
+void PaintOpenFolder(QPainter& p, const QPalette& palette) {
+    p.setPen(QPen(FolderEdge(palette), 0.8));
     p.setBrush(QColor(0xe8, 0xb4, 0x4c));
     QPainterPath back;
     back.moveTo(1.5, 3);
