@@ -23,9 +23,11 @@
 namespace kestrix::gui {
 namespace {
 
-// The pages' own style sheet is drawn for a light page; the colours of the desktop's palette
-// replace its text and heading colours, so a dark palette gets light text, not dark on dark.
+// The pages' own style sheet is drawn for a light page. On a dark palette the palette's colours
+// replace its text, heading and code colours, so the text is light on dark, not dark on dark.
 QString PaletteStyleSheet(const QPalette& palette) {
+    if (palette.color(QPalette::Base).lightness() >= 128)
+        return {};
     const QString text = palette.color(QPalette::Text).name();
     const QString heading = palette.color(QPalette::Link).name();
     const QString code = palette.color(QPalette::AlternateBase).name();
@@ -166,7 +168,7 @@ THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
     splitter->addWidget(Navigation);
     splitter->addWidget(Browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 640});
+    splitter->setSizes({250, 610});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
