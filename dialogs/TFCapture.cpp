@@ -155,8 +155,7 @@ bool TFCapture::ShowScreen(const std::string& data) {
         if (QWidget* main = parentWidget(); main && main->isVisible()) {
             const QScreen* screen = main->screen();
             move(BesidePosition(main->frameGeometry(), frameGeometry().size(),
-                                screen ? screen->availableGeometry()
-                                       : QRect(main->frameGeometry())));
+                                screen ? screen->availableGeometry() : main->frameGeometry()));
         }
     }
     show();

@@ -51,6 +51,15 @@ void Shoot(QWidget* window, const QString& name) {
     shot.save(path);
     std::printf("%s %dx%d (device %dx%d)\n", qPrintable(path), r.width(), r.height(), shot.width(),
                 shot.height());
+    // What the window manager lets the user do with the window (minimise, maximise...).
+    const QString xprop = QString("xprop -id %1 _NET_WM_ALLOWED_ACTIONS 2>&1")
+                              .arg(static_cast<qulonglong>(window->winId()));
+    if (FILE* pipe = ::popen(qPrintable(xprop), "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, pipe))
+            std::printf("    %s", line);
+        ::pclose(pipe);
+    }
 }
 
 // A screen with a frame, a diagonal and some text-like dots: layout B.
@@ -136,7 +145,7 @@ int main(int argc, char** argv) {
         Shoot(&w, s.name);
     }
     w.Details1->trigger();
-    w.ComboBox1->setCurrentIndex(w.ComboBox1->count() - 1);
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("/dev/serial/by-id/", Qt::MatchStartsWith));
     Shoot(&w, "main-long-port");
     w.ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
 
