@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -107,6 +108,9 @@ THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
     setObjectName("HelpViewer");
     setWindowTitle("Kestrix Help");
     resize(860, 600);
+    // On a small or strongly scaled screen, no bigger than most of it.
+    if (const QScreen* s = screen())
+        resize(size().boundedTo(s->availableGeometry().size() * 9 / 10));
     engine_ = new QHelpEngine(collectionFile, this);
     engine_->setReadOnly(true);
     engine_->setupData();
