@@ -363,15 +363,15 @@ void TFQVDir::BuildMenus() {
         connect(a, &QAction::triggered, this, go);
         return a;
     };
-    mnuBack = key("mnuBack", {QKeySequence(Qt::ALT | Qt::Key_Left)}, Qt::WindowShortcut,
-                  [this] { GoBack(); });
-    mnuForward = key("mnuForward", {QKeySequence(Qt::ALT | Qt::Key_Right)}, Qt::WindowShortcut,
-                     [this] { GoForward(); });
-    mnuUp =
-        key("mnuUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, Qt::WindowShortcut, [this] { GoUp(); });
-    addActions({mnuBack, mnuForward, mnuUp});
+    actGoBack = key("actGoBack", {QKeySequence(Qt::ALT | Qt::Key_Left)}, Qt::WindowShortcut,
+                    [this] { GoBack(); });
+    actGoForward = key("actGoForward", {QKeySequence(Qt::ALT | Qt::Key_Right)}, Qt::WindowShortcut,
+                       [this] { GoForward(); });
+    actGoUp = key("actGoUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, Qt::WindowShortcut,
+                  [this] { GoUp(); });
+    addActions({actGoBack, actGoForward, actGoUp});
     // Backspace only where it cannot mean deleting a character: in the tree and the list.
-    QAction* backspace = key("mnuUpBackspace", {QKeySequence(Qt::Key_Backspace)},
+    QAction* backspace = key("actGoUpBackspace", {QKeySequence(Qt::Key_Backspace)},
                              Qt::WidgetWithChildrenShortcut, [this] { GoUp(); });
     TreeView1->addAction(backspace);
     ListView1->addAction(backspace);
@@ -601,7 +601,6 @@ bool TFQVDir::Transferred(const QString& what, bool serverMode,
 void TFQVDir::KeepFailure(const QString& text) {
     // Set after the command's last status text, so it stays until the next command's first.
     StatusPanel0->setText(text);
-    StatusPanel0->setToolTip(text);
 }
 
 void TFQVDir::Synchronize(const std::function<void()>& fn) {
@@ -1125,12 +1124,12 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
         succeeded =
             Transferred("Download of " + name, false, [&] { return Server->SendFileManual(file); });
     }
-    if (succeeded)
+    if (succeeded) {
         ShowLastCommand(
             ResultText("Sent", name, 1, QFileInfo(QFile::decodeName(file.c_str())).size())
                 .toStdString());
-    if (succeeded)
         Prompt(followUpKind); // only OK is offered; the answer changes nothing
+    }
     return succeeded;
 }
 
@@ -1240,10 +1239,10 @@ void TFQVDir::mnuCaptureScreenClick() {
             return !stream.empty();
         });
     }
-    if (!stream.empty())
+    if (!stream.empty()) {
         ShowLastCommand("Screen captured");
-    if (!stream.empty())
         FCapture->ShowScreen(stream);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

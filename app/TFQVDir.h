@@ -231,7 +231,7 @@ public:
     QAction *Copy1, *Pastel1, *SelectAll1, *InvertSelection1;
     QAction *Toolbar1, *StatusBar1, *LargeIcons1, *SmallIcons1, *List1, *Details1, *Refresh1;
     QAction* mnuLog;
-    QAction *mnuBack, *mnuForward, *mnuUp;
+    QAction *actGoBack, *actGoForward, *actGoUp;
     QAction *mnuContentsHelp, *mnuCommHelp, *mnuAbout;
     QAction *Delete2, *mnuRename1, *Property2, *Copy2, *Pastel2, *Refresh2;
 
