@@ -282,7 +282,10 @@ void RestoreFrom(PortContext& c, const std::vector<std::string>& dirs, const fs:
 
 // The command's job, checked before any port is touched. Throws std::invalid_argument for a
 // usage error and KestrixError for a bad local file or folder.
-PortJob MakeJob(const MultiPortRequest& r, bool& json) {
+// folders: each port's folder name under DEST or SRC, filled in before the ports start.
+using FolderNames = std::map<std::string, std::string>;
+
+PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folders) {
     const std::string& cmd = r.command;
     if (cmd == "info") {
         const Args a = ParseArgs(r.args, {"--json"}, {});
@@ -315,8 +318,8 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json) {
         if (fs::exists(dest, ec) && !fs::is_directory(dest, ec))
             throw std::invalid_argument("with several ports, -o must name a folder");
         const std::vector<std::string> names = a.operands;
-        return [names, dest, noClobber](PortContext& c) {
-            const fs::path folder = fs::path(dest) / PortFolderName(c.Port());
+        return [names, dest, noClobber, folders](PortContext& c) {
+            const fs::path folder = fs::path(dest) / folders->at(c.Port());
             fs::create_directories(folder);
             std::string files = "[";
             for (const auto& operand : names) {
@@ -407,8 +410,8 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json) {
         if (a.operands.size() != 1)
             throw std::invalid_argument("backup needs DEST");
         const std::string dest = a.operands[0];
-        return [dest](PortContext& c) {
-            const fs::path folder = fs::path(dest) / PortFolderName(c.Port());
+        return [dest, folders](PortContext& c) {
+            const fs::path folder = fs::path(dest) / folders->at(c.Port());
             BackupInto(c, {}, folder);
             c.lines.push_back(folder.string());
             c.json["folder"] = Json(folder.string());
@@ -423,12 +426,12 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json) {
         std::error_code ec;
         if (!fs::is_directory(src, ec))
             throw KestrixError(src + " is not a folder");
-        return [src](PortContext& c) {
+        return [src, folders](PortContext& c) {
             // A folder made by a backup of several ports holds one folder per port: each port
             // gets its own. Any other folder goes to every port.
             fs::path folder = src;
             std::error_code ec;
-            const fs::path own = fs::path(src) / PortFolderName(c.Port());
+            const fs::path own = fs::path(src) / folders->at(c.Port());
             if (fs::is_directory(own, ec))
                 folder = own;
             RestoreFrom(c, {}, folder);
@@ -587,8 +590,9 @@ std::vector<std::string> SelectPorts(const MultiPortRequest& request,
 int RunMultiPort(const MultiPortRequest& request) {
     bool json = false;
     PortJob job;
+    FolderNames folders;
     try {
-        job = MakeJob(request, json);
+        job = MakeJob(request, json, &folders);
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 2;
@@ -605,6 +609,10 @@ int RunMultiPort(const MultiPortRequest& request) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;
     }
+
+    const std::vector<std::string> names = PortFolderNames(ports);
+    for (size_t i = 0; i < ports.size(); ++i)
+        folders[ports[i]] = names[i];
 
     Display display(ports, request.quiet, request.verbose);
     CancelOnInterrupt cancelOnInterrupt;

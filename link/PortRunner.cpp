@@ -52,6 +52,28 @@ std::string PortFolderName(const std::string& port) {
     return name;
 }
 
+std::vector<std::string> PortFolderNames(const std::vector<std::string>& ports) {
+    std::vector<std::string> names;
+    std::map<std::string, int> uses;
+    for (const auto& port : ports)
+        ++uses[PortFolderName(port)];
+    for (const auto& port : ports) {
+        std::string name = PortFolderName(port);
+        if (uses[name] > 1) {
+            std::string whole = port;
+            while (!whole.empty() && whole.front() == '/')
+                whole.erase(whole.begin());
+            std::replace(whole.begin(), whole.end(), '/', '_');
+            name = PortFolderName(whole);
+        }
+        // Still the same (a port given twice in other spellings): number it.
+        for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n)
+            name = PortFolderName(port) + "-" + std::to_string(n);
+        names.push_back(name);
+    }
+    return names;
+}
+
 // ---- PortHost ---------------------------------------------------------------------------
 
 PortHost::PortHost(PortRunner& runner, size_t index, bool acceptOtherFamily)
@@ -260,7 +282,10 @@ void PortRunner::RunPort(size_t index) {
         } catch (const std::exception& e) {
             // A transfer that failed because of the cancel is a cancelled port, not a fault.
             phase = Cancelled() ? PortState::Phase::Cancelled : PortState::Phase::Failed;
-            message = phase == PortState::Phase::Cancelled ? "cancelled" : OneLine(e.what());
+            // What failed first says most (a copy that broke before the line was found dead).
+            message = phase == PortState::Phase::Cancelled ? "cancelled"
+                      : context.PartFailures() > 0         ? context.FirstPartFailure()
+                                                           : OneLine(e.what());
         }
         result.lines = std::move(context.lines);
         result.json = std::move(context.json);

@@ -226,6 +226,9 @@ std::string OneLine(const std::string& text);
 // A port's name as a folder name: the last path component (a by-id name stays whole), with
 // every byte that a file name should not hold replaced by '_'.
 std::string PortFolderName(const std::string& port);
+// The folder names of a list of ports, one each and all different: PortFolderName, or, for
+// ports whose last components coincide, the whole path made safe the same way.
+std::vector<std::string> PortFolderNames(const std::vector<std::string>& ports);
 
 // The job both front ends use to hand out files: each PC file into the calculator directory
 // dirPath (a TXPObject path; "\\" is HOME), stopping at the first file that fails.
