@@ -290,20 +290,21 @@ void PortRunner::RunPort(size_t index) {
         result.lines = std::move(context.lines);
         result.json = std::move(context.json);
     } // the connection closes its port here, before the port counts as ended
-    Update(index, [&](PortState& s) {
-        s.phase = phase;
-        s.current.clear();
-        s.percent = -1;
-        s.rate = 0;
-        if (phase != PortState::Phase::Succeeded || !message.empty())
-            s.message = message;
-        result.state = s;
-    });
-    {
-        std::lock_guard lock(mutex_);
-        results_[index] = std::move(result);
-    }
+    // The port's last report comes after its result is stored and it no longer counts as
+    // running, so that an observer that sees it may find Done().
+    std::lock_guard lock(mutex_);
+    PortState& s = states_[index];
+    s.phase = phase;
+    s.current.clear();
+    s.percent = -1;
+    s.rate = 0;
+    if (phase != PortState::Phase::Succeeded || !message.empty())
+        s.message = message;
+    result.state = s;
+    results_[index] = std::move(result);
     --running_;
+    if (observer_)
+        observer_(PortEvent{PortEvent::Kind::Changed, index, s, {}});
 }
 
 // ---- The jobs both front ends share -------------------------------------------------------

@@ -191,7 +191,8 @@ public:
     bool Cancelled() const;
     // Waits until every port has ended.
     void Wait();
-    // True once every port has ended (the threads may still be finishing; Wait joins them).
+    // True once every port has ended and stored its result (the threads may still be finishing;
+    // Wait joins them). True already during the observer's call for the last port's end.
     bool Done() const { return running_.load() == 0 && started_; }
 
     // After Wait: one result per port, in the order of the list.
