@@ -375,10 +375,11 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
         if (a.operands.empty())
             throw std::invalid_argument("put needs at least one FILE");
         for (const auto& file : a.operands) {
+            if (::access(file.c_str(), R_OK) != 0)
+                throw KestrixError("cannot read " + file + ": " + std::strerror(errno));
             std::error_code ec;
-            if (::access(file.c_str(), R_OK) != 0 || !fs::is_regular_file(file, ec))
-                throw KestrixError("cannot read " + file + ": " +
-                                   (errno ? std::strerror(errno) : "not a file"));
+            if (!fs::is_regular_file(file, ec))
+                throw KestrixError("cannot send " + file + ": not a file");
         }
         const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
         return PutFilesJob(a.operands, ObjectPath(dirs));

@@ -229,12 +229,29 @@ TEST_F(MultiPort, CtrlCCancelsEveryCalculatorAndLeavesNoFile) {
         EXPECT_TRUE(e.is_directory()) << "left behind: " << e.path();
 }
 
-TEST_F(MultiPort, CommandsOfOneCalculatorRefuseSeveralPorts) {
+// Bad requests are refused before any calculator hears a byte.
+TEST_F(MultiPort, BadRequestsAreRefusedBeforeAnyExchange) {
     Qvsim a, b;
-    const CliResult r = Run({"mv", "X", "Z"}, {&a, &b});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("mv works on one calculator at a time"), std::string::npos) << r.err;
+    StringToFile("x", work / "plain");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"mv", "X", "Z"}, 2, "mv works on one calculator at a time"},
+        {{"put", work / "missing.qv"}, 1, "cannot read " + (work / "missing.qv")},
+        {{"put", work.Path()}, 1, "not a file"},
+        {{"get", "X", "-o", work / "plain"}, 2, "-o must name a folder"},
+        {{"--ports", "/nowhere/*", "info"}, 1, "no port matches '/nowhere/*'"},
+        {{"--port", "auto", "info"}, 1, "auto cannot be one of several ports"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Run(c.args, {&a, &b});
+        EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
     EXPECT_TRUE(a.LogLines("cmd").empty());
+    EXPECT_TRUE(b.LogLines("cmd").empty());
 }
 
 } // namespace

@@ -51,8 +51,10 @@ TEST_F(SendAll, TheFileMenuOpensItWithEveryPortTicked) {
         dialog->btnCancel->click(); // Close while idle
     });
     action->trigger();
-    EXPECT_EQ(ports,
-              QStringList({QString::fromStdString(a.Port()), QString::fromStdString(b.Port())}));
+    // Listed in the port list's order (sorted by name), every one ticked.
+    QStringList expected = {QString::fromStdString(a.Port()), QString::fromStdString(b.Port())};
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(ports, expected);
 }
 
 TEST_F(SendAll, SendsToEveryTickedCalculatorAndShowsEachResult) {
