@@ -75,6 +75,14 @@ bool TerminalHost::Interrupted() {
     return gInterrupted.load();
 }
 
+const std::atomic<bool>& TerminalHost::InterruptFlag() {
+    return gInterrupted;
+}
+
+void TerminalHost::SetTransferRunning(bool running) {
+    gInTransfer = running;
+}
+
 void TerminalHost::CheckInterrupted() {
     if (gInterrupted.load())
         throw CommandInterrupted();

@@ -63,6 +63,10 @@ public:
     // transfer ends through its error path. Call once, before any other thread starts.
     static void InstallSignalHandling();
     static bool Interrupted();
+    // The flag the signal waiter raises, for runners that poll it themselves (several ports).
+    static const std::atomic<bool>& InterruptFlag();
+    // Marks work that needs a transfer's time to cancel while no status view runs.
+    static void SetTransferRunning(bool running);
     // Throws CommandInterrupted when a signal asked the command to end. Main thread only.
     static void CheckInterrupted();
 
