@@ -454,15 +454,19 @@ public:
         const std::string& port = e.state.port;
         if (e.kind == PortEvent::Kind::Step) {
             Print(port + ": " + e.text);
+            lastStep_[e.index] = e.text;
         } else if (before.phase != e.state.phase) {
             if (e.state.phase == Phase::Working)
                 Print(port + ": connected, family " +
                       (e.state.family.empty() ? "?" : e.state.family));
             else if (e.state.phase == Phase::Connecting && verbose_)
                 Print(port + ": connecting");
-            else if (e.state.Ended())
+            else if (e.state.Ended()) {
+                // A port whose one failure was just printed as its step ends with the word alone.
+                const bool said = lastStep_[e.index] == "failed: " + e.state.message;
                 Print(port + ": " + PhaseWord(e.state.phase) +
-                      (e.state.phase == Phase::Succeeded ? "" : ": " + e.state.message));
+                      (e.state.phase == Phase::Succeeded || said ? "" : ": " + e.state.message));
+            }
         }
     }
 
@@ -519,6 +523,7 @@ private:
     bool verbose_;
     bool live_;
     std::vector<PortState> states_;
+    std::map<size_t, std::string> lastStep_;
     size_t portWidth_ = 4;
     int drawn_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};

@@ -133,7 +133,7 @@ TEST_F(MultiPort, SilentAndVanishingCalculatorsFailAloneAndLeaveNoFiles) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("2 of 4 calculators succeeded"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("  " + silent.Port() + ": failed: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("the calculator did not answer"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no calculator answered"), std::string::npos) << r.err;
     EXPECT_NE(
         r.err.find("  " + vanishing.Port() + ": failed: copying BIG failed: Connection error."),
         std::string::npos)

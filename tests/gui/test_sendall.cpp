@@ -41,7 +41,7 @@ TEST_F(SendAll, TheFileMenuOpensItWithEveryPortTicked) {
     window.EndProgramOnClose = false;
     auto* action = window.findChild<QAction*>("mnuSendToAll");
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->text(), "Send to All Calculators…");
+    EXPECT_EQ(action->text().remove(QLatin1Char('&')), "Send to All Calculators…");
     QStringList ports;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TFSendAll*>(QApplication::activeModalWidget());
@@ -86,7 +86,7 @@ TEST_F(SendAll, SendsToEveryTickedCalculatorAndShowsEachResult) {
         const QString result = dialog.ResultTable1->item(row, TFSendAll::colResult)->text();
         if (port == silent.Port()) {
             EXPECT_TRUE(result.startsWith("failed: ")) << result.toStdString();
-            EXPECT_TRUE(result.contains("did not answer")) << result.toStdString();
+            EXPECT_TRUE(result.contains("no calculator answered")) << result.toStdString();
         } else {
             EXPECT_EQ(result, "ok") << port;
             EXPECT_EQ(dialog.ResultTable1->item(row, TFSendAll::colFamily)->text(), "T1");
