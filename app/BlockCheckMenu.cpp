@@ -10,7 +10,7 @@
 namespace kestrix::gui {
 
 QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
-    auto* sub = new QMenu("Receive Check", menu);
+    auto* sub = new QMenu("Receive C&heck", menu);
     sub->setObjectName("mnuReceiveCheck");
     menu->insertMenu(before, sub);
     auto* group = new QActionGroup(sub);
@@ -19,9 +19,9 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
         const char* caption;
         CheckMode mode;
     } choices[] = {
-        {"sum", "8-bit Sum (every calculator)", kCheckByteSum},
-        {"crc", "CRC-16 (C), else Sum", kCheckTableCrc},
-        {"kermit", "CRC-16/Kermit (D), else Sum", kCheckNibbleCrc},
+        {"sum", "&8-bit Sum (every calculator)", kCheckByteSum},
+        {"crc", "&CRC-16 (C), else Sum", kCheckTableCrc},
+        {"kermit", "CRC-16/&Kermit (D), else Sum", kCheckNibbleCrc},
     };
     const QString stored = LoadReceiveCheck();
     for (const auto& c : choices) {

@@ -839,7 +839,8 @@ int Main(int argc, char** argv) {
                                  options.quiet,
                                  options.verbose,
                                  options.command,
-                                 options.args};
+                                 options.args,
+                                 options.check};
     if (IsMultiPort(multi) && RunsOnManyPorts(options.command))
         return RunMultiPort(multi);
     if (IsMultiPort(multi) && (options.command == "mv" || options.command == "send" ||

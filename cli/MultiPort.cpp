@@ -604,6 +604,7 @@ int RunMultiPort(const MultiPortRequest& request) {
     CancelOnInterrupt cancelOnInterrupt;
     PortRunnerOptions options;
     options.speed = request.speed;
+    options.receiveCheck = request.check;
     options.acceptOtherFamily = request.yes;
     options.cancel = &TerminalHost::InterruptFlag();
     PortRunner runner(ports, options, job, [&](const PortEvent& e) { display.OnEvent(e); });

@@ -4,6 +4,8 @@
 // summary. Exit status 0 only when every port succeeded.
 #pragma once
 
+#include "link/Checks.h"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct MultiPortRequest {
     bool verbose = false;
     std::string command;
     std::vector<std::string> args;
+    CheckMode check = kCheckByteSum; // --check
 };
 
 // True when the request names more than one port, or names ports by pattern or --all.

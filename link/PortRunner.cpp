@@ -247,6 +247,7 @@ void PortRunner::RunPort(size_t index) {
         PortHost host(*this, index, options_.acceptOtherFamily);
         TXModemServer server(host);
         server.Speed = options_.speed;
+        server.ReceiveCheck = options_.receiveCheck;
         PortContext context(*this, index, server, host);
         try {
             context.CheckCancelled();

@@ -162,6 +162,8 @@ struct PortRunnerOptions {
     bool acceptOtherFamily = false;
     // Set from outside (a signal handler) to cancel like Cancel(); may be null.
     const std::atomic<bool>* cancel = nullptr;
+    // The check asked for when receiving (TXModemServer::ReceiveCheck).
+    CheckMode receiveCheck = kCheckByteSum;
 };
 
 // What a port ended with, after Wait().

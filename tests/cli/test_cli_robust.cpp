@@ -338,6 +338,17 @@ TEST_F(CliRobust, CheckOptionAsksForACrcAndFallsBack) {
     EXPECT_EQ(test::RunCli({"--check", "md5", "ports"}, "", config.Path()).status, 2);
 }
 
+// With several calculators each connection asks for the same check.
+TEST_F(CliRobust, CheckOptionReachesEveryPort) {
+    Qvsim a, b({"--sum-only"});
+    const CliResult r = test::RunCli({"--port", a.Port(), "--port", b.Port(), "--check", "crc",
+                                      "get", "NOTE", "-o", work.Path()},
+                                     a.Port() + ":" + b.Port(), config.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(a.LogLines("start ").back(), "start C");
+    EXPECT_EQ(b.LogLines("start ").back(), "start NAK"); // after three unanswered requests
+}
+
 // No walk goes deeper than 64 directories: the calculator's memory never holds a deeper tree.
 TEST_F(CliRobust, PathsDeeperThanTheWalkLimitAreRefused) {
     Qvsim sim;
