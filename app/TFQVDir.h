@@ -107,6 +107,9 @@ public:
     void Copy1Click();
     void Pastel1Click();
     void DropFileTarget1Drop(const QStringList& paths);
+    // Files handed to the program (a file manager's "Open with Kestrix"): asks whether to send
+    // them to the shown directory, connects first when needed, then sends them as a drop does.
+    void OpenObjectFiles(const QStringList& paths);
     void DeleteSelection();
     void Rename1Click();
     // The properties of the selection: names, total size, copy time at the line speed.
