@@ -225,6 +225,23 @@ std::vector<std::string> SystemPorts() {
     return names;
 }
 
+// One entry of KESTRIX_EXTRA_PORTS: a folder stands for the devices in it (terminals, or links
+// to them, such as a folder of emulators' pseudo-terminals), by name; any other path is a port
+// as it stands, whether or not it exists yet.
+std::vector<std::string> ExtraPorts(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec))
+        return {path};
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+        std::error_code sec;
+        if (std::filesystem::is_character_file(entry.path(), sec)) // follows links
+            names.push_back(entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 void SetPortListSeparator(const std::string& separator) {
@@ -244,7 +261,8 @@ std::string ListComPorts() {
             const size_t colon = list.find(':');
             const std::string_view path = list.substr(0, colon);
             if (!path.empty())
-                result += std::string(path) + gSeparator;
+                for (const auto& name : ExtraPorts(std::string(path)))
+                    result += name + gSeparator;
             if (colon == std::string_view::npos)
                 break;
             list.remove_prefix(colon + 1);
