@@ -11,6 +11,7 @@
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TFDownLd.h"
 #include "dialogs/TFProperty.h"
+#include "dialogs/TFSendAll.h"
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 #include "dialogs/TWindowPosSave.h"
@@ -218,6 +219,9 @@ void TFQVDir::BuildMenus() {
     mnuDownLoadFile = Item(Files1, "mnuDownLoadFile", "Download &File (Manual-XRECV)");
     mnuUploadFile = Item(Files1, "mnuUploadFile", "&Upload File (Manual-XSEND)");
     mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator &Screen");
+    // Several calculators at once, each on its own connection; this window's stays as it is.
+    connect(Item(Files1, "mnuSendToAll", "Send to &All Calculators…"), &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { TFSendAll(this, Server->Speed).exec(); }); });
     Files1->addSeparator();
     Close1 = Item(Files1, "Close1", "C&lose");
     // Shown only once a host program sets its project hooks (Files1Click).

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <grp.h>
 #include <linux/serial.h>
+#include <mutex>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -46,6 +47,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::mutex gSeparatorMutex;
 std::string gSeparator;
 thread_local std::string tLastOpenFailure;
 
@@ -242,18 +244,13 @@ std::vector<std::string> ExtraPorts(const std::string& path) {
     return names;
 }
 
-} // namespace
-
-void SetPortListSeparator(const std::string& separator) {
-    gSeparator = separator;
-}
-
-std::string ListComPorts() {
+// Every port of the machine, then the extra ports, each followed by separator.
+std::string PortList(const std::string& separator) {
     std::string result;
     const char* onlyExtra = std::getenv("KESTRIX_NO_SYSTEM_PORTS");
     if (!onlyExtra || !*onlyExtra || std::string_view(onlyExtra) == "0")
         for (const auto& name : SystemPorts())
-            result += name + gSeparator;
+            result += name + separator;
 
     if (const char* extra = std::getenv("KESTRIX_EXTRA_PORTS")) {
         std::string_view list(extra);
@@ -262,7 +259,7 @@ std::string ListComPorts() {
             const std::string_view path = list.substr(0, colon);
             if (!path.empty())
                 for (const auto& name : ExtraPorts(std::string(path)))
-                    result += name + gSeparator;
+                    result += name + separator;
             if (colon == std::string_view::npos)
                 break;
             list.remove_prefix(colon + 1);
@@ -271,11 +268,26 @@ std::string ListComPorts() {
     return result;
 }
 
+} // namespace
+
+void SetPortListSeparator(const std::string& separator) {
+    std::lock_guard lock(gSeparatorMutex);
+    gSeparator = separator;
+}
+
+std::string ListComPorts() {
+    std::string separator;
+    {
+        std::lock_guard lock(gSeparatorMutex);
+        separator = gSeparator;
+    }
+    return PortList(separator);
+}
+
 std::vector<std::string> SortedComPorts() {
-    const std::string saved = gSeparator;
-    gSeparator = "\n";
-    const std::string list = ListComPorts();
-    gSeparator = saved;
+    // Its own separator: the module's one stays as its users set it, and several connections
+    // may list the ports at once.
+    const std::string list = PortList("\n");
     std::vector<std::string> names;
     size_t from = 0;
     for (size_t nl; (nl = list.find('\n', from)) != std::string::npos; from = nl + 1)

@@ -12,13 +12,13 @@ _kestrix_cli() {
     fi
 
     local commands="ports info ls get put rm mv backup restore send receive capture fix show version help"
-    local globals="--port --speed --yes --no --quiet --verbose --help"
+    local globals="--port --ports --all --speed --yes --no --quiet --verbose --help"
 
     # The command is the first word that is neither an option nor an option's value.
     local i command=""
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --port | --speed) ((i++)) ;;
+            --port | --ports | --speed) ((i++)) ;;
             -*) ;;
             *) command=${words[i]}; break ;;
         esac
@@ -30,6 +30,8 @@ _kestrix_cli() {
             COMPREPLY=($(compgen -W "auto
 $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
             return ;;
+        --ports)
+            return ;; # a glob of port names, such as '/dev/serial/by-id/*'
         --speed)
             COMPREPLY=($(compgen -W "9600 19200 38400 57600 115200" -- "$cur"))
             return ;;

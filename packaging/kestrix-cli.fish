@@ -9,6 +9,8 @@ end
 
 complete -c kestrix-cli -f
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l port -x -a '(__kestrix_cli_ports)' -d 'Serial port'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l ports -x -d 'Every listed port matching a glob'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l all -d 'Every listed port'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l speed -x -a '9600 19200 38400 57600 115200' -d 'Line speed'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l yes -d 'Answer yes to the prompts'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l no -d 'Answer no to the prompts'

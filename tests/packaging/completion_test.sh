@@ -30,6 +30,8 @@ expect "kestrix-cli ''" \
     "backup capture fix get help info ls mv ports put receive restore rm send show version"
 expect "kestrix-cli re" "receive restore"
 expect "kestrix-cli --sp" "--speed"
+expect "kestrix-cli --a" "--all"
+expect "kestrix-cli --ports '/dev/*' --all i" "info"
 expect "kestrix-cli --port ''" "/tmp/calc-a /tmp/calc-b auto"
 expect "kestrix-cli --port /tmp/calc-a --speed 9600 l" "ls"
 expect "kestrix-cli -q ls -" "--json -R -l"
