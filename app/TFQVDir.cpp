@@ -353,8 +353,11 @@ void TFQVDir::BuildMenus() {
     connect(ListView1, &TFileList::contextMenuAt, this,
             [this](const QPoint& p) { PopupMenu1->popup(p); });
     connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { Command([this] { Timer1Click(); }, "refresh"); });
+    // One tick is one refresh: the timer stops at once, so no second tick can queue another.
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        Timer1->stop();
+        Command([this] { Timer1Click(); }, "refresh");
+    });
     // The node is looked up when the command runs: a click during another command waits for
     // it, and that command may have rebuilt the nodes.
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
@@ -668,10 +671,10 @@ void TFQVDir::ConnectSelectedPort() {
             ShowError(this, e);
         }
     }
-    SetBusy(true);
+    SetConnected(false);
+    SetBusy(true); // from the first byte on
     std::exception_ptr error;
     try {
-        SetConnected(false);
         const std::string port = ComboBox1->currentText().toStdString();
         connecting_ = true;
         try {
@@ -714,7 +717,10 @@ void TFQVDir::UpdateConnectionUI() {
         ToolButton4->setIcon(Picture(picConnect));
         ToolButton4->setText("Connect");
         ToolButton4->setToolTip("Connect");
-        SetBusy(false);
+        // A command that runs keeps its busy cursor to its end (a port search goes on after
+        // each port that failed).
+        if (!Guard->Busy() && !Guard->InExchange())
+            SetBusy(false);
     }
 }
 
