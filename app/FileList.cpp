@@ -281,6 +281,8 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             DragOrigin = QPoint(-1, -1);
+        if (onViewport && !static_cast<QMouseEvent*>(event)->buttons())
+            pressOnEntry_ = false;
         break;
     case QEvent::MouseMove:
         if (onViewport) {

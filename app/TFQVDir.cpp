@@ -394,6 +394,7 @@ void TFQVDir::FormCreate() {
     HelpCollection = HelpCollectionPath();
     LogWindow = new TLogForm(this);
     StatusDialog = new TFCmStatus(this);
+    StatusRelay = std::make_unique<TStatusRelay>(StatusDialog);
     FProperty = new TFProperty(this);
     FDownLd = new TFDownLd(this);
     FCapture = new TFCapture(this);
@@ -550,57 +551,11 @@ int TFQVDir::ExecuteStatus(const std::string& caption, bool showCancel) {
         Synchronize([&] { result = ExecuteStatus(caption, showCancel); });
         return result;
     }
-    statusPhase_ = StatusPhase::Open;
-    const std::vector<TransferEvent> early = std::exchange(earlyEvents_, {});
-    int result = 1;
-    if (connecting_) {
-        // No dialog: the events go to the log, and the finished event ends the wait.
-        QEventLoop loop;
-        silentFinished_ = false;
-        silentTransfer_ = &loop;
-        for (const TransferEvent& e : early)
-            DeliverStatus(e);
-        if (!silentFinished_)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        silentTransfer_ = nullptr;
-    } else {
-        if (!early.empty())
-            QTimer::singleShot(0, StatusDialog, [this, early] {
-                for (const TransferEvent& e : early)
-                    DeliverStatus(e);
-            });
-        result = StatusDialog->Execute(FromBytes(caption), showCancel);
-    }
-    statusPhase_ = StatusPhase::After;
-    return result;
+    return StatusRelay->Execute(FromBytes(caption), showCancel, connecting_);
 }
 
 void TFQVDir::UpdateStatus(const TransferEvent& event) {
-    if (Guard->InExchange() && statusPhase_ == StatusPhase::Before) {
-        earlyEvents_.push_back(event);
-        return;
-    }
-    DeliverStatus(event);
-}
-
-void TFQVDir::DeliverStatus(const TransferEvent& event) {
-    StatusDialog->UpdateStatus(event);
-    if (silentTransfer_ && event.Kind == ekFinished) {
-        silentFinished_ = true;
-        silentTransfer_->quit();
-    }
-}
-
-void TFQVDir::BeginExchange() {
-    statusPhase_ = StatusPhase::Before;
-    earlyEvents_.clear();
-}
-
-void TFQVDir::EndExchange() {
-    // Events of a transfer that never got as far as its dialog still belong in the log.
-    for (const TransferEvent& e : std::exchange(earlyEvents_, {}))
-        DeliverStatus(e);
-    statusPhase_ = StatusPhase::Before;
+    StatusRelay->Update(event);
 }
 
 void TFQVDir::Command(std::function<void()> command, const char* key) {
@@ -634,7 +589,7 @@ void TFQVDir::WaitUntil(const std::function<bool()>& done) {
         while (!done())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         // Every event of that transfer has been delivered: the next one starts afresh.
-        Synchronize([this] { statusPhase_ = StatusPhase::Before; });
+        Synchronize([this] { StatusRelay->TransferEnded(); });
         return;
     }
     // The thread's hand-overs arrive as queued calls; the timer wakes the loop to look at
@@ -909,8 +864,8 @@ void TFQVDir::StartDrag() {
     QString caption = FromBytes(files.front().name);
     if (files.size() > 1)
         caption += QString(" and %1 more").arg(files.size() - 1);
-    const int kind = ListView1->SelectedItems().empty() ? 1 : ListView1->SelectedItems()[0].kind;
-    drag->setPixmap(DragPicture(ListView1, Picture(kind), caption));
+    drag->setPixmap(
+        DragPicture(ListView1, Picture(ListView1->SelectedItems().front().kind), caption));
     // Beside the pointer rather than under it, so the target stays in sight.
     drag->setHotSpot(QPoint(-12, -12));
     struct EndDrag {

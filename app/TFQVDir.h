@@ -8,6 +8,7 @@
 
 #include "ExchangeGuard.h"
 #include "FileList.h"
+#include "StatusRelay.h"
 #include "link/ServerHost.h"
 #include "link/XModemServer.h"
 #include "link/XPObject.h"
@@ -22,7 +23,6 @@
 class QAction;
 class QComboBox;
 class QDrag;
-class QEventLoop;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -75,14 +75,15 @@ public:
     // Runs one call into Server on the exchange thread; the window keeps painting meanwhile.
     template <class F> auto Exchange(F&& work) {
         Guard->CheckNoExchange();
-        BeginExchange();
+        StatusRelay->BeginExchange();
         struct End {
-            TFQVDir& w;
-            ~End() { w.EndExchange(); }
-        } end{*this};
+            TStatusRelay& relay;
+            ~End() { relay.EndExchange(); }
+        } end{*StatusRelay};
         return Guard->OffThread(std::forward<F>(work));
     }
     TExchangeGuard* Guard;
+    std::unique_ptr<TStatusRelay> StatusRelay;
 
     // --- Connection control ---
     // The connect button and File > Connect: disconnects when connected, else connects.
@@ -271,24 +272,13 @@ private:
     QAction* Item(QMenu* menu, const char* name, const QString& caption);
     // Lets pending painting and layout happen; the user's input waits.
     static void PaintPending();
-    void BeginExchange();
-    void EndExchange();
     bool OffGuiThread() const;
-    // One transfer event into the status dialog (and the log).
-    void DeliverStatus(const TransferEvent& event);
 
     std::unique_ptr<TXPObject> root_;
     bool busy_ = false;
     // True while a connect runs: the copy of the identification file is no transfer of the
     // user's, so it runs without the status dialog.
     bool connecting_ = false;
-    // Where the transfer of the exchange in flight stands. A transfer thread may report before
-    // the exchange thread has asked for the status dialog; such events wait for the dialog.
-    enum class StatusPhase { Before, Open, After };
-    StatusPhase statusPhase_ = StatusPhase::Before;
-    std::vector<TransferEvent> earlyEvents_;
-    QEventLoop* silentTransfer_ = nullptr;
-    bool silentFinished_ = false;
 
     // The busy cursor for the length of a command; the state it found comes back at its end,
     // also when the command fails (so a nested command does not end an outer one's cursor).
