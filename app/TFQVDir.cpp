@@ -926,6 +926,8 @@ void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
 void TFQVDir::DeleteSelection() {
     // The entries selected now are the ones deleted, whatever the selection becomes meanwhile.
     const std::vector<TFileList::Item> doomed = ListView1->SelectedItems();
+    if (doomed.empty())
+        return;
     bool done = false;
     {
         BusyScope busy(*this);

@@ -366,7 +366,7 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
-TEST_F(Exchange, CopyAndPasteKeysWithNothingToDoLeaveTheClipboardAndTheLineAlone) {
+TEST_F(Exchange, CopyPasteAndDeleteKeysWithNothingToDoLeaveTheClipboardAndTheLineAlone) {
     Qvsim sim;
     test::ErrorRecorder errors;
     auto w = ConnectedWindow(sim);
@@ -389,6 +389,7 @@ TEST_F(Exchange, CopyAndPasteKeysWithNothingToDoLeaveTheClipboardAndTheLineAlone
             target->setFocus();
             QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_Delete);
             EXPECT_EQ(QApplication::clipboard()->text(), "the user's text");
             EXPECT_TRUE(LocalFilesOf(QApplication::clipboard()->mimeData()).isEmpty());
         }
