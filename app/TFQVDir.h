@@ -2,8 +2,9 @@
 // the selected one as a file list, connects and disconnects, and is the host of the one
 // connection object: every call the connection makes back into the program lands here.
 //
-// Threads: everything runs on the GUI thread. A transfer thread reaches the window only
-// through Synchronize, which runs the work on the GUI thread and waits for it.
+// Threads: everything runs on the GUI thread except the calls into the connection, which run
+// on the exchange thread (Exchange) while the window paints; the host calls they make, and a
+// transfer thread's Synchronize, run their work on the GUI thread and wait for it.
 #pragma once
 
 #include "ExchangeGuard.h"
