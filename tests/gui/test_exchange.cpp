@@ -412,6 +412,9 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     bool dialog = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        // While the window talks to the calculator (the cursor goes back once it is done).
+        if (!w->Guard->InExchange())
+            return;
         ++samples;
         const QCursor* c = QApplication::overrideCursor();
         busy += c && c->shape() == Qt::WaitCursor ? 1 : 0;
