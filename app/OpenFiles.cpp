@@ -44,15 +44,19 @@ void TFQVDir::OpenObjectFiles(const QStringList& paths) {
                               QMessageBox::Yes) != QMessageBox::Yes)
         return;
 
-    RunCommand(this, [&] {
-        if (!Connected && !ComboBox1->currentText().isEmpty())
-            ConnectSelectedPort();
-        if (Connected)
-            DropFileTarget1Drop(files);
-        else
-            QMessageBox::information(this, "Kestrix",
-                                     tr("Kestrix is not connected, so the files were not sent. "
-                                        "Connect to the calculator and paste or drop them."));
+    // Through the exchange guard, like a drop: it waits for a command that is running.
+    Command([this, files] {
+        RunCommand(this, [&] {
+            if (!Connected && !ComboBox1->currentText().isEmpty())
+                ConnectSelectedPort();
+            if (Connected)
+                DropFileTarget1Drop(files);
+            else
+                QMessageBox::information(this, "Kestrix",
+                                         tr("Kestrix is not connected, so the files were not "
+                                            "sent. Connect to the calculator and paste or drop "
+                                            "them."));
+        });
     });
 }
 
