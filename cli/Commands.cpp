@@ -3,6 +3,7 @@
 #include "LocalFiles.h"
 #include "MultiPort.h"
 #include "Png.h"
+#include "Reports.h"
 #include "Settings.h"
 #include "TerminalHost.h"
 #include "TreeWalk.h"
@@ -47,7 +48,7 @@ Options:
   -h, --help         this text
 
 Commands:
-  ports                      the serial ports, one per line
+  ports [--json]             the serial ports, one per line; [why] after one you cannot open
   info [--json]              connect; version text, family, ROM revision, free memory
   ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
   get [-n] NAME... [-o DEST] copy variables (NAME or DIR/NAME) to PC files NAME.qv
@@ -61,6 +62,7 @@ Commands:
                              (--raw: keep the bytes as received, padding and all)
   capture [-o FILE]          manual mode: receive a screen as PNG (PBM when FILE ends .pbm)
   fix FILE [-o OUT]          trim an object file to its true size
+  show [--json] FILE...      an object file's family, type, true size and value
   version                    the program's version
 
 "--" ends the options: every later word is an operand (put -- -dash.qv).
@@ -379,11 +381,10 @@ void Say(const Options& o, const std::string& text) {
 // ---- Commands --------------------------------------------------------------------------
 
 int CmdPorts(const Options& o) {
-    if (!o.args.empty())
-        throw UsageError("ports takes no arguments");
-    for (const auto& name : SortedComPorts())
-        std::printf("%s\n", name.c_str());
-    return 0;
+    const Args a = ParseArgs(o.args, {"--json"}, {});
+    if (!a.operands.empty())
+        throw UsageError("ports takes no operands");
+    return PrintPorts(a.flags.count("--json") > 0);
 }
 
 int CmdInfo(const Options& o) {
@@ -397,7 +398,8 @@ int CmdInfo(const Options& o) {
         std::printf("{\"port\": %s, \"version\": %s, \"family\": %s, \"rom\": %s, "
                     "\"free_memory\": %s}\n",
                     Json(s.server.PortName).c_str(), Json(s.server.DeviceVersion).c_str(),
-                    Json(family).c_str(), Json(s.host.RomRevision()).c_str(), Json(free).c_str());
+                    Json(family).c_str(), Json(s.host.RomRevision()).c_str(),
+                    JsonNumber(free).c_str());
     } else {
         std::printf("Port: %s\nVersion: %s\nFamily: %s\nROM revision: %s\nFree memory: %s\n",
                     s.server.PortName.c_str(), s.server.DeviceVersion.c_str(), family.c_str(),
@@ -809,6 +811,13 @@ int CmdFix(const Options& o) {
     return 0;
 }
 
+int CmdShow(const Options& o) {
+    const Args a = ParseArgs(o.args, {"--json"}, {});
+    if (a.operands.empty())
+        throw UsageError("show needs at least one FILE");
+    return ShowObjectFiles(a.operands, a.flags.count("--json") > 0);
+}
+
 int CmdVersion(const Options&) {
     std::printf("kestrix-cli %s\n", VersionText().c_str());
     return 0;
@@ -855,6 +864,7 @@ int Main(int argc, char** argv) {
         {"mv", CmdMv},       {"backup", CmdBackup},   {"restore", CmdRestore},
         {"send", CmdSend},   {"receive", CmdReceive}, {"capture", CmdCapture},
         {"fix", CmdFix},     {"version", CmdVersion}, {"help", CmdHelp},
+        {"show", CmdShow},
     };
     const auto command = commands.find(options.command);
     if (command == commands.end()) {

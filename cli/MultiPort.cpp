@@ -1,6 +1,8 @@
 #include "MultiPort.h"
 
+#include "Reports.h"
 #include "TerminalHost.h"
+
 #include "link/PortRunner.h"
 #include "link/Serial.h"
 #include "support/Errors.h"
@@ -144,7 +146,7 @@ void InfoJob(PortContext& c) {
                "ROM revision: " + c.host.RomRevision(), "Free memory: " + free};
     c.json["version"] = Json(c.server.DeviceVersion);
     c.json["rom"] = Json(c.host.RomRevision());
-    c.json["free_memory"] = Json(free);
+    c.json["free_memory"] = JsonNumber(free);
     c.Step("identified");
 }
 
