@@ -69,6 +69,9 @@ public:
 
     void SendCommand(char letter);
     void SendPacket(const std::string& data);
+    // The letter, then its packet. A packet too long for the 2-byte length field is refused
+    // before the letter goes out, so the calculator never waits for a packet that cannot come.
+    void SendCommandPacket(char letter, const std::string& data);
     std::string ReceivePacket(int timeoutMs);
     void Quit();
 
@@ -78,13 +81,16 @@ public:
     std::string GetFreeMemory();
 
     // Edits in the calculator's current directory. Names that the calculator's command line
-    // cannot carry (an apostrophe; an empty new name) are refused before anything is sent.
+    // cannot carry (an apostrophe) and new names it cannot store under (CheckNewName) are
+    // refused before anything is sent.
     void DeleteObject(const std::string& name);
     void RenameObject(const std::string& oldName, const std::string& newName, bool isDirectory);
 
     // Copies through the server. GetFile writes at most size + 9 bytes to pcFile and leaves no
-    // file when the copy fails; PutFile asks CheckFileFamily first and stores "NAME.qv" as NAME.
-    // Both return whether the transfer succeeded.
+    // file when the copy fails. PutFile takes the PC file's name (CalculatorNameOfFile: "NAME.qv"
+    // is stored as NAME, %XX escapes and the calculator's characters map back to bytes; a
+    // character the calculator lacks is refused before anything is sent) and asks
+    // CheckFileFamily first. Both return whether the transfer succeeded.
     bool GetFile(const std::string& calculatorName, const std::string& pcFile, int size);
     bool PutFile(const std::string& calculatorName, const std::string& pcFile);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
@@ -95,7 +101,9 @@ public:
     // nothing complete arrived or the user cancelled.
     std::string CaptureScreen();
     // True when pcFile's header names the connected family, or when the user accepts the
-    // mismatch. Raises when the file cannot be opened or read.
+    // mismatch. Raises "Error (Unable to open file PATH CODE)" with the system's words as the
+    // detail when the file cannot be opened or is no regular file (a folder, a fifo, a socket,
+    // a device: never opened in a way that could block), and when it cannot be read.
     bool CheckFileFamily(const std::string& pcFile);
 
     void ReportStatus(const std::string& text);
