@@ -142,7 +142,7 @@ std::string TXModemServer::CaptureScreen() {
     return thread.Buffer();
 }
 
-bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
+std::string ReadFileHeader(const std::string& pcFile) {
     // Non-blocking, so that a fifo without a writer cannot hang us; the type is checked before
     // a byte is read, so that a folder, fifo, socket or device is refused as unopenable.
     const int fd = ::open(pcFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -178,7 +178,11 @@ bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
     }
     ::close(fd);
     header.resize(got);
+    return header;
+}
 
+bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
+    const std::string header = ReadFileHeader(pcFile);
     const std::string expected = host_.IsFamilyT2() ? "QVQVT2" : "QVQVT1";
     if (header.size() >= 6 && header.compare(0, 6, expected) == 0)
         return true;

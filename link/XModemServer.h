@@ -142,6 +142,12 @@ struct IdentityText {
 };
 IdentityText DecodeIdentity(const std::string& file);
 
+// The first eight bytes of a PC file (fewer when it is shorter), read without ever blocking: a
+// folder, fifo, socket or device is refused before a byte is read. Raises
+// "Error (Unable to open file PATH CODE)" or "Error (Cannot read from file PATHCODE)" with the
+// system's words as the detail.
+std::string ReadFileHeader(const std::string& pcFile);
+
 // "AUTO" for any spelling of auto; any other name unchanged (device paths are case-sensitive).
 std::string NormalizePortName(const std::string& port);
 
