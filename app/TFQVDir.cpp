@@ -2,6 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "FileList.h"
+#include "NameConflicts.h"
 #include "Pictures.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
@@ -14,6 +15,7 @@
 #include "dialogs/TWindowPosSave.h"
 #include "link/Serial.h"
 #include "objfile/FixObj.h"
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/PromptTexts.h"
 #include "support/Utils.h"
@@ -635,22 +637,7 @@ void TFQVDir::PopupMenu1Popup() {
 // File commands
 
 std::string TempFileName(const std::string& calculatorName) {
-    std::string out;
-    for (std::size_t i = 0; i < calculatorName.size(); ++i) {
-        const auto c = static_cast<unsigned char>(calculatorName[i]);
-        const bool unsafe = c == '/' || c == 0 || c == '%' || (i == 0 && (c == '.' || c == '-'));
-        if (unsafe) {
-            static const char hex[] = "0123456789ABCDEF";
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (out.empty())
-        out.assign(1, '%');
-    return out;
+    return CalcToFileName(calculatorName);
 }
 
 QMimeData* FileListMimeData(const QStringList& paths) {
@@ -727,11 +714,13 @@ QPixmap DragPicture(const QWidget* list, const QIcon& icon, const QString& capti
 
 std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
     std::vector<OutgoingFile> files;
-    const QString folder = QString::fromStdString(TempDir());
+    const std::string temp = TempDir();
+    const QString folder = QString::fromStdString(temp);
     for (int row = 0; row < ListView1->Count(); ++row) {
         if (!ListView1->IsSelected(row))
             continue;
         const std::string name = ListView1->Name(row);
+        CheckFileNameLength(temp, TempFileName(name), name);
         files.push_back({name, folder + QFile::decodeName(TempFileName(name).c_str()),
                          ListView1->SizeText(row).toInt()});
     }
@@ -790,9 +779,35 @@ void TFQVDir::Copy1Click() {
 }
 
 bool TFQVDir::PutFiles(const QStringList& paths) {
-    Server->ChangeDir(CurrentPath);
+    // Every name is mapped, and every question asked, before the calculator is called.
+    std::vector<std::string> names;
     for (const QString& path : paths)
-        if (!Server->PutFile(FileBytes(QFileInfo(path).fileName()), FileBytes(path)))
+        names.push_back(CalculatorNameOfFile(FileBytes(QFileInfo(path).fileName())));
+    std::vector<bool> skip(names.size(), false);
+    bool replaceAll = false;
+    for (std::size_t i = 0; i < names.size() && !replaceAll; ++i) {
+        bool exists = false;
+        for (int row = 0; row < ListView1->Count() && !exists; ++row)
+            exists = ListView1->Name(row) == names[i];
+        if (!exists)
+            continue;
+        switch (AskConflict(this, names[i])) {
+        case ConflictAnswer::Replace:
+            break;
+        case ConflictAnswer::Skip:
+            skip[i] = true;
+            break;
+        case ConflictAnswer::ReplaceAll:
+            replaceAll = true;
+            break;
+        case ConflictAnswer::Cancel:
+            return false;
+        }
+    }
+    Server->ChangeDir(CurrentPath);
+    for (int i = 0; i < paths.size(); ++i)
+        if (!skip[static_cast<std::size_t>(i)] &&
+            !Server->PutFile(FileBytes(QFileInfo(paths[i]).fileName()), FileBytes(paths[i])))
             return false;
     return true;
 }
@@ -841,14 +856,22 @@ void TFQVDir::Rename1Click() {
 }
 
 void TFQVDir::ListView1Edited(int row, const std::string& oldName, const QString& newText) {
-    const std::string newName = newText.toLatin1().toStdString();
     const int kind = ListView1->ImageIndex(row);
     const bool isDirectory = kind == picFolder || kind == picOpenFolder;
+    std::string newName;
     try {
-        // The calculator removes the old name before it stores the new one: an empty name, or
-        // the same command in another directory than the one shown, would lose the object.
-        if (newText.isEmpty())
-            RaiseError("Cannot rename '" + oldName + "' to an empty name");
+        // The calculator removes the old name before it stores the new one: a name it cannot
+        // store, one that already exists, or the same command in another directory than the
+        // one shown, would lose an object. Nothing is sent unless the rename is safe.
+        newName = NameOfText(newText);
+        CheckNewName(oldName, newName);
+        bool taken = false;
+        for (int other = 0; other < ListView1->Count() && !taken; ++other)
+            taken = other != row && ListView1->Name(other) == newName;
+        if (taken && newName != oldName && !ConfirmReplace(this, newName)) {
+            ListView1->SetCaption(row, oldName);
+            return;
+        }
         Server->ChangeDir(CurrentPath);
         Server->RenameObject(oldName, newName, isDirectory);
     } catch (...) {
@@ -1110,7 +1133,7 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
         rows.reserve(entries.size());
         for (const auto& entry : entries) {
             if (entry->IsDirectory()) {
-                const QString name = FromBytes(entry->Name);
+                const QString name = NameText(entry->Name);
                 bool present = false;
                 for (int i = 0; i < node->childCount() && !present; ++i)
                     present = node->child(i)->text(0) == name;
@@ -1141,9 +1164,9 @@ void TFQVDir::RefreshView() {
     TreeView1->setCurrentItem(nullptr);
     TreeView1->setCurrentItem(node);
     TreeView1Change(node);
-    StatusPanel0->setText(FromBytes(Server->DeviceVersion));
+    StatusPanel0->setText(NameText(Server->DeviceVersion));
     const std::string memory = Server->GetFreeMemory();
-    StatusPanel1->setText("Free Mem: " + FromBytes(memory));
+    StatusPanel1->setText("Free Mem: " + NameText(memory));
 }
 
 void TFQVDir::Timer1Click() {
