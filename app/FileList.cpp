@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestrix::gui {
@@ -33,6 +37,41 @@ QList<QStandardItem*> MakeRow(const std::string& name, int kind, std::int32_t si
     sizeItem->setEditable(false);
     return {caption, sizeItem};
 }
+
+// Draws the entries as the views do, and gives a name that does not fit its place (shortened
+// in the middle) its whole text as tool tip. In the icon views a cell of the grid is the most
+// an entry takes, so a long name is shortened rather than drawn over its neighbour.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const auto* list = qobject_cast<const QListView*>(option.widget);
+            list && list->gridSize().isValid())
+            size.setWidth(std::min(size.width(), list->gridSize().width() - 4));
+        return size;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() == QEvent::ToolTip && index.isValid() && index.column() == 0) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            const QStyle* style = view->style();
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+            // The style keeps a small margin on each side of the text.
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, view) + 1;
+            if (opt.fontMetrics.horizontalAdvance(opt.text) > text.width() - 2 * margin) {
+                QToolTip::showText(event->globalPos(), opt.text, view->viewport(),
+                                   view->visualRect(index));
+                return true;
+            }
+        }
+        // Otherwise the list's own hint.
+        return false;
+    }
+};
 
 } // namespace
 
@@ -56,6 +95,9 @@ TFileList::TFileList(QWidget* parent)
     report_->header()->setStretchLastSection(false);
     report_->header()->resizeSection(0, 182);
     report_->header()->resizeSection(1, 70);
+    // The names take the width the sizes leave, so the selection spans the whole row.
+    report_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    report_->header()->setMinimumSectionSize(50);
     report_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     model_->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -66,7 +108,6 @@ TFileList::TFileList(QWidget* parent)
     icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     icons_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     icons_->setResizeMode(QListView::Adjust);
-    icons_->setUniformItemSizes(true);
 
     stack_ = new QStackedWidget(this);
     stack_->addWidget(report_);
@@ -77,11 +118,16 @@ TFileList::TFileList(QWidget* parent)
 
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
+        view->setItemDelegate(new EntryDelegate(view));
+        view->setTextElideMode(Qt::ElideMiddle);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
             emit contextMenuAt(view->viewport()->mapToGlobal(p));
         });
         connect(view, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+        // A double click or Enter on an entry (as the desktop activates items).
+        connect(view, &QAbstractItemView::activated, this,
+                [this](const QModelIndex& index) { emit entryActivated(index.row()); });
         // Drags out of the list and drops onto it are the window's: the views' own item
         // moving is off.
         view->setDragEnabled(false);
@@ -182,6 +228,7 @@ void TFileList::SetViewStyle(ViewStyle style) {
         icons_->setIconSize(QSize(32, 32));
         icons_->setGridSize(QSize(88, 64));
         icons_->setWordWrap(true);
+        icons_->setUniformItemSizes(true);
         break;
     case ViewStyle::SmallIcons:
         icons_->setViewMode(QListView::ListMode);
@@ -189,6 +236,9 @@ void TFileList::SetViewStyle(ViewStyle style) {
         icons_->setWrapping(true);
         icons_->setIconSize(QSize(16, 16));
         icons_->setGridSize(QSize(132, 22));
+        icons_->setWordWrap(false);
+        // Uniform sizes here would cut every name to the width Qt guesses for the first.
+        icons_->setUniformItemSizes(false);
         break;
     case ViewStyle::List:
         icons_->setViewMode(QListView::ListMode);
@@ -196,6 +246,8 @@ void TFileList::SetViewStyle(ViewStyle style) {
         icons_->setWrapping(true);
         icons_->setIconSize(QSize(16, 16));
         icons_->setGridSize(QSize(132, 22));
+        icons_->setWordWrap(false);
+        icons_->setUniformItemSizes(false);
         break;
     }
     icons_->setMovement(QListView::Static);

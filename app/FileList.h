@@ -72,6 +72,8 @@ public:
 signals:
     void contextMenuAt(const QPoint& globalPos);
     void doubleClicked();
+    // The entry at row was activated: a double click, or Enter while it is the current entry.
+    void entryActivated(int row);
     // PC files dropped onto the list from another program (never the list's own drag).
     void filesDropped(const QStringList& paths);
     // A drag out of the list should start now.

@@ -20,6 +20,9 @@ enum PictureIndex : int {
 const QList<QIcon>& ImageList1();
 // The picture at index, or an empty icon outside the list.
 QIcon Picture(int index);
+// The picture at index as this program draws it (where the icon theme has none), with the
+// application's palette at the time it is painted; an empty icon for an index without one.
+QIcon DrawnPicture(int index);
 // A tree node's picture: a closed folder, the open folder while the node is selected.
 QIcon TreeFolderIcon();
 

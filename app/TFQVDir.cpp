@@ -4,12 +4,15 @@
 #include "FileList.h"
 #include "NameConflicts.h"
 #include "Pictures.h"
+#include "PortSelector.h"
+#include "PortWatcher.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
 #include "dialogs/TFCapture.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TFDownLd.h"
 #include "dialogs/TFProperty.h"
+#include "dialogs/TFSendAll.h"
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 #include "dialogs/TWindowPosSave.h"
@@ -21,6 +24,7 @@
 #include "support/Utils.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -128,12 +132,10 @@ void TFQVDir::BuildControls() {
     Label1->setAlignment(Qt::AlignVCenter);
     ToolBar2->addWidget(Label1);
     ToolBar2->addSeparator();
-    ComboBox1 = new QComboBox(ToolBar2);
+    ComboBox1 = new TPortSelector(ToolBar2);
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setEditable(false);
     // Device paths are longer than the names of the original selector's ports.
     ComboBox1->setMinimumWidth(81);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ComboBox1->setToolTip("Select a communications port");
     SetHelpContext(ComboBox1, kContextCommunications);
     ToolBar2->addWidget(ComboBox1);
@@ -207,19 +209,23 @@ void TFQVDir::BuildMenus() {
     Files1->setObjectName("Files1");
     Delete1 = Item(Files1, "Delete1", "&Delete");
     mnuRename2 = Item(Files1, "mnuRename2", "&Rename");
-    Property1 = Item(Files1, "Property1", "P&roperties");
+    // One accelerator letter per item of a menu, so that each letter reaches exactly one.
+    Property1 = Item(Files1, "Property1", "Pr&operties");
     Files1->addSeparator();
-    mnuConnect = Item(Files1, "mnuConnect", "Connect");
+    mnuConnect = Item(Files1, "mnuConnect", "&Connect");
     Files1->addSeparator();
-    mnuPutProject = Item(Files1, "mnuPutProject", "Put Project (Auto-XSERV)");
+    mnuPutProject = Item(Files1, "mnuPutProject", "&Put Project (Auto-XSERV)");
     mnuPutProject->setStatusTip("Send project file using XModem Server");
-    mnuDownLoadServer = Item(Files1, "mnuDownLoadServer", "Download Server (Manual-XRECV)");
-    mnuDownLoadProject = Item(Files1, "mnuDownLoadProject", "Download Project (Manual-XRECV)");
-    mnuDownLoadFile = Item(Files1, "mnuDownLoadFile", "Download File (Manual-XRECV)");
-    mnuUploadFile = Item(Files1, "mnuUploadFile", "Upload File (Manual-XSEND)");
-    mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator Screen");
+    mnuDownLoadServer = Item(Files1, "mnuDownLoadServer", "Download Ser&ver (Manual-XRECV)");
+    mnuDownLoadProject = Item(Files1, "mnuDownLoadProject", "Download Pro&ject (Manual-XRECV)");
+    mnuDownLoadFile = Item(Files1, "mnuDownLoadFile", "Download &File (Manual-XRECV)");
+    mnuUploadFile = Item(Files1, "mnuUploadFile", "&Upload File (Manual-XSEND)");
+    mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator &Screen");
+    // Several calculators at once, each on its own connection; this window's stays as it is.
+    connect(Item(Files1, "mnuSendToAll", "Send to &All Calculators…"), &QAction::triggered, this,
+            [this] { RunCommand(this, [this] { TFSendAll(this, Server->Speed).exec(); }); });
     Files1->addSeparator();
-    Close1 = Item(Files1, "Close1", "Close");
+    Close1 = Item(Files1, "Close1", "C&lose");
     // Shown only once a host program sets its project hooks (Files1Click).
     mnuPutProject->setVisible(false);
     mnuDownLoadProject->setVisible(false);
@@ -248,27 +254,37 @@ void TFQVDir::BuildMenus() {
     View1->addSeparator();
     Refresh1 = Item(View1, "Refresh1", "&Refresh");
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    View1->addSeparator();
+    // The log of every transfer's texts, otherwise out of reach.
+    mnuLog = Item(View1, "mnuLog", "L&og");
+    mnuLog->setShortcut(QKeySequence("Ctrl+L"));
     for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1})
         a->setCheckable(true);
+    // The list shows one style at a time: the styles are one exclusive group of radio items.
+    auto* styles = new QActionGroup(this);
+    styles->setExclusive(true);
+    for (QAction* a : {LargeIcons1, SmallIcons1, List1, Details1})
+        styles->addAction(a);
+    Details1->setChecked(true);
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->setObjectName("Help1");
-    mnuContentsHelp = Item(Help1, "mnuContentsHelp", "Contents and Index");
-    mnuCommHelp = Item(Help1, "mnuCommHelp", "Communications Topic");
+    mnuContentsHelp = Item(Help1, "mnuContentsHelp", "&Contents and Index");
+    mnuCommHelp = Item(Help1, "mnuCommHelp", "Communications &Topic");
     SetHelpContext(mnuCommHelp, kContextCommunications);
-    mnuAbout = Item(Help1, "mnuAbout", "About");
+    mnuAbout = Item(Help1, "mnuAbout", "&About");
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     Delete2 = Item(PopupMenu1, "Delete2", "&Delete");
     mnuRename1 = Item(PopupMenu1, "mnuRename1", "&Rename");
     PopupMenu1->addSeparator();
-    Property2 = Item(PopupMenu1, "Property2", "P&roperties");
+    Property2 = Item(PopupMenu1, "Property2", "Pr&operties");
     PopupMenu1->addSeparator();
     Copy2 = Item(PopupMenu1, "Copy2", "&Copy");
     Pastel2 = Item(PopupMenu1, "Pastel2", "&Paste");
     PopupMenu1->addSeparator();
-    Refresh2 = Item(PopupMenu1, "Refresh2", "&Refresh");
+    Refresh2 = Item(PopupMenu1, "Refresh2", "Re&fresh");
 
     for (QMenu* m : {Files1, Edit1, View1, Help1, PopupMenu1})
         m->installEventFilter(this);
@@ -291,6 +307,7 @@ void TFQVDir::BuildMenus() {
     on(Details1, [this] { ListView1->SetViewStyle(ViewStyle::Report); });
     on(Refresh1, [this] { Timer1Click(); });
     on(Refresh2, [this] { Timer1Click(); });
+    on(mnuLog, [this] { btnLogClick(); });
     on(mnuContentsHelp, [this] { mnuContentsHelpClick(); });
     on(mnuCommHelp, [this] { mnuCommHelpClick(); });
     on(mnuAbout, [this] { mnuAboutClick(); });
@@ -339,6 +356,31 @@ void TFQVDir::BuildMenus() {
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
         RunCommand(this, [this, node] { TreeView1Change(node); });
     });
+    connect(ListView1, &TFileList::entryActivated, this, [this](int row) { OpenEntry(row); });
+
+    // Moving between directories as in a file browser; each move selects a tree node, exactly
+    // as a click on it does.
+    const auto key = [this](const char* name, const QList<QKeySequence>& keys,
+                            Qt::ShortcutContext context, auto go) {
+        auto* a = new QAction(this);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(context);
+        connect(a, &QAction::triggered, this, go);
+        return a;
+    };
+    actGoBack = key("actGoBack", {QKeySequence(Qt::ALT | Qt::Key_Left)}, Qt::WindowShortcut,
+                    [this] { GoBack(); });
+    actGoForward = key("actGoForward", {QKeySequence(Qt::ALT | Qt::Key_Right)}, Qt::WindowShortcut,
+                       [this] { GoForward(); });
+    actGoUp = key("actGoUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, Qt::WindowShortcut,
+                  [this] { GoUp(); });
+    addActions({actGoBack, actGoForward, actGoUp});
+    // Backspace only where it cannot mean deleting a character: in the tree and the list.
+    QAction* backspace = key("actGoUpBackspace", {QKeySequence(Qt::Key_Backspace)},
+                             Qt::WidgetWithChildrenShortcut, [this] { GoUp(); });
+    TreeView1->addAction(backspace);
+    ListView1->addAction(backspace);
 
     auto* f1 = new QAction(this);
     f1->setShortcut(QKeySequence::HelpContents);
@@ -399,6 +441,10 @@ void TFQVDir::FormCreate() {
     SetPortListSeparator("\n");
     const ConnectionSettings settings = LoadConnectionSettings();
     FillPortSelector(settings.port);
+    PortWatcher1 = new TPortWatcher(this);
+    connect(PortWatcher1, &TPortWatcher::portsChanged, this, [this] { RefreshPortList(); });
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { wantedPort_ = ComboBox1->currentText(); });
     RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
 
     PrefixHints();
@@ -406,10 +452,22 @@ void TFQVDir::FormCreate() {
 }
 
 void TFQVDir::FillPortSelector(const QString& storedPort) {
+    wantedPort_ = storedPort;
     const QStringList items = PortSelectorItems();
-    ComboBox1->clear();
-    ComboBox1->addItems(items);
-    ComboBox1->setCurrentIndex(StoredPortIndex(items, storedPort));
+    ComboBox1->SetPorts(items, StoredPortIndex(items, storedPort));
+}
+
+void TFQVDir::RefreshPortList() {
+    // Not in the middle of a command, which may read the selector again.
+    if (busy_) {
+        PortWatcher1->ReportLater();
+        return;
+    }
+    const QStringList items = PortSelectorItems();
+    if (items == ComboBox1->Ports())
+        return;
+    // The port the user chose stays chosen while it exists, and is chosen again when it returns.
+    ComboBox1->SetPorts(items, StoredPortIndex(items, wantedPort_));
 }
 
 void TFQVDir::PrefixHints() {
@@ -487,11 +545,68 @@ void TFQVDir::Inform(const std::string& text, const std::string& caption) {
 }
 
 int TFQVDir::ExecuteStatus(const std::string& caption, bool showCancel) {
-    return StatusDialog->Execute(FromBytes(caption), showCancel);
+    transferRan_ = true;
+    transferError_.clear();
+    const int result = StatusDialog->Execute(FromBytes(caption), showCancel);
+    transferCancelled_ = result == 2;
+    return result;
 }
 
 void TFQVDir::UpdateStatus(const TransferEvent& event) {
+    if (event.Kind == ekError)
+        transferError_ = FromBytes(event.Text);
     StatusDialog->UpdateStatus(event);
+}
+
+QString FailureReason(QString text) {
+    text = text.section('\n', 0, 0).trimmed();
+    if (text.startsWith("Error (") && text.endsWith(')'))
+        text = text.mid(7, text.size() - 8).trimmed();
+    while (text.endsWith('.'))
+        text.chop(1);
+    return text.isEmpty() ? QStringLiteral("the transfer did not complete") : text;
+}
+
+QString ByteCount(qint64 bytes) {
+    // Digits in groups of three, set apart by spaces: 70 005, 1 234 567.
+    QString digits = QString::number(bytes < 0 ? -bytes : bytes);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, ' ');
+    return (bytes < 0 ? "-" : "") + digits + (bytes == 1 ? " byte" : " bytes");
+}
+
+QString ResultText(const QString& verb, const QString& first, std::size_t count, qint64 bytes) {
+    const QString what = count == 1 ? first : QString("%1 files").arg(count);
+    return verb + " " + what + " (" + ByteCount(bytes) + ")";
+}
+
+bool TFQVDir::Transferred(const QString& what, bool serverMode,
+                          const std::function<bool()>& transfer) {
+    transferRan_ = false;
+    transferCancelled_ = false;
+    transferError_.clear();
+    try {
+        if (transfer())
+            return true;
+    } catch (const std::exception& e) {
+        KeepFailure(what + " failed: " + FailureReason(FromBytes(e.what())));
+        throw;
+    }
+    if (!transferRan_ || transferCancelled_) {
+        // A copy's Cancel ends the server's session too: say so, and how to go on.
+        const bool closed = transferRan_ && serverMode && !Connected;
+        KeepFailure(what + (closed ? " cancelled; the connection was closed. Press Connect to "
+                                     "resume."
+                                   : " cancelled."));
+    } else {
+        KeepFailure(what + " failed: " + FailureReason(transferError_));
+    }
+    return false;
+}
+
+void TFQVDir::KeepFailure(const QString& text) {
+    // Set after the command's last status text, so it stays until the next command's first.
+    StatusPanel0->setText(text);
 }
 
 void TFQVDir::Synchronize(const std::function<void()>& fn) {
@@ -552,6 +667,8 @@ void TFQVDir::ConnectSelectedPort() {
         Server->Connect(ComboBox1->currentText().toStdString());
         root_->ClearChildren();
         qDeleteAll(RootNode()->takeChildren());
+        history_.clear();
+        historyAt_ = -1;
     } catch (...) {
         error = std::current_exception();
     }
@@ -573,6 +690,11 @@ void TFQVDir::UpdateConnectionUI() {
         w->setEnabled(Connected);
     for (QAction* a : {Delete1, mnuRename2, Refresh1, Pastel1, Copy1})
         a->setEnabled(Connected);
+    // The right panel says when there is no connection (its free memory would be stale).
+    if (!Connected)
+        StatusPanel1->setText("Disconnected");
+    else if (StatusPanel1->text() == "Disconnected")
+        StatusPanel1->clear();
     if (Connected) {
         ToolButton4->setIcon(Picture(picDisconnect));
         ToolButton4->setText("Disconnect");
@@ -614,7 +736,7 @@ void TFQVDir::ShowLastCommand(const std::string& text) {
 
 void TFQVDir::Files1Click() {
     Property1->setEnabled(ListView1->SelectedCount() > 0);
-    mnuConnect->setText(Connected ? "Disconnect" : "Connect");
+    mnuConnect->setText(Connected ? "Dis&connect" : "&Connect");
     mnuPutProject->setVisible(static_cast<bool>(OnPutProject));
     mnuDownLoadProject->setVisible(static_cast<bool>(OnDownloadProject));
     mnuPutProject->setEnabled(Connected);
@@ -730,9 +852,16 @@ std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
 bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
     BusyScope busy(*this);
     Server->ChangeDir(CurrentPath);
-    for (const OutgoingFile& f : files)
-        if (!Server->GetFile(f.name, FileBytes(f.path), f.size))
+    qint64 bytes = 0;
+    for (const OutgoingFile& f : files) {
+        if (!Transferred("Copy of " + NameText(f.name), true,
+                         [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); }))
             return false;
+        bytes += QFileInfo(f.path).size();
+    }
+    if (!files.empty())
+        ShowLastCommand(ResultText("Received", NameText(files.front().name), files.size(), bytes)
+                            .toStdString());
     return true;
 }
 
@@ -805,10 +934,20 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
         }
     }
     Server->ChangeDir(CurrentPath);
-    for (int i = 0; i < paths.size(); ++i)
-        if (!skip[static_cast<std::size_t>(i)] &&
-            !Server->PutFile(FileBytes(QFileInfo(paths[i]).fileName()), FileBytes(paths[i])))
+    qint64 bytes = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (skip[static_cast<std::size_t>(i)])
+            continue;
+        const QString& path = paths[i];
+        const QString name = QFileInfo(path).fileName();
+        if (!Transferred("Copy of " + name, true,
+                         [&] { return Server->PutFile(FileBytes(name), FileBytes(path)); }))
             return false;
+        bytes += QFileInfo(path).size();
+    }
+    if (!paths.isEmpty())
+        ShowLastCommand(ResultText("Sent", QFileInfo(paths.front()).fileName(), paths.size(), bytes)
+                            .toStdString());
     return true;
 }
 
@@ -1007,13 +1146,19 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
     if (!Server->OpenPort(SelectedPort()))
         return false;
     bool succeeded = false;
+    const QString name = QFileInfo(QFile::decodeName(file.c_str())).fileName();
     {
         // The port is in use: the window shows it as connected while the blocks move.
         ManualScope manual(*this, true);
-        succeeded = Server->SendFileManual(file);
+        succeeded =
+            Transferred("Download of " + name, false, [&] { return Server->SendFileManual(file); });
     }
-    if (succeeded)
+    if (succeeded) {
+        ShowLastCommand(
+            ResultText("Sent", name, 1, QFileInfo(QFile::decodeName(file.c_str())).size())
+                .toStdString());
         Prompt(followUpKind); // only OK is offered; the answer changes nothing
+    }
     return succeeded;
 }
 
@@ -1090,10 +1235,16 @@ void TFQVDir::mnuUploadFileClick() {
         ManualScope manual(*this, true);
         // The object arrives in memory; the file is written only once it is complete, and
         // replaced in one step, so a failed or cancelled receive leaves it as it was.
-        if (Server->ReceiveFileManual(fileName) && !Server->ReceivedData.empty()) {
+        const QString name = QFileInfo(file).fileName();
+        if (Transferred("Upload of " + name, false,
+                        [&] { return Server->ReceiveFileManual(fileName); }) &&
+            !Server->ReceivedData.empty()) {
             std::string data = Server->ReceivedData;
             padded = !FixObjectSize(data);
-            StringToFileAtomic(padded ? Server->ReceivedData : data, fileName);
+            const std::string& kept = padded ? Server->ReceivedData : data;
+            StringToFileAtomic(kept, fileName);
+            ShowLastCommand(
+                ResultText("Received", name, 1, static_cast<qint64>(kept.size())).toStdString());
         }
     }
     if (padded)
@@ -1112,10 +1263,15 @@ void TFQVDir::mnuCaptureScreenClick() {
     std::string stream;
     {
         ManualScope manual(*this, false);
-        stream = Server->CaptureScreen();
+        Transferred("Screen capture", false, [&] {
+            stream = Server->CaptureScreen();
+            return !stream.empty();
+        });
     }
-    if (!stream.empty())
+    if (!stream.empty()) {
+        ShowLastCommand("Screen captured");
         FCapture->ShowScreen(stream);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1128,6 +1284,7 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     if (node) {
         TXPObject* obj = ObjectOf(node);
         CurrentPath = obj->GetPath();
+        RememberVisit(node);
         const TItemList& entries = obj->GetChildren();
         std::vector<TFileList::Entry> rows;
         rows.reserve(entries.size());
@@ -1192,6 +1349,80 @@ void TFQVDir::View1Click() {
         Details1->setChecked(true);
         break;
     }
+}
+
+namespace {
+
+// The texts of the nodes from below the root down to node.
+QStringList NodePath(QTreeWidgetItem* node) {
+    QStringList path;
+    for (; node && node->parent(); node = node->parent())
+        path.prepend(node->text(0));
+    return path;
+}
+
+} // namespace
+
+void TFQVDir::OpenNode(QTreeWidgetItem* node) {
+    if (node && TreeView1->isEnabled() && node != TreeView1->currentItem())
+        TreeView1->setCurrentItem(node);
+}
+
+void TFQVDir::OpenEntry(int row) {
+    if (row < 0 || row >= ListView1->Count() || ListView1->ImageIndex(row) != kindDirectory)
+        return;
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node)
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == ListView1->Caption(row)) {
+            OpenNode(node->child(i));
+            return;
+        }
+}
+
+void TFQVDir::GoUp() {
+    if (QTreeWidgetItem* node = TreeView1->currentItem())
+        OpenNode(node->parent());
+}
+
+void TFQVDir::GoBack() {
+    if (historyAt_ <= 0 || !TreeView1->isEnabled())
+        return;
+    --historyAt_;
+    OpenNode(NodeAt(history_[static_cast<std::size_t>(historyAt_)]));
+}
+
+void TFQVDir::GoForward() {
+    if (historyAt_ + 1 >= static_cast<int>(history_.size()) || !TreeView1->isEnabled())
+        return;
+    ++historyAt_;
+    OpenNode(NodeAt(history_[static_cast<std::size_t>(historyAt_)]));
+}
+
+void TFQVDir::RememberVisit(QTreeWidgetItem* node) {
+    const QStringList path = NodePath(node);
+    // Showing the directory that back or forward just moved to, or showing one again (a
+    // refresh), is no new step.
+    if (historyAt_ >= 0 && history_[static_cast<std::size_t>(historyAt_)] == path)
+        return;
+    history_.resize(static_cast<std::size_t>(historyAt_ + 1));
+    history_.push_back(path);
+    historyAt_ = static_cast<int>(history_.size()) - 1;
+}
+
+QTreeWidgetItem* TFQVDir::NodeAt(const QStringList& path) const {
+    QTreeWidgetItem* node = RootNode();
+    for (const QString& name : path) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; node && i < node->childCount() && !next; ++i)
+            if (node->child(i)->text(0) == name)
+                next = node->child(i);
+        if (!next)
+            break;
+        node = next;
+    }
+    return node;
 }
 
 void TFQVDir::SelectAll1Click() {

@@ -6,6 +6,7 @@
 // through Synchronize, which runs the work on the GUI thread and waits for it.
 #pragma once
 
+#include "PortSelector.h"
 #include "link/ServerHost.h"
 #include "link/XModemServer.h"
 #include "link/XPObject.h"
@@ -39,6 +40,7 @@ class TFProperty;
 class TFileList;
 class THelpViewer;
 class TLogForm;
+class TPortWatcher;
 class TWindowPosSave;
 
 class TFQVDir : public QMainWindow, public ServerHost {
@@ -89,6 +91,14 @@ public:
     void View1Click();
     void SelectAll1Click();
     void InvertSelection1Click();
+    // Opens the list's entry at row when it is a directory (double click, Enter), by selecting
+    // its tree node.
+    void OpenEntry(int row);
+    // The parent of the shown directory (Backspace, Alt+Up); back and forward through the
+    // directories shown since the connect (Alt+Left, Alt+Right).
+    void GoUp();
+    void GoBack();
+    void GoForward();
 
     // --- File commands ---
     // One entry on its way out: the calculator's name, its file in the temporary folder, the
@@ -114,6 +124,14 @@ public:
     void ListView1Edited(int row, const std::string& oldName, const QString& newText);
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
+
+    // Runs one transfer of a command (true when it succeeded). When it fails, is cancelled or
+    // raises, the status bar says so ("Copy of BIG failed: Connection error") until the next
+    // command's first status text; a cancelled copy through the server also says that the
+    // connection was closed and that Connect resumes.
+    bool Transferred(const QString& what, bool serverMode, const std::function<bool()>& transfer);
+    // Puts text into panel 0 of the status bar, where it stays until the next status text.
+    void KeepFailure(const QString& text);
 
     // --- Manual mode: the calculator's own XRECV and XSEND, the screen capture, projects ---
     // Sends file to the calculator's XRECV on the selected port, in 128-byte blocks under the
@@ -179,7 +197,7 @@ public:
     // Controls.
     QToolBar* ToolBar2;
     QLabel* Label1;
-    QComboBox* ComboBox1;
+    TPortSelector* ComboBox1;
     QAction* ToolButton4;
     QPushButton* btnLog;
     QSplitter* Splitter1;
@@ -191,6 +209,8 @@ public:
     QFrame* Panel1;
     QTimer* Timer1;
     TWindowPosSave* WindowPosSave1;
+    // Tells when serial ports come or go; the selector then lists them afresh.
+    TPortWatcher* PortWatcher1;
     TLogForm* LogWindow;
     TFCmStatus* StatusDialog;
     TFProperty* FProperty;
@@ -210,6 +230,8 @@ public:
         *mnuDownLoadProject, *mnuDownLoadFile, *mnuUploadFile, *mnuCaptureScreen, *Close1;
     QAction *Copy1, *Pastel1, *SelectAll1, *InvertSelection1;
     QAction *Toolbar1, *StatusBar1, *LargeIcons1, *SmallIcons1, *List1, *Details1, *Refresh1;
+    QAction* mnuLog;
+    QAction *actGoBack, *actGoForward, *actGoUp;
     QAction *mnuContentsHelp, *mnuCommHelp, *mnuAbout;
     QAction *Delete2, *mnuRename1, *Property2, *Copy2, *Pastel2, *Refresh2;
 
@@ -232,6 +254,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void FillPortSelector(const QString& storedPort);
+    void RefreshPortList();
     void PrefixHints();
     QString RunOpenDialog(const QString& title, const QString& filter);
     QString RunSaveDialog(const QString& title, const QString& filter);
@@ -277,6 +300,22 @@ private:
         bool was_;
     };
     QPoint popupPosition_;
+    // What the last transfer under the status dialog came to: whether one ran, the last error
+    // text it reported, whether the user cancelled it.
+    bool transferRan_ = false;
+    bool transferCancelled_ = false;
+    QString transferError_;
+    // The directories shown since the connect, as the node texts below the root, and the one
+    // shown now; back and forward move along them.
+    std::vector<QStringList> history_;
+    int historyAt_ = -1;
+    void RememberVisit(QTreeWidgetItem* node);
+    // The node for a path of node texts below the root: the deepest one that still exists.
+    QTreeWidgetItem* NodeAt(const QStringList& path) const;
+    // Selects node in the tree, as a click does (nothing while the tree is not in use).
+    void OpenNode(QTreeWidgetItem* node);
+    // The port the user chose (or the stored one): selected whenever the list holds it.
+    QString wantedPort_;
     // Where the file dialogs open: the folder of the last file chosen.
     QString dialogFolder_;
 };
@@ -297,6 +336,14 @@ inline constexpr const char* kQvFileFilter = "QV Files (*.qv)|*.QV|All Files (*.
 // without regard to case there, so a pattern is given as written and in lower case; "*.*",
 // which matches every file there, becomes "*".
 QString QtFileFilter(const QString& filter);
+
+// The reason a failed transfer gives, for the status bar: its first line, without the "Error (...)"
+// wrapping and the final period ("Connection error").
+QString FailureReason(QString text);
+// A byte count in digit groups: "1 byte", "1 234 bytes".
+QString ByteCount(qint64 bytes);
+// What a finished transfer did: "Received NOTE (27 bytes)", "Sent 3 files (1 234 bytes)".
+QString ResultText(const QString& verb, const QString& first, std::size_t count, qint64 bytes);
 
 // The name of the calculator's XModem server library beside the executable.
 inline constexpr const char* kServerLibraryName = "ZIdivU1.qv";

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "MultiPort.h"
 #include "Png.h"
 #include "Settings.h"
 #include "TerminalHost.h"
@@ -31,7 +32,10 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage = R"(Usage: kestrix-cli [OPTIONS] COMMAND [ARGS]
 
 Options:
-  --port PATH|auto   the serial port (default: the window's stored port, else auto)
+  --port PATH|auto   the serial port (default: the window's stored port, else auto);
+                     given more than once, the command runs on every port at once
+  --ports 'GLOB'     every listed port whose name matches GLOB (e.g. /dev/serial/by-id/*)
+  --all              every port that `ports` lists
   --speed BAUD       the line speed (default: the window's stored speed, else 9600)
   --yes | --no       answer the family warning and the manual-mode prompts without asking
   -q, --quiet        print nothing but results and errors
@@ -58,6 +62,10 @@ stands for the byte XX. PC files are named after them, NAME.qv.
   fix FILE [-o OUT]          trim an object file to its true size
   version                    the program's version
 
+With several ports, info, ls, get, put, rm, backup and restore run on all calculators at
+once; get and backup write into DEST/<port>/, restore takes SRC/<port>/ when it exists;
+--json gives one object per port. Exit status 0 only when every port succeeded.
+
 Exit status: 0 success, 1 the operation failed, 2 usage error.
 )";
 
@@ -74,6 +82,9 @@ public:
 
 struct Options {
     std::string port;
+    std::vector<std::string> ports; // every --port, for several calculators at once
+    std::vector<std::string> portGlobs;
+    bool allPorts = false;
     std::string speed;
     Answer answer = Answer::Ask;
     bool quiet = false;
@@ -93,9 +104,15 @@ Options Parse(int argc, char** argv) {
             return std::string(argv[++i]);
         };
         if (a == "--port")
-            o.port = value("--port");
+            o.ports.push_back(o.port = value("--port"));
         else if (a.rfind("--port=", 0) == 0)
-            o.port = a.substr(7);
+            o.ports.push_back(o.port = a.substr(7));
+        else if (a == "--ports")
+            o.portGlobs.push_back(value("--ports"));
+        else if (a.rfind("--ports=", 0) == 0)
+            o.portGlobs.push_back(a.substr(8));
+        else if (a == "--all")
+            o.allPorts = true;
         else if (a == "--speed")
             o.speed = value("--speed");
         else if (a.rfind("--speed=", 0) == 0)
@@ -742,6 +759,23 @@ int Main(int argc, char** argv) {
         options = Parse(argc, argv);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n\n%s", e.what(), kUsage);
+        return 2;
+    }
+    const MultiPortRequest multi{options.ports,
+                                 options.portGlobs,
+                                 options.allPorts,
+                                 options.speed,
+                                 options.answer == Answer::Yes,
+                                 options.quiet,
+                                 options.verbose,
+                                 options.command,
+                                 options.args};
+    if (IsMultiPort(multi) && RunsOnManyPorts(options.command))
+        return RunMultiPort(multi);
+    if (IsMultiPort(multi) && (options.command == "mv" || options.command == "send" ||
+                               options.command == "receive" || options.command == "capture")) {
+        std::fprintf(stderr, "kestrix-cli: %s works on one calculator at a time\n",
+                     options.command.c_str());
         return 2;
     }
     const std::map<std::string, std::function<int(const Options&)>> commands = {

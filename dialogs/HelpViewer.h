@@ -11,9 +11,12 @@
 #include <QUrl>
 #include <QWidget>
 
+class QAction;
 class QHelpEngine;
+class QLineEdit;
 class QTabWidget;
 class QTextBrowser;
+class QToolBar;
 
 namespace kestrix::gui {
 
@@ -51,8 +54,20 @@ public:
     QUrl CurrentPage() const;
     QString CurrentTitle() const;
 
+    // Opens the first page (or says that help is not installed).
+    void OpenHome();
+
     QTextBrowser* Browser;
     QTabWidget* Navigation;
+    QToolBar* ToolBar;
+    QAction* Back;
+    QAction* Forward;
+    QAction* Home;
+    QLineEdit* IndexFilter;
+    QHelpEngine* Engine() const { return engine_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Open(const QUrl& url);

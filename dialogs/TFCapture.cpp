@@ -1,5 +1,6 @@
 #include "TFCapture.h"
 
+#include "Settings.h"
 #include "TWindowPosSave.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace kestrix::gui {
 
@@ -37,8 +41,22 @@ QRect TScreenView::ProportionalRect(const QSize& picture, const QSize& area) {
     return {0, 0, static_cast<int>(w), static_cast<int>(h)};
 }
 
-QRect TScreenView::PictureRect() const {
-    return ProportionalRect(picture_.size(), size());
+QRectF TScreenView::WholeMultipleRect(const QSize& picture, const QSize& area, qreal pixelRatio) {
+    if (picture.isEmpty() || area.isEmpty() || pixelRatio <= 0)
+        return {};
+    // Counted in the screen's own pixels: at a scale of 1.5 a factor of 3 gives each calculator
+    // pixel 3 x 3 screen pixels, where a factor of 2 in the window's units would give some 3
+    // and some 2.
+    const int deviceWidth = static_cast<int>(area.width() * pixelRatio);
+    const int deviceHeight = static_cast<int>(area.height() * pixelRatio);
+    const int factor = std::min(deviceWidth / picture.width(), deviceHeight / picture.height());
+    if (factor < 1)
+        return ProportionalRect(picture, area); // smaller than the picture itself: shrink
+    return {0, 0, picture.width() * factor / pixelRatio, picture.height() * factor / pixelRatio};
+}
+
+QRectF TScreenView::PictureRect() const {
+    return WholeMultipleRect(picture_.size(), size(), devicePixelRatioF());
 }
 
 void TScreenView::paintEvent(QPaintEvent*) {
@@ -47,7 +65,7 @@ void TScreenView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // No smoothing: every calculator pixel stays a sharp block at any size.
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(PictureRect(), picture_);
+    p.drawImage(PictureRect(), picture_, QRectF(picture_.rect()));
 }
 
 TFCapture::TFCapture(QWidget* owner)
@@ -81,7 +99,24 @@ TFCapture::TFCapture(QWidget* owner)
     Margin = 1;
     WindowPosSave1 = new TWindowPosSave(this);
     WindowPosSave1->SubKey = "ScreenCapture";
+    // A window that has never been placed opens beside the main window at its first capture.
+    placed_ = !PositionStore("ScreenCapture").ReadString("Left", "").isEmpty();
     WindowPosSave1->Load(true, true);
+}
+
+QPoint TFCapture::BesidePosition(const QRect& main, const QSize& window, const QRect& screen) {
+    constexpr int gap = 8;
+    QPoint at(main.right() + 1 + gap, main.top());
+    if (at.x() + window.width() > screen.right() + 1) {
+        // No room on the right: the left side, or else the right edge of the screen.
+        at.setX(main.left() - gap - window.width());
+        if (at.x() < screen.left())
+            at.setX(screen.right() + 1 - window.width());
+    }
+    at.setX(std::max(at.x(), screen.left()));
+    at.setY(std::clamp(at.y(), screen.top(),
+                       std::max(screen.top(), screen.bottom() + 1 - window.height())));
+    return at;
 }
 
 QImage TFCapture::DrawScreen(const ScreenImage& screen, int frameWidth, int margin) {
@@ -115,6 +150,14 @@ bool TFCapture::ShowScreen(const std::string& data) {
     const QSize doubled = picture.size() * 2;
     SetPictureAreaSize(doubled);
     QApplication::clipboard()->setImage(picture);
+    if (!placed_) {
+        placed_ = true;
+        if (QWidget* main = parentWidget(); main && main->isVisible()) {
+            const QScreen* screen = main->screen();
+            move(BesidePosition(main->frameGeometry(), frameGeometry().size(),
+                                screen ? screen->availableGeometry() : main->frameGeometry()));
+        }
+    }
     show();
     // A frame or menu bar that the window system settles only on showing may have taken some of
     // the area; give it back.

@@ -24,8 +24,9 @@ namespace kestrix::gui {
 
 class TWindowPosSave;
 
-// Image1: shows its picture scaled to the largest size that fits with the picture's aspect
-// ratio kept, anchored at the top-left corner, each picture pixel a sharp block.
+// Image1: shows its picture at the largest whole multiple of its size that fits (every picture
+// pixel the same number of screen pixels), anchored at the top-left corner, each picture pixel a
+// sharp block. An area smaller than the picture shrinks it with the aspect ratio kept.
 class TScreenView : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +35,11 @@ public:
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
     // Where the picture is drawn within the control (empty while there is no picture).
-    QRect PictureRect() const;
+    QRectF PictureRect() const;
+    // The same for a picture of size picture in an area of size area on a screen of the given
+    // pixel ratio: the largest whole multiple of the picture in screen pixels that fits, or
+    // ProportionalRect when not even the picture's own size fits. In the area's units.
+    static QRectF WholeMultipleRect(const QSize& picture, const QSize& area, qreal pixelRatio);
     // The same for a picture of size picture in an area of size area: the width fills the area
     // unless the height would then overflow, in which case the height does; truncated.
     static QRect ProportionalRect(const QSize& picture, const QSize& area);
@@ -75,6 +80,11 @@ public:
     // Edit > Close: closes the window like its close box.
     void mnuCloseClick();
 
+    // Where a window of size window goes beside the main window's frame main on the screen's
+    // available area: to its right, else to its left, else against the screen's right edge; top
+    // aligned with main, kept on the screen.
+    static QPoint BesidePosition(const QRect& main, const QSize& window, const QRect& screen);
+
     TScreenView* Image1;
     QMenu* Edit1;
     QAction* mnuCopy;
@@ -93,6 +103,8 @@ protected:
 private:
     // Gives the picture area exactly size, whatever size the user had chosen.
     void SetPictureAreaSize(const QSize& size);
+    // Whether the window has a place: stored from an earlier run, or given at its first capture.
+    bool placed_ = false;
 };
 
 } // namespace kestrix::gui

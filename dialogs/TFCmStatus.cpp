@@ -1,5 +1,6 @@
 #include "TFCmStatus.h"
 
+#include "DialogFrame.h"
 #include "TLogForm.h"
 
 #include <QCloseEvent>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,8 +39,9 @@ std::pair<int, int> BarValues(long long position, long long max) {
 TFCmStatus::TFCmStatus(QWidget* parent)
     : QDialog(parent) {
     setObjectName("FCmStatus");
+    SetDialogFrame(this);
     setModal(true);
-    setFixedSize(208, 110);
+    setFixedSize(kDesignedSize);
     move(kStatusDesignedPosition);
 
     Label1 = new QLabel(this);
@@ -73,6 +76,19 @@ TFCmStatus::TFCmStatus(QWidget* parent)
     Timer1->start();
 }
 
+void TFCmStatus::FitTitle() {
+    // The designed 208 pixels hold "Copying " and a short name; a longer title widens the
+    // dialog (up to most of the screen), and the label and the bar widen with it.
+    int width = std::max(kDesignedSize.width(), TitleWidth(this, windowTitle()));
+    if (const QScreen* s = screen())
+        width = std::min(width,
+                         std::max(kDesignedSize.width(), s->availableGeometry().width() * 4 / 5));
+    const int inner = width - (kDesignedSize.width() - 161);
+    Label1->setFixedSize(inner, Label1->height());
+    ProgressBar2->setFixedSize(inner, ProgressBar2->height());
+    setFixedSize(width, kDesignedSize.height());
+}
+
 void TFCmStatus::SetMainWindow(QWidget* mainWindow) {
     gMainWindow = mainWindow;
 }
@@ -85,6 +101,7 @@ QPoint TFCmStatus::CentredOn(const QRect& main, const QSize& dialog) {
 
 int TFCmStatus::Execute(const QString& caption, bool showCancel) {
     setWindowTitle(caption);
+    FitTitle();
     Label1->clear();
     ProgressBar2->setMaximum(1);
     ProgressBar2->setValue(0);

@@ -37,6 +37,9 @@ public:
     QPushButton* BitBtn1;
     QTimer* Timer1;
 
+    // The designed size of the dialog, which a long title widens.
+    static constexpr QSize kDesignedSize{208, 110};
+
 public slots:
     // Esc, the Cancel button and the close box: refused while Cancel is disabled.
     void reject() override;
@@ -44,6 +47,10 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Widens the dialog so that its title can be read whole.
+    void FitTitle();
 };
 
 // Where the dialog goes when no main window is known.

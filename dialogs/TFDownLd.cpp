@@ -1,5 +1,6 @@
 #include "TFDownLd.h"
 
+#include "DialogFrame.h"
 #include "TFCmStatus.h"
 #include "TLogForm.h"
 #include "support/PromptTexts.h"
@@ -22,11 +23,12 @@ namespace {
 QPointer<QWidget> gMainWindow;
 
 // The check mark of the OK button: green, and grey for the disabled state.
-QPixmap CheckMark(const QColor& colour) {
-    QPixmap mark(16, 16);
+QPixmap CheckMark(const QColor& colour, int size) {
+    QPixmap mark(size, size);
     mark.fill(Qt::transparent);
     QPainter p(&mark);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
     QPainterPath tick;
     tick.moveTo(2.5, 8.5);
     tick.lineTo(6.5, 12.5);
@@ -54,8 +56,11 @@ QSize MemoSizeFor(const QPlainTextEdit& memo) {
 
 QIcon OkIcon() {
     QIcon icon;
-    icon.addPixmap(CheckMark(QColor(0x1e, 0x8c, 0x2a)), QIcon::Normal);
-    icon.addPixmap(CheckMark(QColor(0x9a, 0x9a, 0x9a)), QIcon::Disabled);
+    // Drawn for the sizes a scaled desktop asks for too, so that it stays sharp there.
+    for (int size : {16, 24, 32, 48}) {
+        icon.addPixmap(CheckMark(QColor(0x1e, 0x8c, 0x2a), size), QIcon::Normal);
+        icon.addPixmap(CheckMark(QColor(0x9a, 0x9a, 0x9a), size), QIcon::Disabled);
+    }
     return icon;
 }
 
@@ -65,6 +70,7 @@ TFDownLd::TFDownLd(QWidget* owner)
     : QDialog(owner) {
     setObjectName("FDownLd");
     setWindowTitle("Set the Calculator");
+    SetDialogFrame(this);
     setModal(true);
     move(kDownLdDesignedPosition);
 
@@ -100,7 +106,8 @@ TFDownLd::TFDownLd(QWidget* owner)
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(kDownLdClientSize.expandedTo(QSize(8 + text.width(), buttonsTop + 25 + 7)));
+    setFixedSize(kDownLdClientSize.expandedTo(
+        QSize(std::max(8 + text.width(), TitleWidth(this, windowTitle())), buttonsTop + 25 + 7)));
 
     okDesignedLeft_ = btnOK->x();
 }

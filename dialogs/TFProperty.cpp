@@ -1,5 +1,6 @@
 #include "TFProperty.h"
 
+#include "DialogFrame.h"
 #include "Settings.h"
 #include "TFCmStatus.h"
 
@@ -53,6 +54,7 @@ TFProperty::TFProperty(QWidget* parent)
     : QDialog(parent) {
     setObjectName("FProperty");
     setWindowTitle("Properties");
+    SetDialogFrame(this);
     setModal(true);
 
     // The labels' column keeps its designed width unless the desktop's font needs more; the
@@ -60,7 +62,8 @@ TFProperty::TFProperty(QWidget* parent)
     constexpr int column = 168;
     const char* const timeCaption = "Estimated download time";
     const int columnWidth = std::max(155, QFontMetrics(font()).horizontalAdvance(timeCaption) + 6);
-    const int width = std::max(kPropertyClientSize.width(), column + columnWidth + 8);
+    const int width = std::max(
+        {kPropertyClientSize.width(), column + columnWidth + 8, TitleWidth(this, windowTitle())});
     setFixedSize(width, kPropertyClientSize.height());
 
     Label(this, "Label1", "File name(s)", {8, 6, 150, 16});

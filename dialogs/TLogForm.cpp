@@ -2,8 +2,19 @@
 
 #include "TWindowPosSave.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace kestrix::gui {
@@ -21,20 +32,72 @@ QString DisplayText(const std::string& text) {
     return s;
 }
 
+QString TLogForm::StampedLine(const QTime& time, const QString& text) {
+    const QString stamp = time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ");
+    QString line = stamp + text;
+    // The rest of a several-line text (the progress texts have three) stays in the text's
+    // column, so the stamps read as one column.
+    line.replace('\n', '\n' + QString(stamp.size(), ' '));
+    return line;
+}
+
 TLogForm::TLogForm(QWidget* owner)
     : QWidget(owner, Qt::Window) {
     setObjectName("LogForm");
-    setWindowTitle("LogForm");
+    setWindowTitle("Log");
     resize(329, 366);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFont(QFont("Monospace"));
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    btnCopy = new QPushButton("&Copy", this);
+    btnCopy->setObjectName("btnCopy");
+    btnCopy->setToolTip("Copy the selected lines, or all lines when none are selected");
+    btnSave = new QPushButton("&Save As...", this);
+    btnSave->setObjectName("btnSave");
+    btnSave->setToolTip("Save the log to a text file");
+    btnClose = new QPushButton("C&lose", this);
+    btnClose->setObjectName("btnClose");
+    connect(btnCopy, &QPushButton::clicked, this, &TLogForm::CopyClick);
+    connect(btnSave, &QPushButton::clicked, this, &TLogForm::SaveClick);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    auto* save = new QAction(this);
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &TLogForm::SaveClick);
+    addAction(save);
+    auto* close = new QAction(this);
+    close->setShortcut(Qt::Key_Escape);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 6, 6, 6);
+    buttons->addWidget(btnCopy);
+    buttons->addWidget(btnSave);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Memo1);
+    layout->setSpacing(0);
+    layout->addWidget(Memo1, 1);
+    layout->addLayout(buttons);
+
+    SaveDialog = [this] {
+        QFileDialog dialog(this, "Save Log As", QDir::homePath());
+        dialog.setObjectName("SaveLogDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({"Text Files (*.txt)", "All Files (*)"});
+        dialog.setDefaultSuffix("txt");
+        dialog.selectFile("kestrix-log.txt");
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
 
     WindowPosSave1 = new TWindowPosSave(this);
     WindowPosSave1->SubKey = "LogForm";
@@ -50,11 +113,46 @@ TLogForm::~TLogForm() {
 void TLogForm::AppendLine(const std::string& text) {
     const QString line = DisplayText(text);
     entries_ << line;
-    Memo1->appendPlainText(line);
+    shown_ << StampedLine(QTime::currentTime(), line);
+    Memo1->appendPlainText(shown_.back());
 }
 
 QStringList TLogForm::Lines() const {
     return entries_;
+}
+
+QString TLogForm::Text() const {
+    QString text;
+    for (const QString& line : shown_)
+        text += line + '\n';
+    return text;
+}
+
+void TLogForm::CopyClick() {
+    QString text = Memo1->textCursor().selectedText();
+    // The document separates selected paragraphs with U+2029.
+    text.replace(QChar::ParagraphSeparator, '\n');
+    QApplication::clipboard()->setText(text.isEmpty() ? Text() : text);
+}
+
+bool TLogForm::SaveTo(const QString& path, QString* error) const {
+    QSaveFile file(path);
+    const QByteArray data = Text().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TLogForm::SaveClick() {
+    const QString path = SaveDialog ? SaveDialog() : QString();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveTo(path, &error))
+        QMessageBox::warning(this, "Log", "Cannot save the log to\n" + path + "\n\n" + error);
 }
 
 } // namespace kestrix::gui

@@ -1,13 +1,18 @@
 // TLogForm: the log window. Every text a transfer reports is appended here, for the life of the
-// program; nothing clears it. The main window creates the one instance at start and keeps it
-// hidden until the user asks for it.
+// program; nothing clears it. Each line carries the time it arrived. The user can copy the lines
+// (the selection, or everything when nothing is selected) and save them to a text file. The
+// main window creates the one instance at start and keeps it hidden until the user asks for it
+// (View > Log).
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QPlainTextEdit;
+class QPushButton;
 
 namespace kestrix::gui {
 
@@ -19,16 +24,38 @@ public:
     explicit TLogForm(QWidget* owner);
     ~TLogForm() override;
 
-    // Appends text as one new line (an empty text adds an empty line).
+    // Appends text as one new line (an empty text adds an empty line), stamped with the time.
     void AppendLine(const std::string& text);
     // The appended texts, one per AppendLine (a text may hold several display lines).
     QStringList Lines() const;
+    // What the window shows: every text behind its time stamp, a continued line indented to
+    // the text's column.
+    QString Text() const;
+
+    // Copy: the selected lines, or all of them when nothing is selected, to the clipboard.
+    void CopyClick();
+    // Save As: asks for a file (SaveDialog) and writes Text() there.
+    void SaveClick();
+    // Writes Text() to path in one step (an existing file is replaced only once the new one is
+    // complete); false, with the reason in *error, when it cannot.
+    bool SaveTo(const QString& path, QString* error = nullptr) const;
+
+    // Asks for the file to save to; "" when the user cancelled. Defaults to QFileDialog; tests
+    // replace it.
+    std::function<QString()> SaveDialog;
+
+    // The line as the window shows it: "HH:mm:ss.zzz  text", continued lines indented.
+    static QString StampedLine(const QTime& time, const QString& text);
 
     QPlainTextEdit* Memo1;
+    QPushButton* btnCopy;
+    QPushButton* btnSave;
+    QPushButton* btnClose;
     TWindowPosSave* WindowPosSave1;
 
 private:
     QStringList entries_;
+    QStringList shown_;
 };
 
 // The one log window, while it exists; the status dialog writes through it.

@@ -1,5 +1,6 @@
 #include "TURLForm.h"
 
+#include "DialogFrame.h"
 #include "TFCmStatus.h"
 #include "support/Utils.h"
 
@@ -7,6 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace kestrix::gui {
 namespace {
@@ -27,22 +31,17 @@ TURLForm::TURLForm(QWidget* owner)
     : QDialog(owner) {
     setObjectName("URLForm");
     setWindowTitle("Ombrel connectivity kit");
-    setFixedSize(326, 237);
+    SetDialogFrame(this);
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
-    Image1->setGeometry(0, 0, 329, 209);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(Artwork());
 
     VersionLabel1 = new TVersionLabel(this);
     VersionLabel1->setObjectName("VersionLabel1");
-    VersionLabel1->setGeometry(6, 215, 145, 17);
     VersionLabel1->SetCaption(" ");
 
     FPUrlLabel1 = new QLabel(this);
     FPUrlLabel1->setObjectName("FPUrlLabel1");
-    FPUrlLabel1->setGeometry(151, 215, 169, 17);
     FPUrlLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FPUrlLabel1->setTextFormat(Qt::RichText);
     FPUrlLabel1->setText(QStringLiteral("<a href=\"%1\">Kestrix on the web</a>").arg(kMakerUrl));
@@ -50,6 +49,25 @@ TURLForm::TURLForm(QWidget* owner)
     FPUrlLabel1->setTextInteractionFlags(Qt::TextBrowserInteraction);
     FPUrlLabel1->setCursor(Qt::PointingHandCursor);
     FPUrlLabel1->setToolTip(QString::fromLatin1(kMakerUrl));
+
+    btnClose = new QPushButton("Close", this);
+    btnClose->setObjectName("btnClose");
+    btnClose->setDefault(true);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    Arrange(kAboutClientSize.width());
+}
+
+void TURLForm::Arrange(int width) {
+    // The designed box, with a row for the Close button below; wider when the title needs it,
+    // the artwork then drawn for the wider picture.
+    constexpr int buttonRow = 35;
+    setFixedSize(width, kAboutClientSize.height() + buttonRow);
+    Image1->setGeometry(0, 0, width + 3, 209);
+    Image1->setPixmap(Artwork(Image1->size(), devicePixelRatioF()));
+    VersionLabel1->setGeometry(6, 215, 145, 17);
+    FPUrlLabel1->setGeometry(width - 175, 215, 169, 17);
+    btnClose->setGeometry(width - 83, kAboutClientSize.height() + 4, 75, 25);
 }
 
 void TURLForm::SetMainWindow(QWidget* mainWindow) {
@@ -59,20 +77,27 @@ void TURLForm::SetMainWindow(QWidget* mainWindow) {
 void TURLForm::showEvent(QShowEvent* event) {
     if (gMainWindow) {
         setWindowTitle(gMainWindow->windowTitle());
+        Arrange(std::max(kAboutClientSize.width(), TitleWidth(this, windowTitle())));
         move(TFCmStatus::CentredOn(gMainWindow->frameGeometry(), frameGeometry().size()));
     }
     QDialog::showEvent(event);
 }
 
-QPixmap TURLForm::Artwork() {
-    QPixmap art(320, 200);
+QPixmap TURLForm::Artwork(const QSize& size, qreal pixelRatio) {
+    QPixmap art(size * pixelRatio);
+    art.setDevicePixelRatio(pixelRatio);
     QPainter p(&art);
     p.setRenderHint(QPainter::Antialiasing);
 
-    QLinearGradient sky(0, 0, 0, 200);
+    QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0, QColor(0x1c, 0x3d, 0x5a));
     sky.setColorAt(1, QColor(0x3a, 0x7c, 0xa5));
-    p.fillRect(art.rect(), sky);
+    p.fillRect(QRect(QPoint(0, 0), size), sky);
+    // The scene is drawn on 320 x 200 units, scaled to the picture's height and centred across
+    // its width, drawn at the screen's own resolution.
+    const qreal scale = size.height() / 200.0;
+    p.translate((size.width() - 320 * scale) / 2, 0);
+    p.scale(scale, scale);
 
     // A calculator on the right, joined by its cable to the name of the kit.
     p.setPen(Qt::NoPen);

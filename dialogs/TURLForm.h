@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QLabel>
 
+class QPushButton;
+
 namespace kestrix::gui {
 
 // A label that shows its caption followed by the program's version text; Caption() returns
@@ -29,15 +31,24 @@ public:
 
     // The window whose caption and position the box takes; shared by every About box.
     static void SetMainWindow(QWidget* mainWindow);
-    // The artwork: 320 x 200 pixels, drawn here.
-    static QPixmap Artwork();
+    // The artwork, drawn here on 320 x 200 units, for a picture of size (in the window's units)
+    // on a screen of the given pixel ratio.
+    static QPixmap Artwork(const QSize& size = {320, 200}, qreal pixelRatio = 1);
 
     QLabel* Image1;
     TVersionLabel* VersionLabel1;
     QLabel* FPUrlLabel1;
+    QPushButton* btnClose;
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Sizes the box to width and lays out its controls.
+    void Arrange(int width);
 };
+
+// The box's designed client area, without the row of its Close button.
+inline constexpr QSize kAboutClientSize{326, 237};
 
 } // namespace kestrix::gui

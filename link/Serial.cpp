@@ -15,6 +15,7 @@
 #include <fstream>
 #include <grp.h>
 #include <linux/serial.h>
+#include <mutex>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -46,6 +47,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::mutex gSeparatorMutex;
 std::string gSeparator;
 thread_local std::string tLastOpenFailure;
 
@@ -262,18 +264,30 @@ std::vector<std::string> SystemPorts() {
     return names;
 }
 
-} // namespace
-
-void SetPortListSeparator(const std::string& separator) {
-    gSeparator = separator;
+// One entry of KESTRIX_EXTRA_PORTS: a folder stands for the devices in it (terminals, or links
+// to them, such as a folder of emulators' pseudo-terminals), by name; any other path is a port
+// as it stands, whether or not it exists yet.
+std::vector<std::string> ExtraPorts(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec))
+        return {path};
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+        std::error_code sec;
+        if (std::filesystem::is_character_file(entry.path(), sec)) // follows links
+            names.push_back(entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-std::string ListComPorts() {
+// Every port of the machine, then the extra ports, each followed by separator.
+std::string PortList(const std::string& separator) {
     std::string result;
     const char* onlyExtra = std::getenv("KESTRIX_NO_SYSTEM_PORTS");
     if (!onlyExtra || !*onlyExtra || std::string_view(onlyExtra) == "0")
         for (const auto& name : SystemPorts())
-            result += name + gSeparator;
+            result += name + separator;
 
     if (const char* extra = std::getenv("KESTRIX_EXTRA_PORTS")) {
         std::string_view list(extra);
@@ -281,7 +295,8 @@ std::string ListComPorts() {
             const size_t colon = list.find(':');
             const std::string_view path = list.substr(0, colon);
             if (!path.empty())
-                result += std::string(path) + gSeparator;
+                for (const auto& name : ExtraPorts(std::string(path)))
+                    result += name + separator;
             if (colon == std::string_view::npos)
                 break;
             list.remove_prefix(colon + 1);
@@ -290,11 +305,26 @@ std::string ListComPorts() {
     return result;
 }
 
+} // namespace
+
+void SetPortListSeparator(const std::string& separator) {
+    std::lock_guard lock(gSeparatorMutex);
+    gSeparator = separator;
+}
+
+std::string ListComPorts() {
+    std::string separator;
+    {
+        std::lock_guard lock(gSeparatorMutex);
+        separator = gSeparator;
+    }
+    return PortList(separator);
+}
+
 std::vector<std::string> SortedComPorts() {
-    const std::string saved = gSeparator;
-    gSeparator = "\n";
-    const std::string list = ListComPorts();
-    gSeparator = saved;
+    // Its own separator: the module's one stays as its users set it, and several connections
+    // may list the ports at once.
+    const std::string list = PortList("\n");
     std::vector<std::string> names;
     size_t from = 0;
     for (size_t nl; (nl = list.find('\n', from)) != std::string::npos; from = nl + 1)

@@ -33,7 +33,8 @@ inline constexpr PortHandle kNoPort = nullptr; // no device open; ClosePort igno
 // Port listing. ListComPorts returns every serial device of the machine, each followed by the
 // separator (empty at start): the devices sysfs knows (/sys/class/tty/*/device, skipping 8250
 // ports without a UART), each named by its stable /dev/serial/by-id link when it has one, then
-// the paths of the colon-separated environment variable KESTRIX_EXTRA_PORTS. Names are device
+// the paths of the colon-separated environment variable KESTRIX_EXTRA_PORTS (a path that is a
+// folder stands for the character devices in it, or links to them, by name). Names are device
 // paths, returned unsorted; an empty result means there are none. KESTRIX_NO_SYSTEM_PORTS=1
 // leaves out the machine's own devices (the simulator's demo and the tests use it).
 void SetPortListSeparator(const std::string& separator);

@@ -30,6 +30,13 @@ constexpr size_t kMaxReplyData = 10000;
 
 } // namespace
 
+std::string NoAnswerDetail(const std::string& port, const std::string& speed) {
+    return "The port " + port +
+           " opened, but no calculator answered on it. Start the XModem server on the "
+           "calculator (its XSRVR menu), check that the calculator's I/O speed is " +
+           speed + " baud, and connect again.";
+}
+
 std::string NormalizePortName(const std::string& port) {
     return EqualsIgnoringCase(port, "auto") ? std::string("AUTO") : port;
 }
@@ -81,15 +88,22 @@ void TXModemServer::Connect(const std::string& port) {
     if (PortName.empty() || Speed.empty())
         return;
     std::string detail;
+    bool silent = false;
     try {
         OpenSelectedPort(detail);
+        silent = true;
         SendCommand(kCmdVersion);
         DeviceVersion = ReceivePacket(500);
+        silent = false;
         host_.SetHomeCaption("");
         host_.SetRomRevision("");
         ReportStatus("Device connected on " + PortName);
         Identify();
     } catch (const KestrixError&) {
+        // The device opened, so cable and permissions are not the question; the calculator's
+        // end is.
+        if (silent && detail.empty())
+            detail = NoAnswerDetail(PortName, Speed);
         PortName.clear();
         throw KestrixError("Error (" + std::string(kOpenFailedText) + port + ")", detail);
     }

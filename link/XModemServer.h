@@ -151,6 +151,10 @@ std::string ReadFileHeader(const std::string& pcFile);
 // "AUTO" for any spelling of auto; any other name unchanged (device paths are case-sensitive).
 std::string NormalizePortName(const std::string& port);
 
+// The explanation of a failed connect on a port that opened but where no calculator answered
+// the version request.
+std::string NoAnswerDetail(const std::string& port, const std::string& speed);
+
 // The speed text as a positive decimal number; raises KestrixError otherwise.
 int ParseSpeed(const std::string& speed);
 

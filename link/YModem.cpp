@@ -106,10 +106,13 @@ TBlockThread::~TBlockThread() {
 }
 
 void TBlockThread::Start(std::function<void(std::stop_token)> run) {
-    thread_ = std::jthread([this, run = std::move(run)](std::stop_token stop) {
-        run(stop);
-        finished_.store(true, std::memory_order_release);
-    });
+    // A broken line seen by this thread is its creator's connection lost.
+    thread_ = std::jthread(
+        [this, run = std::move(run), lost = ConnectionLostHandler()](std::stop_token stop) {
+            SetConnectionLostHandler(lost);
+            run(stop);
+            finished_.store(true, std::memory_order_release);
+        });
 }
 
 void TBlockThread::RequestStop() {

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev
     lrzsz socat
-    xvfb xdotool
+    xvfb xdotool openbox
     clang libclang-rt-14-dev clang-format
 )
 

@@ -54,6 +54,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (option == "--link") {
             o.link = arg();
+        } else if (option == "--count") {
+            o.count = Number<int>(option, arg());
+            if (o.count < 1 || o.count > 256)
+                throw std::invalid_argument("--count must be 1 to 256");
         } else if (option == "--control") {
             o.control = true;
         } else if (option == "--family") {
@@ -123,6 +127,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option " + option + " (see --help)");
         }
     }
+    if (o.count > 1 && o.control)
+        throw std::invalid_argument("--control drives one calculator: not with --count");
     if (!romGiven)
         o.rom = o.family == Family::T2 ? "1.24" : "R";
     return o;
@@ -133,6 +139,8 @@ std::string HelpText() {
 A simulated calculator running its XModem server on a pseudo-terminal.
 
   --link PATH           publish the pty's slave as the symlink PATH (a stale link is replaced)
+  --count N             start N independent calculators on PATH-1 ... PATH-N (--log FILE
+                        and --dump-tree DIR get the same suffix); each prints its ready line
   --control             read manual-mode commands from stdin, one per line:
                         xrecv NAME | xsend NAME | screen A|B | server | quit
   --family T1|T2        calculator family (default T1)

@@ -12,6 +12,7 @@ namespace qvsim {
 
 struct Options {
     std::string link;           // --link PATH: symlink to the pty's slave
+    int count = 1;              // --count N: N calculators on PATH-1 ... PATH-N
     bool control = false;       // --control: manual-mode commands on stdin
     Family family = Family::T1; // --family T1|T2
     std::string rom;            // --rom TEXT (default R for T1, 1.24 for T2)

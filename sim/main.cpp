@@ -36,6 +36,10 @@
 //   manual xrecv NAME, manual xsend NAME, manual screen A
 //   info TEXT             anything else worth knowing (a give-up, a fault that fired)
 //
+// --count N forks N such calculators, each on PATH-1 ... PATH-N with its own log and dump;
+// SIGTERM or SIGINT to the first process stops them all, and it exits when all have ended
+// (status 0 only when every one ended with 0).
+//
 // Exit status: 0 after quit, end of the control input, SIGTERM/SIGINT or --vanish-after;
 // 2 for a bad command line; 1 for any other failure. The link is removed on every exit and
 // --dump-tree writes the memory out on every exit.
@@ -44,11 +48,14 @@
 #include "sim/Screen.h"
 #include "sim/Tree.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,6 +78,89 @@ void WritePattern(const qvsim::Options& o) {
     out.write(image.data(), static_cast<std::streamsize>(image.size()));
     if (!out)
         throw std::runtime_error("cannot write " + o.writePattern);
+}
+
+// Starts options.count calculators as child processes and waits for them; a stop signal
+// reaches every child.
+int RunMany(const qvsim::Options& options, int (*runOne)(const qvsim::Options&)) {
+    std::fflush(stdout);
+    std::vector<pid_t> children;
+    for (int i = 1; i <= options.count; ++i) {
+        qvsim::Options one = options;
+        one.count = 1;
+        const std::string suffix = "-" + std::to_string(i);
+        one.link += suffix;
+        if (!one.log.empty())
+            one.log += suffix;
+        if (!one.dumpTree.empty())
+            one.dumpTree += suffix;
+        one.seed += static_cast<std::uint64_t>(i - 1);
+        const pid_t pid = ::fork();
+        if (pid == 0)
+            ::_exit(runOne(one));
+        if (pid < 0) {
+            std::perror("qvsim: fork");
+            for (pid_t child : children)
+                ::kill(child, SIGTERM);
+            break;
+        }
+        children.push_back(pid);
+    }
+    int result = children.size() == static_cast<size_t>(options.count) ? 0 : 1;
+    bool forwarded = false;
+    size_t left = children.size();
+    while (left > 0) {
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid > 0) {
+            --left;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                result = 1;
+        } else if (pid == 0 || errno == EINTR) {
+            if (qvsim::Pty::stopSignal && !forwarded) {
+                for (pid_t child : children)
+                    ::kill(child, SIGTERM);
+                forwarded = true;
+            }
+            ::usleep(50000);
+        } else {
+            break;
+        }
+    }
+    return result;
+}
+
+int RunOne(const qvsim::Options& options) {
+    qvsim::Pty pty;
+    try {
+        qvsim::EventLog log;
+        if (!options.log.empty())
+            log.Open(options.log);
+        const char revision = options.rom.empty() ? 'R' : options.rom[0];
+        auto home = options.tree.empty() ? qvsim::BuildDemoTree(options.family, revision)
+                                         : qvsim::LoadTree(options.tree);
+        qvsim::Calculator calculator(options, pty, log, home);
+        if (options.control)
+            pty.SetControlFd(STDIN_FILENO);
+        pty.SetBaud(options.baud);
+        const std::string slave = pty.Open(options.link);
+        std::printf("qvsim: ready %s -> %s\n", options.link.c_str(), slave.c_str());
+        std::fflush(stdout);
+
+        try {
+            calculator.Run();
+        } catch (const qvsim::StopRequested&) {
+        } catch (const qvsim::VanishRequested&) {
+        }
+        pty.Close();
+        if (!options.dumpTree.empty())
+            qvsim::DumpTree(*calculator.Eval().Home(), options.dumpTree);
+        return 0;
+    } catch (const std::exception& e) {
+        pty.Close();
+        std::cerr << "qvsim: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 } // namespace
@@ -104,34 +194,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    qvsim::Pty pty;
-    try {
-        qvsim::EventLog log;
-        if (!options.log.empty())
-            log.Open(options.log);
-        const char revision = options.rom.empty() ? 'R' : options.rom[0];
-        auto home = options.tree.empty() ? qvsim::BuildDemoTree(options.family, revision)
-                                         : qvsim::LoadTree(options.tree);
-        qvsim::Calculator calculator(options, pty, log, home);
-        if (options.control)
-            pty.SetControlFd(STDIN_FILENO);
-        pty.SetBaud(options.baud);
-        const std::string slave = pty.Open(options.link);
-        std::printf("qvsim: ready %s -> %s\n", options.link.c_str(), slave.c_str());
-        std::fflush(stdout);
-
-        try {
-            calculator.Run();
-        } catch (const qvsim::StopRequested&) {
-        } catch (const qvsim::VanishRequested&) {
-        }
-        pty.Close();
-        if (!options.dumpTree.empty())
-            qvsim::DumpTree(*calculator.Eval().Home(), options.dumpTree);
-        return 0;
-    } catch (const std::exception& e) {
-        pty.Close();
-        std::cerr << "qvsim: " << e.what() << "\n";
-        return 1;
-    }
+    if (options.count > 1)
+        return RunMany(options, RunOne);
+    return RunOne(options);
 }

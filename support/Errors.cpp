@@ -1,11 +1,8 @@
 #include "Errors.h"
 
-#include <mutex>
-
 namespace kestrix {
 namespace {
-std::mutex gHandlerMutex;
-std::function<void()> gConnectionLost;
+thread_local std::function<void()> tConnectionLost;
 } // namespace
 
 ConnectionError::ConnectionError()
@@ -16,20 +13,20 @@ void RaiseError(const std::string& text) {
 }
 
 void RaiseConnectionError() {
-    std::function<void()> handler;
-    {
-        std::lock_guard lock(gHandlerMutex);
-        handler = gConnectionLost;
-    }
+    // A copy: the handler may install another one while it runs.
+    const std::function<void()> handler = tConnectionLost;
     if (handler)
         handler();
     throw ConnectionError();
 }
 
 std::function<void()> SetConnectionLostHandler(std::function<void()> handler) {
-    std::lock_guard lock(gHandlerMutex);
-    std::swap(gConnectionLost, handler);
+    std::swap(tConnectionLost, handler);
     return handler;
+}
+
+std::function<void()> ConnectionLostHandler() {
+    return tConnectionLost;
 }
 
 } // namespace kestrix

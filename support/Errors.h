@@ -37,8 +37,13 @@ inline constexpr const char* kConnectionErrorText =
 // on the host's main thread) and then throws ConnectionError on the calling thread.
 [[noreturn]] void RaiseConnectionError();
 
-// Installs the handler that RaiseConnectionError calls before it throws; an empty function
-// removes it. The handler may be called from any thread. Returns the previous handler.
+// Installs, for the calling thread, the handler that RaiseConnectionError calls before it
+// throws; an empty function removes it. Returns the thread's previous handler. Each connection
+// lives on one thread and installs its own handler there, so with several connections on
+// several threads a broken line marks only its own connection lost; a transfer thread takes
+// over the handler of the thread that started it (ConnectionLostHandler()).
 std::function<void()> SetConnectionLostHandler(std::function<void()> handler);
+// The calling thread's handler.
+std::function<void()> ConnectionLostHandler();
 
 } // namespace kestrix

@@ -61,6 +61,11 @@ QStringList Items(const QComboBox* box) {
     return items;
 }
 
+// A menu item's caption as the user reads it, without the accelerator's marker.
+QString Caption(const QAction* a) {
+    return a->text().remove('&');
+}
+
 QStringList TreeChildren(const QTreeWidgetItem* node) {
     QStringList names;
     for (int i = 0; i < node->childCount(); ++i)
@@ -112,7 +117,7 @@ TEST_F(Window, FirstStartOffersAutoAndTheSortedPortsDisconnected) {
     EXPECT_TRUE(w->Panel1->isHidden());
 
     w->Files1Click();
-    EXPECT_EQ(w->mnuConnect->text(), "Connect");
+    EXPECT_EQ(Caption(w->mnuConnect), "Connect");
     EXPECT_FALSE(w->Property1->isEnabled());
     EXPECT_FALSE(w->mnuPutProject->isVisible());
     EXPECT_FALSE(w->mnuDownLoadProject->isVisible());
@@ -233,7 +238,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_GT(w->StatusPanel1->text().size(), 10);
 
     w->Files1Click();
-    EXPECT_EQ(w->mnuConnect->text(), "Disconnect");
+    EXPECT_EQ(Caption(w->mnuConnect), "Disconnect");
     for (QAction* a : {w->mnuDownLoadServer, w->mnuDownLoadFile, w->mnuUploadFile,
                        w->mnuCaptureScreen, w->mnuDownLoadProject})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
@@ -258,7 +263,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_FALSE(w->TreeView1->isEnabled());
     EXPECT_EQ(w->ListView1->Count(), static_cast<int>(root->Children.size()));
     w->Files1Click();
-    EXPECT_EQ(w->mnuConnect->text(), "Connect");
+    EXPECT_EQ(Caption(w->mnuConnect), "Connect");
     EXPECT_TRUE(w->mnuCaptureScreen->isEnabled());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
@@ -312,12 +317,14 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     EXPECT_EQ(w->ListView1->Count(), shown.size());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 
-    // A double click changes nothing and sends nothing.
+    // A double click on a variable changes nothing and sends nothing (one on a directory opens
+    // it: see test_daily).
     const auto commands = sim.LogLines("cmd ").size();
     const int rows = w->ListView1->Count();
-    emit w->ListView1->doubleClicked();
+    emit w->ListView1->entryActivated(static_cast<int>(shown.indexOf("README")));
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
     EXPECT_EQ(w->ListView1->Count(), rows);
+    EXPECT_EQ(w->TreeView1->currentItem(), games);
 }
 
 TEST_F(Window, TransferThreadEventsReachTheStatusDialogAndTheLog) {

@@ -105,10 +105,27 @@ TEST(Connect, SilentCalculatorAndBadSpeedFailWithTheConnectMessage) {
     const std::string expected =
         "Error (The connectivity kit is unable to open the communication com :" + silent.Port() +
         ")";
+    const auto detail = [&](const std::string& port) {
+        try {
+            server.Connect(port);
+        } catch (const KestrixError& e) {
+            return e.Detail();
+        }
+        return std::string("no error");
+    };
     EXPECT_EQ(ErrorText([&] { server.Connect(silent.Port()); }), expected);
     EXPECT_FALSE(server.IsOpen());
+    // The port opened: the detail points at the calculator's server, not at cable or rights.
+    EXPECT_EQ(detail(silent.Port()), NoAnswerDetail(silent.Port(), "9600"));
+    EXPECT_NE(detail(silent.Port()).find("opened, but no calculator answered"), std::string::npos);
     server.Speed = "96OO";
     EXPECT_EQ(ErrorText([&] { server.Connect(silent.Port()); }), expected);
+    EXPECT_EQ(detail(silent.Port()), "The speed '96OO' is not a number.");
+    // A device that did not open keeps its own explanation.
+    server.Speed = "9600";
+    PortHandle held = OpenComPort(silent.Port(), 9600);
+    EXPECT_EQ(detail(silent.Port()), silent.Port() + " is in use by another program.");
+    ClosePort(held);
 }
 
 TEST(AutoDetect, TriesPortsInCaseInsensitiveOrderAndSkipsOneWithoutACalculator) {

@@ -1,6 +1,7 @@
 // The serial layer over a real pseudo-terminal: deadlines, zero fill, drains, exclusive open,
 // a vanishing peer and the port list.
 #include "PtyPeer.h"
+#include "TempFolder.h"
 #include "link/Serial.h"
 #include "support/Errors.h"
 
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -277,6 +279,24 @@ TEST(ListComPorts, AppendsExtraPortsEachFollowedByTheSeparator) {
     // Every listed name is followed by the separator, none is empty.
     EXPECT_EQ(list.find("||"), std::string::npos);
     EXPECT_NE(list.front(), '|');
+}
+
+TEST(ListComPorts, AFolderStandsForTheDevicesInItByName) {
+    test::TempFolder folder;
+    ASSERT_EQ(::symlink("/dev/null", (folder / "b-device").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/tty", (folder / "a-device").c_str()), 0);
+    ASSERT_EQ(::symlink((folder / "gone").c_str(), (folder / "dangling").c_str()), 0);
+    ASSERT_EQ(::close(::creat((folder / "plain-file").c_str(), 0600)), 0);
+    ASSERT_EQ(::mkdir((folder / "sub").c_str(), 0700), 0);
+    ::setenv("KESTRIX_EXTRA_PORTS", (folder.Path() + ":/tmp/qv-c").c_str(), 1);
+    ::setenv("KESTRIX_NO_SYSTEM_PORTS", "1", 1);
+    SetPortListSeparator("|");
+    const std::string list = ListComPorts();
+    ::unsetenv("KESTRIX_EXTRA_PORTS");
+    ::unsetenv("KESTRIX_NO_SYSTEM_PORTS");
+    SetPortListSeparator("");
+    // Sorted within the folder; a path that is no folder is listed as given.
+    EXPECT_EQ(list, (folder / "a-device") + "|" + (folder / "b-device") + "|/tmp/qv-c|");
 }
 
 } // namespace

@@ -1,0 +1,670 @@
+#include "MultiPort.h"
+
+#include "link/PortRunner.h"
+#include "link/Serial.h"
+#include "support/CalcCharset.h"
+#include "support/Errors.h"
+#include "support/Utils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fnmatch.h>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace kestrix::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = PortState::Phase;
+
+// ---- Cancel: Ctrl-C (or SIGTERM) stops every port ---------------------------------------------
+
+std::atomic<bool> gCancel{false};
+
+void OnCancelSignal(int) {
+    gCancel = true;
+}
+
+// While a run is on, the interrupt cancels all ports instead of ending the program; the
+// handlers that were there come back afterwards.
+class CancelOnInterrupt {
+public:
+    CancelOnInterrupt() {
+        gCancel = false;
+        struct sigaction sa {};
+        sa.sa_handler = OnCancelSignal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGINT, &sa, &oldInt_);
+        ::sigaction(SIGTERM, &sa, &oldTerm_);
+    }
+    ~CancelOnInterrupt() {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// ---- Calculator paths, as the single-port commands write them --------------------------------
+
+std::vector<std::string> SplitCalcPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path + "/") {
+        if (c == '/' || c == '\\') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!parts.empty() && parts.front() == "HOME")
+        parts.erase(parts.begin());
+    for (auto& p : parts)
+        p = TextToCalc(p);
+    return parts;
+}
+
+std::string ObjectPath(const std::vector<std::string>& dirs) {
+    std::string path = "\\";
+    for (const auto& d : dirs)
+        path += "\\" + d;
+    return path;
+}
+
+std::string DisplayPath(const std::vector<std::string>& dirs) {
+    std::string path = "HOME";
+    for (const auto& d : dirs)
+        path += "/" + CalcToText(d);
+    return path;
+}
+
+const char* KindWord(int kind) {
+    return kind == kindDirectory ? "directory" : kind == kindProgram ? "program" : "data";
+}
+
+std::string Json(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) { // UTF-8 text: calculator names go through CalcToText
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// ---- The command's own flags ------------------------------------------------------------------
+
+struct Args {
+    std::set<std::string> flags;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> operands;
+};
+
+Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
+               const std::set<std::string>& valued) {
+    Args out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-') {
+            if (flags.count(a)) {
+                out.flags.insert(a);
+            } else if (valued.count(a)) {
+                if (i + 1 >= args.size())
+                    throw std::invalid_argument(a + " needs a value");
+                out.values[a] = args[++i];
+            } else if (a.size() > 2 && a[1] != '-' &&
+                       std::all_of(a.begin() + 1, a.end(),
+                                   [&](char c) { return flags.count(std::string("-") + c); })) {
+                for (size_t k = 1; k < a.size(); ++k)
+                    out.flags.insert(std::string("-") + a[k]);
+            } else {
+                throw std::invalid_argument("unknown option " + a);
+            }
+        } else {
+            out.operands.push_back(a);
+        }
+    }
+    return out;
+}
+
+// ---- Jobs: what each command does on one port -------------------------------------------------
+
+// The entry NAME of the directory; the listing makes that directory current.
+std::unique_ptr<TXPObject> Find(PortContext& c, const std::vector<std::string>& dirs,
+                                const std::string& name) {
+    TItemList entries = c.server.ListDir(ObjectPath(dirs));
+    for (auto& e : entries)
+        if (e->Name == name)
+            return std::move(e);
+    throw KestrixError(DisplayPath(dirs) + "/" + CalcToText(name) +
+                       ": no such variable or directory");
+}
+
+void InfoJob(PortContext& c) {
+    c.Begin("free memory");
+    const std::string free = c.server.GetFreeMemory();
+    const std::string family = c.host.FamilyCode().empty() ? "?" : c.host.FamilyCode();
+    c.lines = {"Version: " + c.server.DeviceVersion, "Family: " + family,
+               "ROM revision: " + c.host.RomRevision(), "Free memory: " + free};
+    c.json["version"] = Json(c.server.DeviceVersion);
+    c.json["rom"] = Json(c.host.RomRevision());
+    c.json["free_memory"] = Json(free);
+    c.Step("identified");
+}
+
+std::string ListInto(PortContext& c, const std::vector<std::string>& dirs, bool lng,
+                     bool recursive) {
+    c.CheckCancelled();
+    c.Begin("listing " + DisplayPath(dirs));
+    TItemList entries = c.server.ListDir(ObjectPath(dirs));
+    std::string json = "[";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        const std::string path =
+            DisplayPath(dirs) + "/" + CalcToText(e->Name) + (e->IsDirectory() ? "/" : "");
+        if (lng) {
+            char head[40];
+            std::snprintf(head, sizeof head, "%-9s %8d  ", KindWord(e->Kind), e->Size);
+            c.lines.push_back(head + path);
+        } else {
+            c.lines.push_back(path);
+        }
+        json += i ? ", " : "";
+        json += "{\"name\": " + Json(CalcToText(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
+                "\", \"size\": " + std::to_string(e->Size);
+        if (recursive && e->IsDirectory()) {
+            auto sub = dirs;
+            sub.push_back(e->Name);
+            json += ", \"entries\": " + ListInto(c, sub, lng, true);
+        }
+        json += "}";
+    }
+    return json + "]";
+}
+
+// Copies one calculator directory into a folder: its variables, then each subdirectory.
+void BackupInto(PortContext& c, const std::vector<std::string>& dirs, const fs::path& folder) {
+    c.CheckCancelled();
+    fs::create_directories(folder);
+    TItemList entries = c.server.ListDir(ObjectPath(dirs));
+    for (const auto& e : entries) {
+        if (e->IsDirectory())
+            continue;
+        c.CheckCancelled();
+        const std::string shown = DisplayPath(dirs) + "/" + CalcToText(e->Name);
+        const std::string file = ObjectFileName(e->Name);
+        try {
+            CheckFileNameLength(folder.string(), file, e->Name);
+        } catch (const KestrixError& error) {
+            c.PartFailed(shown + ": skipped: " + error.what());
+            continue;
+        }
+        c.Begin(shown);
+        c.host.ClearTransferError();
+        if (c.server.GetFile(e->Name, (folder / file).string(), e->Size)) {
+            c.Step("copied " + shown);
+        } else {
+            c.CheckCancelled();
+            c.PartFailed(shown + ": " + OneLine(c.host.LastTransferError()));
+        }
+    }
+    for (const auto& e : entries) {
+        if (!e->IsDirectory())
+            continue;
+        const std::string subFolder = CalcToFileName(e->Name);
+        try {
+            CheckFileNameLength(folder.string(), subFolder, e->Name);
+        } catch (const KestrixError& error) {
+            c.PartFailed(DisplayPath(dirs) + "/" + CalcToText(e->Name) +
+                         ": skipped: " + error.what());
+            continue;
+        }
+        auto sub = dirs;
+        sub.push_back(e->Name);
+        BackupInto(c, sub, folder / subFolder);
+    }
+}
+
+void RestoreFrom(PortContext& c, const std::vector<std::string>& dirs, const fs::path& folder) {
+    c.CheckCancelled();
+    std::set<std::string> existing;
+    for (const auto& e : c.server.ListDir(ObjectPath(dirs)))
+        existing.insert(e->Name);
+    std::vector<fs::path> files, folders;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_directory())
+            folders.push_back(entry.path());
+        else if (entry.path().extension() == ".qv")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const auto& file : files) {
+        c.CheckCancelled();
+        const std::string shown = DisplayPath(dirs) + "/" + file.stem().string();
+        c.Begin(shown);
+        c.host.ClearTransferError();
+        if (c.server.PutFile(file.filename().string(), file.string())) {
+            c.Step("restored " + shown);
+        } else {
+            c.CheckCancelled();
+            c.PartFailed(file.string() + ": " +
+                         (c.host.Declined() ? std::string("not sent (family)")
+                                            : OneLine(c.host.LastTransferError())));
+        }
+    }
+    for (const auto& sub : folders) {
+        const std::string name = sub.filename().string();
+        if (name.find('\'') != std::string::npos) {
+            c.PartFailed(sub.string() + ": skipped, the name holds an apostrophe");
+            continue;
+        }
+        if (!existing.count(name)) {
+            c.server.ChangeDir(ObjectPath(dirs));
+            c.server.SendCommand(kCmdEvaluate);
+            c.server.SendPacket("'" + name + "' CRDIR");
+        }
+        auto next = dirs;
+        next.push_back(name);
+        RestoreFrom(c, next, sub);
+    }
+}
+
+// The command's job, checked before any port is touched. Throws std::invalid_argument for a
+// usage error and KestrixError for a bad local file or folder.
+// folders: each port's folder name under DEST or SRC, filled in before the ports start.
+using FolderNames = std::map<std::string, std::string>;
+
+PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folders) {
+    const std::string& cmd = r.command;
+    if (cmd == "info") {
+        const Args a = ParseArgs(r.args, {"--json"}, {});
+        json = a.flags.count("--json") > 0;
+        if (!a.operands.empty())
+            throw std::invalid_argument("info takes no operands");
+        return InfoJob;
+    }
+    if (cmd == "ls") {
+        const Args a = ParseArgs(r.args, {"-l", "-R", "--json"}, {});
+        json = a.flags.count("--json") > 0;
+        if (a.operands.size() > 1)
+            throw std::invalid_argument("ls takes at most one directory");
+        const auto dirs = SplitCalcPath(a.operands.empty() ? "HOME" : a.operands[0]);
+        const bool lng = a.flags.count("-l") > 0, recursive = a.flags.count("-R") > 0;
+        return [dirs, lng, recursive](PortContext& c) {
+            c.json["path"] = Json(DisplayPath(dirs));
+            c.json["entries"] = ListInto(c, dirs, lng, recursive);
+            c.Step("listed " + DisplayPath(dirs));
+        };
+    }
+    if (cmd == "get") {
+        const Args a = ParseArgs(r.args, {"-n", "--no-clobber", "--json"}, {"-o"});
+        json = a.flags.count("--json") > 0;
+        if (a.operands.empty())
+            throw std::invalid_argument("get needs at least one NAME");
+        const bool noClobber = a.flags.count("-n") || a.flags.count("--no-clobber");
+        const std::string dest = a.values.count("-o") ? a.values.at("-o") : ".";
+        std::error_code ec;
+        if (fs::exists(dest, ec) && !fs::is_directory(dest, ec))
+            throw std::invalid_argument("with several ports, -o must name a folder");
+        const std::vector<std::string> names = a.operands;
+        return [names, dest, noClobber, folders](PortContext& c) {
+            const fs::path folder = fs::path(dest) / folders->at(c.Port());
+            fs::create_directories(folder);
+            std::string files = "[";
+            for (const auto& operand : names) {
+                c.CheckCancelled();
+                auto dirs = SplitCalcPath(operand);
+                if (dirs.empty()) {
+                    c.PartFailed("HOME is a directory: use backup to copy a whole directory");
+                    continue;
+                }
+                const std::string name = dirs.back();
+                dirs.pop_back();
+                const std::string target = (folder / ObjectFileName(name)).string();
+                std::error_code ec;
+                if (noClobber && fs::exists(target, ec)) {
+                    c.Step(target + " exists: not overwritten");
+                    continue;
+                }
+                c.Begin(operand);
+                std::unique_ptr<TXPObject> entry;
+                try {
+                    entry = Find(c, dirs, name);
+                } catch (const ConnectionError&) {
+                    throw;
+                } catch (const KestrixError& e) {
+                    c.PartFailed(OneLine(e.what()));
+                    continue;
+                }
+                if (entry->IsDirectory()) {
+                    c.PartFailed(operand + " is a directory: use backup to copy it");
+                    continue;
+                }
+                c.host.ClearTransferError();
+                if (!c.server.GetFile(name, target, entry->Size)) {
+                    c.CheckCancelled();
+                    c.PartFailed("copying " + operand +
+                                 " failed: " + OneLine(c.host.LastTransferError()));
+                    continue;
+                }
+                c.lines.push_back(target);
+                files += (files.size() > 1 ? ", " : "") + Json(target);
+                c.Step("copied " + operand);
+            }
+            c.json["files"] = files + "]";
+        };
+    }
+    if (cmd == "put") {
+        const Args a = ParseArgs(r.args, {"--json"}, {"--to"});
+        json = a.flags.count("--json") > 0;
+        if (a.operands.empty())
+            throw std::invalid_argument("put needs at least one FILE");
+        for (const auto& file : a.operands) {
+            if (::access(file.c_str(), R_OK) != 0)
+                throw KestrixError("cannot read " + file + ": " + std::strerror(errno));
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec))
+                throw KestrixError("cannot send " + file + ": not a file");
+        }
+        const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
+        return PutFilesJob(a.operands, ObjectPath(dirs));
+    }
+    if (cmd == "rm") {
+        const Args a = ParseArgs(r.args, {"--json"}, {});
+        json = a.flags.count("--json") > 0;
+        if (a.operands.empty())
+            throw std::invalid_argument("rm needs at least one NAME");
+        const std::vector<std::string> names = a.operands;
+        return [names](PortContext& c) {
+            for (const auto& operand : names) {
+                c.CheckCancelled();
+                auto dirs = SplitCalcPath(operand);
+                if (dirs.empty())
+                    throw KestrixError("HOME cannot be deleted");
+                const std::string name = dirs.back();
+                dirs.pop_back();
+                c.Begin(operand);
+                Find(c, dirs, name); // exists, and its directory is now current
+                c.server.DeleteObject(name);
+                c.Step("deleted " + operand);
+            }
+        };
+    }
+    if (cmd == "backup") {
+        const Args a = ParseArgs(r.args, {"--json"}, {});
+        json = a.flags.count("--json") > 0;
+        if (a.operands.size() != 1)
+            throw std::invalid_argument("backup needs DEST");
+        const std::string dest = a.operands[0];
+        return [dest, folders](PortContext& c) {
+            const fs::path folder = fs::path(dest) / folders->at(c.Port());
+            BackupInto(c, {}, folder);
+            c.lines.push_back(folder.string());
+            c.json["folder"] = Json(folder.string());
+        };
+    }
+    if (cmd == "restore") {
+        const Args a = ParseArgs(r.args, {"--json"}, {});
+        json = a.flags.count("--json") > 0;
+        if (a.operands.size() != 1)
+            throw std::invalid_argument("restore needs SRC");
+        const std::string src = a.operands[0];
+        std::error_code ec;
+        if (!fs::is_directory(src, ec))
+            throw KestrixError(src + " is not a folder");
+        return [src, folders](PortContext& c) {
+            // A folder made by a backup of several ports holds one folder per port: each port
+            // gets its own. Any other folder goes to every port.
+            fs::path folder = src;
+            std::error_code ec;
+            const fs::path own = fs::path(src) / folders->at(c.Port());
+            if (fs::is_directory(own, ec))
+                folder = own;
+            RestoreFrom(c, {}, folder);
+            c.json["folder"] = Json(folder.string());
+        };
+    }
+    throw std::invalid_argument(cmd + " works on one calculator at a time (give one --port)");
+}
+
+// ---- Output -----------------------------------------------------------------------------------
+
+class Display {
+public:
+    Display(const std::vector<std::string>& ports, bool quiet, bool verbose)
+        : quiet_(quiet)
+        , verbose_(verbose)
+        , live_(!quiet && ::isatty(2) == 1)
+        , states_(ports.size()) {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            states_[i].port = ports[i];
+            portWidth_ = std::max(portWidth_, ports[i].size());
+        }
+        portWidth_ = std::min<size_t>(portWidth_, 32);
+    }
+
+    // Called by the runner, one call at a time.
+    void OnEvent(const PortEvent& e) {
+        const PortState before = states_[e.index];
+        states_[e.index] = e.state;
+        if (live_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (before.phase != e.state.phase || e.kind == PortEvent::Kind::Step ||
+                now - lastDraw_ > std::chrono::milliseconds(200))
+                Draw();
+            return;
+        }
+        if (quiet_)
+            return;
+        const std::string& port = e.state.port;
+        if (e.kind == PortEvent::Kind::Step) {
+            Print(port + ": " + e.text);
+            lastStep_[e.index] = e.text;
+        } else if (before.phase != e.state.phase) {
+            if (e.state.phase == Phase::Working)
+                Print(port + ": connected, family " +
+                      (e.state.family.empty() ? "?" : e.state.family));
+            else if (e.state.phase == Phase::Connecting && verbose_)
+                Print(port + ": connecting");
+            else if (e.state.Ended()) {
+                // A port whose one failure was just printed as its step ends with the word alone.
+                const bool said = lastStep_[e.index] == "failed: " + e.state.message;
+                Print(port + ": " + PhaseWord(e.state.phase) +
+                      (e.state.phase == Phase::Succeeded || said ? "" : ": " + e.state.message));
+            }
+        }
+    }
+
+    void Finish() {
+        if (live_)
+            Draw();
+    }
+
+private:
+    static void Print(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+    std::string Row(const PortState& s) const {
+        std::string port = s.port;
+        if (port.size() > portWidth_)
+            port = "..." + port.substr(port.size() - (portWidth_ - 3));
+        std::string current = s.current.size() > 24 ? s.current.substr(0, 21) + "..." : s.current;
+        char head[160];
+        std::snprintf(head, sizeof head, "%-*s  %-2s  %-24s  ", static_cast<int>(portWidth_),
+                      port.c_str(), s.family.empty() ? "?" : s.family.c_str(), current.c_str());
+        std::string row = head;
+        char progress[48] = "";
+        if (s.percent >= 0)
+            std::snprintf(progress, sizeof progress, "%3d%% %6lld B/s  ", s.percent, s.rate);
+        else
+            std::snprintf(progress, sizeof progress, "%17s", "");
+        row += progress;
+        row += PhaseWord(s.phase);
+        if (s.phase == Phase::Failed || s.phase == Phase::Cancelled)
+            row += ": " + s.message;
+        return row;
+    }
+
+    void Draw() {
+        winsize ws{};
+        const size_t columns =
+            ::ioctl(2, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 10 ? ws.ws_col - 1 : 79;
+        std::string out;
+        if (drawn_)
+            out += "\033[" + std::to_string(drawn_) + "A";
+        for (const auto& s : states_) {
+            std::string row = Row(s);
+            // A row that wrapped would throw off the cursor's way back up.
+            if (row.size() > columns)
+                row.resize(columns);
+            out += "\r\033[K" + row + "\n";
+        }
+        std::fputs(out.c_str(), stderr);
+        std::fflush(stderr);
+        drawn_ = static_cast<int>(states_.size());
+        lastDraw_ = std::chrono::steady_clock::now();
+    }
+
+    bool quiet_;
+    bool verbose_;
+    bool live_;
+    std::vector<PortState> states_;
+    std::map<size_t, std::string> lastStep_;
+    size_t portWidth_ = 4;
+    int drawn_ = 0;
+    std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+} // namespace
+
+bool IsMultiPort(const MultiPortRequest& request) {
+    return request.ports.size() > 1 || !request.globs.empty() || request.all;
+}
+
+bool RunsOnManyPorts(const std::string& command) {
+    static const std::set<std::string> kCommands = {"info", "ls",     "get",    "put",
+                                                    "rm",   "backup", "restore"};
+    return kCommands.count(command) > 0;
+}
+
+std::vector<std::string> SelectPorts(const MultiPortRequest& request,
+                                     const std::vector<std::string>& listed) {
+    std::vector<std::string> ports;
+    auto add = [&](const std::string& port) {
+        if (std::find(ports.begin(), ports.end(), port) == ports.end())
+            ports.push_back(port);
+    };
+    for (const auto& port : request.ports) {
+        if (NormalizePortName(port) == "AUTO")
+            throw std::invalid_argument("auto cannot be one of several ports: name each port");
+        add(port);
+    }
+    for (const auto& glob : request.globs) {
+        bool matched = false;
+        for (const auto& port : listed)
+            if (::fnmatch(glob.c_str(), port.c_str(), FNM_PATHNAME) == 0) {
+                add(port);
+                matched = true;
+            }
+        if (!matched)
+            throw std::invalid_argument("no port matches '" + glob +
+                                        "' (kestrix-cli ports lists them)");
+    }
+    if (request.all) {
+        if (listed.empty())
+            throw std::invalid_argument("--all: no serial ports found");
+        for (const auto& port : listed)
+            add(port);
+    }
+    return ports;
+}
+
+int RunMultiPort(const MultiPortRequest& request) {
+    bool json = false;
+    PortJob job;
+    FolderNames folders;
+    try {
+        job = MakeJob(request, json, &folders);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
+        return 2;
+    } catch (const KestrixError& e) {
+        std::fprintf(stderr, "kestrix-cli: %s\n", OneLine(e.what()).c_str());
+        return 1;
+    }
+    std::vector<std::string> ports;
+    try {
+        ports =
+            SelectPorts(request, request.globs.empty() && !request.all ? std::vector<std::string>{}
+                                                                       : SortedComPorts());
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
+        return 1;
+    }
+
+    const std::vector<std::string> names = PortFolderNames(ports);
+    for (size_t i = 0; i < ports.size(); ++i)
+        folders[ports[i]] = names[i];
+
+    Display display(ports, request.quiet, request.verbose);
+    CancelOnInterrupt cancelOnInterrupt;
+    PortRunnerOptions options;
+    options.speed = request.speed;
+    options.acceptOtherFamily = request.yes;
+    options.cancel = &gCancel;
+    PortRunner runner(ports, options, job, [&](const PortEvent& e) { display.OnEvent(e); });
+    runner.Start();
+    runner.Wait();
+    display.Finish();
+
+    for (const auto& r : runner.Results()) {
+        const std::string& port = r.state.port;
+        if (json) {
+            std::string object = "{\"port\": " + Json(port) + ", \"ok\": " +
+                                 (r.state.phase == Phase::Succeeded ? "true" : "false") +
+                                 ", \"status\": \"" + PhaseWord(r.state.phase) + "\"";
+            if (r.state.phase != Phase::Succeeded)
+                object += ", \"error\": " + Json(r.state.message);
+            object += ", \"family\": " + Json(r.state.family.empty() ? "?" : r.state.family);
+            for (const auto& [key, value] : r.json)
+                object += ", " + Json(key) + ": " + value;
+            std::printf("%s}\n", object.c_str());
+        } else {
+            for (const auto& line : r.lines)
+                std::printf("%s: %s\n", port.c_str(), line.c_str());
+        }
+    }
+    std::fflush(stdout);
+
+    const size_t ok = runner.Succeeded();
+    if (!request.quiet || ok != ports.size())
+        std::fprintf(stderr, "%zu of %zu calculators succeeded%s\n", ok, ports.size(),
+                     gCancel.load() ? " (cancelled)" : "");
+    for (const auto& r : runner.Results())
+        if (r.state.phase != Phase::Succeeded)
+            std::fprintf(stderr, "  %s: %s: %s\n", r.state.port.c_str(), PhaseWord(r.state.phase),
+                         r.state.message.c_str());
+    return ok == ports.size() ? 0 : 1;
+}
+
+} // namespace kestrix::cli

@@ -1,0 +1,250 @@
+#include "TFSendAll.h"
+
+#include "link/Serial.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kestrix::gui {
+namespace {
+
+// "HOME/GAMES" (or with backslashes) as the object tree's path "\\\GAMES"; HOME is "\\".
+std::string DirectoryPath(const QString& text) {
+    QStringList parts = QString(text).replace('\\', '/').split('/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.front() == "HOME")
+        parts.removeFirst();
+    std::string path = "\\";
+    for (const QString& p : parts)
+        path += "\\" + p.toStdString();
+    return path;
+}
+
+QString ResultText(const PortState& s) {
+    if (s.phase == PortState::Phase::Failed || s.phase == PortState::Phase::Cancelled)
+        return QString::fromLatin1(PhaseWord(s.phase)) + ": " + QString::fromStdString(s.message);
+    return QString::fromLatin1(PhaseWord(s.phase));
+}
+
+} // namespace
+
+TFSendAll::TFSendAll(QWidget* owner, std::string speed)
+    : QDialog(owner)
+    , speed_(std::move(speed)) {
+    setObjectName("FSendAll");
+    setWindowTitle("Send to All Calculators");
+    resize(720, 520);
+
+    FileList1 = new QListWidget;
+    FileList1->setObjectName("FileList1");
+    btnAddFiles = new QPushButton("Add Files…");
+    btnAddFiles->setObjectName("btnAddFiles");
+    btnRemoveFile = new QPushButton("Remove");
+    btnRemoveFile->setObjectName("btnRemoveFile");
+    DirEdit1 = new QLineEdit("HOME");
+    DirEdit1->setObjectName("DirEdit1");
+    PortList1 = new QListWidget;
+    PortList1->setObjectName("PortList1");
+    OtherFamily1 = new QCheckBox("Also send files of the other calculator family");
+    OtherFamily1->setObjectName("OtherFamily1");
+    ResultTable1 = new QTableWidget(0, colCount);
+    ResultTable1->setObjectName("ResultTable1");
+    ResultTable1->setHorizontalHeaderLabels(
+        {"Port", "Family", "File", "Progress", "Rate", "Result"});
+    ResultTable1->horizontalHeader()->setStretchLastSection(true);
+    ResultTable1->verticalHeader()->hide();
+    ResultTable1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Summary1 = new QLabel;
+    Summary1->setObjectName("Summary1");
+    btnSend = new QPushButton("Send");
+    btnSend->setObjectName("btnSend");
+    btnCancel = new QPushButton("Close");
+    btnCancel->setObjectName("btnCancel");
+
+    for (const auto& port : SortedComPorts()) {
+        auto* item = new QListWidgetItem(QString::fromStdString(port), PortList1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+
+    auto* files = new QHBoxLayout;
+    files->addWidget(FileList1, 1);
+    auto* fileButtons = new QVBoxLayout;
+    fileButtons->addWidget(btnAddFiles);
+    fileButtons->addWidget(btnRemoveFile);
+    fileButtons->addStretch();
+    files->addLayout(fileButtons);
+    auto* dir = new QHBoxLayout;
+    dir->addWidget(new QLabel("Calculator directory:"));
+    dir->addWidget(DirEdit1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Summary1, 1);
+    buttons->addWidget(btnSend);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("PC files:"));
+    layout->addLayout(files, 1);
+    layout->addLayout(dir);
+    layout->addWidget(OtherFamily1);
+    layout->addWidget(new QLabel("Calculators:"));
+    layout->addWidget(PortList1, 1);
+    layout->addWidget(ResultTable1, 2);
+    layout->addLayout(buttons);
+
+    connect(btnAddFiles, &QPushButton::clicked, this, [this] { AddFilesClick(); });
+    connect(btnRemoveFile, &QPushButton::clicked, this,
+            [this] { qDeleteAll(FileList1->selectedItems()); });
+    connect(btnSend, &QPushButton::clicked, this, [this] { SendClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+}
+
+TFSendAll::~TFSendAll() {
+    // Stops and waits for every port; their last reports to this dialog are dropped.
+    runner_.reset();
+}
+
+void TFSendAll::SetFiles(const QStringList& files) {
+    FileList1->clear();
+    FileList1->addItems(files);
+}
+
+QStringList TFSendAll::Files() const {
+    QStringList files;
+    for (int i = 0; i < FileList1->count(); ++i)
+        files << FileList1->item(i)->text();
+    return files;
+}
+
+QStringList TFSendAll::CheckedPorts() const {
+    QStringList ports;
+    for (int i = 0; i < PortList1->count(); ++i)
+        if (PortList1->item(i)->checkState() == Qt::Checked)
+            ports << PortList1->item(i)->text();
+    return ports;
+}
+
+void TFSendAll::AddFilesClick() {
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, "Files to send", QString(), "Calculator objects (*.qv);;All files (*)");
+    for (const QString& file : chosen)
+        if (FileList1->findItems(file, Qt::MatchExactly).isEmpty())
+            FileList1->addItem(file);
+}
+
+void TFSendAll::SendClick() {
+    if (runner_)
+        return;
+    const QStringList files = Files();
+    const QStringList ports = CheckedPorts();
+    if (files.isEmpty() || ports.isEmpty()) {
+        Summary1->setText(files.isEmpty() ? "Add the files to send first."
+                                          : "Tick at least one calculator.");
+        return;
+    }
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile() || !info.isReadable()) {
+            Summary1->setText("Cannot read " + file + ".");
+            return;
+        }
+    }
+    std::vector<std::string> fileList, portList;
+    for (const QString& f : files)
+        fileList.push_back(f.toStdString());
+    for (const QString& p : ports)
+        portList.push_back(p.toStdString());
+
+    ResultTable1->setRowCount(static_cast<int>(portList.size()));
+    for (int row = 0; row < ResultTable1->rowCount(); ++row)
+        for (int col = 0; col < colCount; ++col)
+            ResultTable1->setItem(row, col,
+                                  new QTableWidgetItem(col == colPort ? ports[row] : QString()));
+    Summary1->setText("Sending…");
+    btnSend->setEnabled(false);
+    btnCancel->setText("Cancel");
+
+    PortRunnerOptions options;
+    options.speed = speed_;
+    options.acceptOtherFamily = OtherFamily1->isChecked();
+    // The ports report from their own threads; the table changes on the dialog's.
+    QPointer<TFSendAll> self(this);
+    runner_ = std::make_unique<PortRunner>(portList, options,
+                                           PutFilesJob(fileList, DirectoryPath(DirEdit1->text())),
+                                           [self](const PortEvent& e) {
+                                               if (!self)
+                                                   return;
+                                               QMetaObject::invokeMethod(
+                                                   self.data(),
+                                                   [self, index = e.index, state = e.state] {
+                                                       if (self)
+                                                           self->ShowState(index, state);
+                                                   },
+                                                   Qt::QueuedConnection);
+                                           });
+    runner_->Start();
+}
+
+void TFSendAll::ShowState(size_t index, const PortState& s) {
+    const int row = static_cast<int>(index);
+    if (row >= ResultTable1->rowCount())
+        return;
+    ResultTable1->item(row, colFamily)->setText(QString::fromStdString(s.family));
+    ResultTable1->item(row, colFile)->setText(QString::fromStdString(s.current));
+    ResultTable1->item(row, colProgress)
+        ->setText(s.percent >= 0 ? QString("%1%").arg(s.percent) : QString());
+    ResultTable1->item(row, colRate)
+        ->setText(s.percent >= 0 ? QString("%1 B/s").arg(s.rate) : QString());
+    ResultTable1->item(row, colResult)->setText(ResultText(s));
+    if (runner_ && runner_->Done())
+        Finished();
+}
+
+void TFSendAll::Finished() {
+    runner_->Wait();
+    const auto& results = runner_->Results();
+    const size_t ok = runner_->Succeeded();
+    QString text = QString("%1 of %2 calculators succeeded").arg(ok).arg(results.size());
+    if (runner_->Cancelled())
+        text += " (cancelled)";
+    Summary1->setText(text + ".");
+    // The final states, whatever queued reports are still on their way.
+    for (size_t i = 0; i < results.size(); ++i)
+        ResultTable1->item(static_cast<int>(i), colResult)->setText(ResultText(results[i].state));
+    runner_.reset();
+    btnSend->setEnabled(true);
+    btnCancel->setText("Close");
+    if (closeWhenDone_)
+        QDialog::reject();
+}
+
+void TFSendAll::CancelClick() {
+    if (!runner_) {
+        QDialog::reject();
+        return;
+    }
+    Summary1->setText("Cancelling…");
+    runner_->Cancel();
+}
+
+void TFSendAll::reject() {
+    // Esc or the close box while ports run: stop them, close once they have ended.
+    if (runner_) {
+        closeWhenDone_ = true;
+        CancelClick();
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace kestrix::gui

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Pictures of Kestrix's windows as an X server shows them (Xvfb), at scale 1 and 2, with the
+# default and with a dark palette, for a person to look at. Usage: scripts/screenshots.sh [FOLDER]
+# Needs xvfb and openbox (scripts/setup.sh installs them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build/screenshots}")
+cmake --build build --target gui_screenshots kestrix_help >/dev/null
+for scale in 1 2; do
+    for look in light dark; do
+        dir="$out/scale$scale-$look"
+        rm -rf "$dir" && mkdir -p "$dir"
+        flag=""
+        [ "$look" = dark ] && flag="--dark"
+        # openbox draws the window frames, so that titles and frame buttons show.
+        QT_SCALE_FACTOR=$scale KESTRIX_HELP_COLLECTION="$PWD/build/app/Kestrix.qhc" \
+            xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
+                openbox & wm=$!
+                sleep 1
+                build/tests/gui/gui_screenshots "$@"; status=$?
+                kill $wm
+                exit $status' screenshots "$dir" $flag
+    done
+done
+echo "pictures in $out"

@@ -1,0 +1,258 @@
+// kestrix-cli on several simulated calculators at once: every port gets the command, a failing
+// calculator fails alone, and the files of different calculators never mix.
+#include "CliRun.h"
+#include "Qvsim.h"
+#include "TempFolder.h"
+#include "cli/MultiPort.h"
+#include "link/PortRunner.h"
+#include "support/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliResult;
+using test::Qvsim;
+using Folder = test::TempFolder;
+
+// Every file below root, by relative path, with its contents.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        files[fs::relative(e.path(), root).string()] =
+            e.is_directory() ? "<dir>" : FileToString(e.path().string());
+    return files;
+}
+
+class MultiPort : public testing::Test {
+protected:
+    // Runs the tool with one --port per simulator (or the extra args alone when ports is false).
+    CliResult Run(std::vector<std::string> args, const std::vector<Qvsim*>& sims,
+                  bool namePorts = true) {
+        std::string list;
+        std::vector<std::string> named;
+        for (const Qvsim* sim : sims) {
+            list += (list.empty() ? "" : ":") + sim->Port();
+            named.insert(named.end(), {"--port", sim->Port()});
+        }
+        if (namePorts)
+            args.insert(args.begin(), named.begin(), named.end());
+        return test::RunCli(args, list, config.Path());
+    }
+    Folder config;
+    Folder work;
+};
+
+TEST(PortFolders, LastComponentUnlessTwoPortsShareIt) {
+    EXPECT_EQ(PortFolderNames({"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_A1-if00-port0"}),
+              (std::vector<std::string>{"ttyUSB0", "usb-FTDI_A1-if00-port0"}));
+    EXPECT_EQ(PortFolderNames({"/tmp/a/calc", "/tmp/b/calc"}),
+              (std::vector<std::string>{"tmp_a_calc", "tmp_b_calc"}));
+    // Nothing of a port's name can lead out of DEST.
+    for (const char* port : {"..", "/dev/..", "-rf", ".hidden", "a\nb", ""}) {
+        const std::string name = PortFolderName(port);
+        EXPECT_TRUE(IsSafeFileName(name)) << port << " -> " << name;
+        EXPECT_NE(name[0], '.') << port;
+    }
+}
+
+TEST(PortSelection, NamedPortsThenPatternMatchesThenAll) {
+    const std::vector<std::string> listed = {"/dev/serial/by-id/usb-A", "/dev/serial/by-id/usb-B",
+                                             "/dev/ttyS0"};
+    cli::MultiPortRequest r;
+    r.ports = {"/dev/ttyS0", "/dev/ttyS0"};
+    r.globs = {"/dev/serial/by-id/*"};
+    EXPECT_EQ(cli::SelectPorts(r, listed),
+              (std::vector<std::string>{"/dev/ttyS0", "/dev/serial/by-id/usb-A",
+                                        "/dev/serial/by-id/usb-B"}));
+    // '*' does not cross a '/'.
+    r = {};
+    r.globs = {"/dev/*"};
+    EXPECT_EQ(cli::SelectPorts(r, listed), std::vector<std::string>{"/dev/ttyS0"});
+    r = {};
+    r.all = true;
+    EXPECT_EQ(cli::SelectPorts(r, listed), listed);
+    r.all = false;
+    r.globs = {"/dev/ttyUSB*"};
+    EXPECT_THROW(cli::SelectPorts(r, listed), std::invalid_argument);
+    r = {};
+    r.ports = {"/dev/ttyS0", "auto"};
+    EXPECT_THROW(cli::SelectPorts(r, listed), std::invalid_argument);
+}
+
+TEST_F(MultiPort, PutOfTwoFilesReachesFourCalculatorsByteExact) {
+    // Two real objects from one calculator.
+    {
+        Qvsim source;
+        ASSERT_EQ(test::RunCli({"--port", source.Port(), "get", "NOTE", "BIG", "-o", work.Path()},
+                               source.Port(), config.Path())
+                      .status,
+                  0);
+    }
+    std::vector<std::unique_ptr<Qvsim>> sims;
+    std::vector<Qvsim*> all;
+    for (int i = 0; i < 4; ++i) {
+        sims.push_back(std::make_unique<Qvsim>(
+            std::vector<std::string>{"--dump-tree", work / ("dump" + std::to_string(i))}));
+        all.push_back(sims.back().get());
+    }
+    // By pattern: the four simulators' links are the only ports listed.
+    const CliResult r = Run({"--ports", "/tmp/kestrix-qvsim-*/calculator", "put", work / "NOTE.qv",
+                             work / "BIG.qv", "--to", "HOME/MATH"},
+                            all, false);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("4 of 4 calculators succeeded"), std::string::npos) << r.err;
+    for (Qvsim* sim : all) {
+        // Without a terminal each finished step is a line of its own, prefixed with the port.
+        EXPECT_NE(r.err.find(sim->Port() + ": sent NOTE.qv\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(sim->Port() + ": sent BIG.qv\n"), std::string::npos) << r.err;
+        EXPECT_EQ(sim->LogLines("stored HOME/MATH/NOTE ").size(), 1u);
+        EXPECT_EQ(sim->LogLines("stored HOME/MATH/BIG ").size(), 1u);
+    }
+    for (int i = 0; i < 4; ++i) {
+        sims[i]->Stop();
+        const fs::path dump = work / ("dump" + std::to_string(i));
+        // Stored as the calculator holds its own objects: the same bytes as the originals.
+        EXPECT_TRUE(FileToString(dump / "MATH/NOTE.qv") == FileToString(dump / "NOTE.qv"));
+        EXPECT_TRUE(FileToString(dump / "MATH/BIG.qv") == FileToString(dump / "BIG.qv"));
+    }
+}
+
+TEST_F(MultiPort, SilentAndVanishingCalculatorsFailAloneAndLeaveNoFiles) {
+    Qvsim good1, good2, silent({"--silent"}), vanishing({"--vanish-after", "2"});
+    const CliResult r =
+        Run({"get", "BIG", "NOTE", "-o", work / "dest"}, {&good1, &silent, &vanishing, &good2});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("2 of 4 calculators succeeded"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  " + silent.Port() + ": failed: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no calculator answered"), std::string::npos) << r.err;
+    EXPECT_NE(
+        r.err.find("  " + vanishing.Port() + ": failed: copying BIG failed: Connection error."),
+        std::string::npos)
+        << r.err;
+
+    const auto folders =
+        PortFolderNames({good1.Port(), silent.Port(), vanishing.Port(), good2.Port()});
+    for (int i : {0, 3}) {
+        EXPECT_TRUE(fs::exists(fs::path(work / "dest") / folders[i] / "BIG.qv")) << folders[i];
+        EXPECT_TRUE(fs::exists(fs::path(work / "dest") / folders[i] / "NOTE.qv")) << folders[i];
+    }
+    // Nothing half-written where the calculators failed: no file, no hidden temporary.
+    for (int i : {1, 2}) {
+        const fs::path folder = fs::path(work / "dest") / folders[i];
+        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << folder;
+    }
+    // The same through --json: one object per port, in the order given.
+    const CliResult j = Run({"info", "--json"}, {&good1, &silent});
+    EXPECT_EQ(j.status, 1);
+    EXPECT_EQ(j.out.substr(0, j.out.find('\n') + 1),
+              "{\"port\": \"" + good1.Port() +
+                  "\", \"ok\": true, \"status\": \"ok\", \"family\": \"T1\", \"free_memory\": "
+                  "\"126934\", \"rom\": \"R\", \"version\": \"QV XModem Server 2.1   ROM: R\"}\n");
+    EXPECT_NE(j.out.find("{\"port\": \"" + silent.Port() +
+                         "\", \"ok\": false, \"status\": \"failed\", \"error\": \"Error (The "
+                         "connectivity kit is unable to open the communication com :"),
+              std::string::npos)
+        << j.out;
+}
+
+TEST_F(MultiPort, BackupOfThreeDifferentCalculatorsRestoresEachIdentical) {
+    // Three different calculators made of parts of the demo memory.
+    {
+        Qvsim source;
+        ASSERT_EQ(test::RunCli({"--port", source.Port(), "backup", work / "seed"}, source.Port(),
+                               config.Path())
+                      .status,
+                  0);
+    }
+    Qvsim games({"--tree", work / "seed/GAMES"}), math({"--tree", work / "seed/MATH"}),
+        arcade({"--tree", work / "seed/GAMES/ARCADE"});
+    const std::vector<Qvsim*> all = {&games, &math, &arcade};
+    CliResult r = Run({"backup", work / "dest"}, all);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto folders = PortFolderNames({games.Port(), math.Port(), arcade.Port()});
+    std::vector<std::map<std::string, std::string>> before;
+    for (const auto& f : folders)
+        before.push_back(Tree(fs::path(work / "dest") / f));
+    EXPECT_EQ(before[0], Tree(work / "seed/GAMES"));
+    EXPECT_EQ(before[1], Tree(work / "seed/MATH"));
+    EXPECT_EQ(before[2], Tree(work / "seed/GAMES/ARCADE"));
+
+    // Empty every calculator, then restore each from its own folder.
+    for (Qvsim* sim : all) {
+        r = test::RunCli({"--port", sim->Port(), "ls"}, sim->Port(), config.Path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> names = {"rm"};
+        for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) {
+            std::string name = r.out.substr(at, nl - at);
+            if (!name.empty() && name.back() == '/')
+                name.pop_back();
+            names.push_back(name);
+        }
+        names.insert(names.begin(), {"--port", sim->Port()});
+        ASSERT_EQ(test::RunCli(names, sim->Port(), config.Path()).status, 0);
+    }
+    r = Run({"restore", work / "dest"}, all);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run({"backup", work / "again"}, all);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(Tree(fs::path(work / "again") / folders[i]), before[i]) << folders[i];
+}
+
+TEST_F(MultiPort, CtrlCCancelsEveryCalculatorAndLeavesNoFile) {
+    Qvsim a({"--baud", "9600"}), b({"--baud", "9600"});
+    auto get =
+        test::StartCli({"--port", a.Port(), "--port", b.Port(), "get", "BIG", "-o", work.Path()},
+                       a.Port() + ":" + b.Port(), config.Path());
+    for (int i = 0;
+         i < 400 && (a.LogLines("block-out 2 ").empty() || b.LogLines("block-out 2 ").empty()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(a.LogLines("block-out 2 ").empty());
+    ASSERT_FALSE(b.LogLines("block-out 2 ").empty());
+    ::kill(get.pid, SIGINT);
+    const CliResult r = test::WaitCli(get);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("0 of 2 calculators succeeded (cancelled)"), std::string::npos) << r.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(a.LogLines("can-in").empty());
+    EXPECT_FALSE(b.LogLines("can-in").empty());
+    for (const auto& e : fs::recursive_directory_iterator(work.Path()))
+        EXPECT_TRUE(e.is_directory()) << "left behind: " << e.path();
+}
+
+// Bad requests are refused before any calculator hears a byte.
+TEST_F(MultiPort, BadRequestsAreRefusedBeforeAnyExchange) {
+    Qvsim a, b;
+    StringToFile("x", work / "plain");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"mv", "X", "Z"}, 2, "mv works on one calculator at a time"},
+        {{"put", work / "missing.qv"}, 1, "cannot read " + (work / "missing.qv")},
+        {{"put", work.Path()}, 1, "not a file"},
+        {{"get", "X", "-o", work / "plain"}, 2, "-o must name a folder"},
+        {{"--ports", "/nowhere/*", "info"}, 1, "no port matches '/nowhere/*'"},
+        {{"--port", "auto", "info"}, 1, "auto cannot be one of several ports"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Run(c.args, {&a, &b});
+        EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(a.LogLines("cmd").empty());
+    EXPECT_TRUE(b.LogLines("cmd").empty());
+}
+
+} // namespace
+} // namespace kestrix

@@ -1,0 +1,102 @@
+// "Send to All Calculators…": the window's way to hand files to several calculators at once.
+#include "GuiTest.h"
+#include "Qvsim.h"
+#include "TempFolder.h"
+#include "app/TFQVDir.h"
+#include "dialogs/TFSendAll.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace kestrix;
+using namespace kestrix::gui;
+using test::Qvsim;
+
+namespace {
+
+class SendAll : public testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        test::ClearSettings();
+    }
+    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
+};
+
+TEST_F(SendAll, TheFileMenuOpensItWithEveryPortTicked) {
+    Qvsim a, b;
+    ::setenv("KESTRIX_EXTRA_PORTS", (a.Port() + ":" + b.Port()).c_str(), 1);
+    TFQVDir window;
+    window.EndProgramOnClose = false;
+    auto* action = window.findChild<QAction*>("mnuSendToAll");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text().remove(QLatin1Char('&')), "Send to All Calculators…");
+    QStringList ports;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFSendAll*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ports = dialog->CheckedPorts();
+        dialog->btnCancel->click(); // Close while idle
+    });
+    action->trigger();
+    // Listed in the port list's order (sorted by name), every one ticked.
+    QStringList expected = {QString::fromStdString(a.Port()), QString::fromStdString(b.Port())};
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(ports, expected);
+}
+
+TEST_F(SendAll, SendsToEveryTickedCalculatorAndShowsEachResult) {
+    test::TempFolder work;
+    { Qvsim source({"--dump-tree", work / "demo"}); }
+    Qvsim good1, silent({"--silent"}), good2, unticked;
+    ::setenv(
+        "KESTRIX_EXTRA_PORTS",
+        (good1.Port() + ":" + silent.Port() + ":" + good2.Port() + ":" + unticked.Port()).c_str(),
+        1);
+    TFSendAll dialog(nullptr, "9600");
+    ASSERT_EQ(dialog.PortList1->count(), 4);
+    // The list is sorted by name; untick the fourth calculator wherever it landed.
+    for (int i = 0; i < dialog.PortList1->count(); ++i)
+        if (dialog.PortList1->item(i)->text().toStdString() == unticked.Port())
+            dialog.PortList1->item(i)->setCheckState(Qt::Unchecked);
+    dialog.SetFiles({QString::fromStdString(work / "demo/NOTE.qv")});
+    dialog.DirEdit1->setText("HOME/MATH");
+    QTest::mouseClick(dialog.btnSend, Qt::LeftButton);
+    ASSERT_TRUE(dialog.Running());
+    EXPECT_FALSE(dialog.btnSend->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.Running(), 60000);
+
+    EXPECT_EQ(dialog.Summary1->text(), "2 of 3 calculators succeeded.");
+    ASSERT_EQ(dialog.ResultTable1->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const std::string port =
+            dialog.ResultTable1->item(row, TFSendAll::colPort)->text().toStdString();
+        const QString result = dialog.ResultTable1->item(row, TFSendAll::colResult)->text();
+        if (port == silent.Port()) {
+            EXPECT_TRUE(result.startsWith("failed: ")) << result.toStdString();
+            EXPECT_TRUE(result.contains("no calculator answered")) << result.toStdString();
+        } else {
+            EXPECT_EQ(result, "ok") << port;
+            EXPECT_EQ(dialog.ResultTable1->item(row, TFSendAll::colFamily)->text(), "T1");
+        }
+    }
+    EXPECT_EQ(good1.LogLines("stored HOME/MATH/NOTE ").size(), 1u);
+    EXPECT_EQ(good2.LogLines("stored HOME/MATH/NOTE ").size(), 1u);
+    EXPECT_TRUE(unticked.LogLines("cmd").empty());
+    EXPECT_TRUE(dialog.btnSend->isEnabled());
+    EXPECT_EQ(dialog.btnCancel->text(), "Close");
+}
+
+} // namespace
