@@ -33,10 +33,29 @@ QList<QStandardItem*> MakeRow(const std::string& name, int kind, std::int32_t si
     caption->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
     caption->setEditable(true);
     auto* sizeItem = new QStandardItem(QString::number(size));
+    sizeItem->setData(size, Qt::UserRole);
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeItem->setEditable(false);
     return {caption, sizeItem};
 }
+
+// Swallows the standard copy and cut keys before an item view's own handler copies a caption.
+class TextCopyBlocker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut)) {
+                e->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Draws the entries as the views do, and gives a name that does not fit its place (shortened
 // in the middle) its whole text as tool tip. In the icon views a cell of the grid is the most
@@ -75,6 +94,10 @@ public:
 
 } // namespace
 
+void KeepTextOffClipboard(QAbstractItemView* view) {
+    view->installEventFilter(new TextCopyBlocker(view));
+}
+
 TFileList::TFileList(QWidget* parent)
     : QWidget(parent) {
     model_ = new QStandardItemModel(0, 2, this);
@@ -90,8 +113,9 @@ TFileList::TFileList(QWidget* parent)
     report_->setUniformRowHeights(true);
     report_->setAllColumnsShowFocus(true);
     report_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    report_->setEditTriggers(QAbstractItemView::SelectedClicked |
-                             QAbstractItemView::EditKeyPressed);
+    // A caption is edited only when the user asks (Rename, F2): a click on a selected entry
+    // that opened an editor a moment later would make the next Ctrl+C copy its text.
+    report_->setEditTriggers(QAbstractItemView::EditKeyPressed);
     report_->header()->setStretchLastSection(false);
     report_->header()->resizeSection(0, 182);
     report_->header()->resizeSection(1, 70);
@@ -106,7 +130,7 @@ TFileList::TFileList(QWidget* parent)
     icons_->setModel(model_);
     icons_->setSelectionModel(selection_);
     icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    icons_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    icons_->setEditTriggers(QAbstractItemView::EditKeyPressed);
     icons_->setResizeMode(QListView::Adjust);
 
     stack_ = new QStackedWidget(this);
@@ -118,6 +142,9 @@ TFileList::TFileList(QWidget* parent)
 
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
+        // Every style selects whole entries: the icon views show one column of two.
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        KeepTextOffClipboard(view);
         view->setItemDelegate(new EntryDelegate(view));
         view->setTextElideMode(Qt::ElideMiddle);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -174,6 +201,21 @@ int TFileList::Count() const {
     return model_->rowCount();
 }
 
+TFileList::Item TFileList::ItemAt(int row) const {
+    const QStandardItem* caption = model_->item(row, 0);
+    return {Name(row), caption->data(Qt::UserRole).toInt(),
+            model_->item(row, 1)->data(Qt::UserRole).toInt(),
+            QPersistentModelIndex(caption->index())};
+}
+
+std::vector<TFileList::Item> TFileList::SelectedItems() const {
+    std::vector<Item> items;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (IsSelected(row))
+            items.push_back(ItemAt(row));
+    return items;
+}
+
 QString TFileList::Caption(int row) const {
     return model_->item(row, 0)->text();
 }
@@ -187,7 +229,7 @@ int TFileList::ImageIndex(int row) const {
 }
 
 bool TFileList::IsSelected(int row) const {
-    return selection_->isRowSelected(row, QModelIndex());
+    return selection_->isSelected(model_->index(row, 0));
 }
 
 void TFileList::SetSelected(int row, bool selected) {
@@ -197,7 +239,10 @@ void TFileList::SetSelected(int row, bool selected) {
 }
 
 int TFileList::SelectedCount() const {
-    return static_cast<int>(selection_->selectedRows().size());
+    int count = 0;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        count += IsSelected(row) ? 1 : 0;
+    return count;
 }
 
 void TFileList::SelectAll() {
@@ -283,11 +328,14 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
         if (onViewport) {
             auto* e = static_cast<QMouseEvent*>(event);
             DragOrigin = e->button() == Qt::LeftButton ? e->position().toPoint() : QPoint(-1, -1);
+            pressOnEntry_ = view->indexAt(e->position().toPoint()).isValid();
         }
         break;
     case QEvent::MouseButtonRelease:
         if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             DragOrigin = QPoint(-1, -1);
+        if (onViewport && !static_cast<QMouseEvent*>(event)->buttons())
+            pressOnEntry_ = false;
         break;
     case QEvent::MouseMove:
         if (onViewport) {
@@ -297,6 +345,10 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
                 emit dragRequested();
                 return true;
             }
+            // Until the drag starts, the view must not turn the move into a rubber band that
+            // replaces the selection the drag is to carry.
+            if (pressOnEntry_ && (e->buttons() & (Qt::LeftButton | Qt::RightButton)))
+                return true;
         }
         break;
     case QEvent::DragEnter:
@@ -368,9 +420,11 @@ std::string TFileList::Name(int row) const {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void TFileList::SetCaption(int row, const std::string& name) {
+void TFileList::SetCaption(const Item& entry, const std::string& name) {
+    if (!entry.index.isValid())
+        return;
     settingCaption_ = true;
-    QStandardItem* item = model_->item(row, 0);
+    QStandardItem* item = model_->itemFromIndex(entry.index);
     item->setText(NameText(name));
     item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
     settingCaption_ = false;

@@ -3,9 +3,11 @@
 // Entries appear in the order they were added: there is no sorting.
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QListView;
 class QItemSelectionModel;
@@ -36,6 +38,19 @@ public:
     };
     void AddEntries(const std::vector<Entry>& entries);
 
+    // One entry as the model holds it, taken when a command begins: commands act on these,
+    // never on a row number or the live selection later on. index follows the entry while the
+    // list is not rebuilt, and is invalid once it is.
+    struct Item {
+        std::string name;
+        int kind;
+        std::int32_t size;
+        QPersistentModelIndex index;
+    };
+    Item ItemAt(int row) const;
+    // The selected entries, in list order.
+    std::vector<Item> SelectedItems() const;
+
     int Count() const;
     QString Caption(int row) const;
     QString SizeText(int row) const;
@@ -54,8 +69,9 @@ public:
     bool IsEditing() const;
     // The caption as the calculator knows it (the bytes of the listing).
     std::string Name(int row) const;
-    // Puts back a caption the calculator did not take.
-    void SetCaption(int row, const std::string& name);
+    // Gives the entry the caption name (the calculator's bytes); nothing when the entry is no
+    // longer in the list.
+    void SetCaption(const Item& item, const std::string& name);
 
     // The point of the last left-button press in the list, (-1, -1) after another button's
     // press and after the left button's release.
@@ -89,6 +105,9 @@ protected:
 
 private:
     void OnItemChanged(QStandardItem* item);
+    // Whether the last press in the view was on an entry: moves with the button held then
+    // belong to a drag, not to the view's rubber-band selection.
+    bool pressOnEntry_ = false;
     bool settingCaption_ = false;
     QStandardItemModel* model_;
     QItemSelectionModel* selection_;
@@ -100,5 +119,9 @@ private:
 
 // The local files a clipboard or drop content lists.
 QStringList LocalFilesOf(const QMimeData* data);
+
+// Keeps an item view from putting its current item's text on the clipboard on Ctrl+C (and
+// Ctrl+X): in this window the clipboard receives files, through the Copy command, or nothing.
+void KeepTextOffClipboard(QAbstractItemView* view);
 
 } // namespace kestrix::gui

@@ -43,6 +43,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
@@ -52,8 +53,10 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <chrono>
 #include <exception>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace kestrix::gui {
@@ -72,6 +75,18 @@ int HelpContextProperty(const QObject* o) {
 
 QString FromBytes(const std::string& s) {
     return DisplayText(s);
+}
+
+// A directory's path as the user reads it: HOME/GAMES/ARCADE, from the backslash-separated
+// path of the object tree.
+QString DisplayPath(const std::string& path) {
+    QString shown = "HOME";
+    std::string part;
+    std::istringstream parts(path);
+    while (std::getline(parts, part, '\\'))
+        if (!part.empty())
+            shown += "/" + FromBytes(part);
+    return shown;
 }
 
 } // namespace
@@ -223,7 +238,7 @@ void TFQVDir::BuildMenus() {
     mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator &Screen");
     // Several calculators at once, each on its own connection; this window's stays as it is.
     connect(Item(Files1, "mnuSendToAll", "Send to &All Calculators…"), &QAction::triggered, this,
-            [this] { RunCommand(this, [this] { TFSendAll(this, Server->Speed).exec(); }); });
+            [this] { Command([this] { TFSendAll(this, Server->Speed).exec(); }); });
     Files1->addSeparator();
     Close1 = Item(Files1, "Close1", "C&lose");
     // Shown only once a host program sets its project hooks (Files1Click).
@@ -289,14 +304,15 @@ void TFQVDir::BuildMenus() {
     for (QMenu* m : {Files1, Edit1, View1, Help1, PopupMenu1})
         m->installEventFilter(this);
 
-    // Every handler runs through the error display: a failure shows its box and the program
-    // goes on.
+    // Every handler runs through Command: one exchange at a time, and a failure shows its box
+    // and the program goes on.
     auto on = [this](QAction* a, auto handler) {
-        connect(a, &QAction::triggered, this, [this, handler] { RunCommand(this, handler); });
+        connect(a, &QAction::triggered, this, [this, handler] { Command(handler); });
     };
     on(ToolButton4, [this] { ToolButton4Click(); });
     on(mnuConnect, [this] { ToolButton4Click(); });
-    on(Close1, [this] { close(); });
+    // Not a command itself: closing waits for a running command (closeEvent).
+    connect(Close1, &QAction::triggered, this, [this] { close(); });
     on(SelectAll1, [this] { SelectAll1Click(); });
     on(InvertSelection1, [this] { InvertSelection1Click(); });
     on(Toolbar1, [this] { ToolBar2->setVisible(!ToolBar2->isVisible()); });
@@ -305,8 +321,9 @@ void TFQVDir::BuildMenus() {
     on(SmallIcons1, [this] { ListView1->SetViewStyle(ViewStyle::SmallIcons); });
     on(List1, [this] { ListView1->SetViewStyle(ViewStyle::List); });
     on(Details1, [this] { ListView1->SetViewStyle(ViewStyle::Report); });
-    on(Refresh1, [this] { Timer1Click(); });
-    on(Refresh2, [this] { Timer1Click(); });
+    for (QAction* refresh : {Refresh1, Refresh2})
+        connect(refresh, &QAction::triggered, this,
+                [this] { Command([this] { Timer1Click(); }, "refresh"); });
     on(mnuLog, [this] { btnLogClick(); });
     on(mnuContentsHelp, [this] { mnuContentsHelpClick(); });
     on(mnuCommHelp, [this] { mnuCommHelpClick(); });
@@ -331,17 +348,21 @@ void TFQVDir::BuildMenus() {
     on(mnuCaptureScreen, [this] { mnuCaptureScreenClick(); });
 
     connect(ListView1, &TFileList::dragRequested, this,
-            [this] { RunCommand(this, [this] { StartDrag(); }); });
+            [this] { Command([this] { StartDrag(); }); });
     connect(ListView1, &TFileList::filesDropped, this, [this](const QStringList& paths) {
-        RunCommand(this, [this, paths] { DropFileTarget1Drop(paths); });
+        Command([this, paths] { DropFileTarget1Drop(paths); });
     });
     connect(ListView1, &TFileList::deleteKeyPressed, this,
-            [this] { RunCommand(this, [this] { DeleteSelection(); }); });
+            [this] { Command([this] { DeleteSelection(); }); });
     connect(ListView1, &TFileList::quitKeyPressed, this,
-            [this] { RunCommand(this, [this] { Server->Quit(); }); });
+            [this] { Command([this] { Exchange([this] { Server->Quit(); }); }); });
     connect(ListView1, &TFileList::captionEdited, this,
             [this](int row, const std::string& oldName, const QString& text) {
-                RunCommand(this, [&] { ListView1Edited(row, oldName, text); });
+                // The entry is taken now: the rename may wait for a running command that
+                // rebuilds the list.
+                TFileList::Item entry = ListView1->ItemAt(row);
+                entry.name = oldName;
+                Command([this, entry, text] { ListView1Edited(entry, text); });
             });
 
     connect(Files1, &QMenu::aboutToShow, this, [this] { Files1Click(); });
@@ -351,12 +372,26 @@ void TFQVDir::BuildMenus() {
     connect(ListView1, &TFileList::contextMenuAt, this,
             [this](const QPoint& p) { PopupMenu1->popup(p); });
     connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { RunCommand(this, [this] { Timer1Click(); }); });
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        RunCommand(this, [this, node] { TreeView1Change(node); });
+    // One tick is one refresh: the timer stops at once, so no second tick can queue another.
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        Timer1->stop();
+        Command([this] { Timer1Click(); }, "refresh");
     });
-    connect(ListView1, &TFileList::entryActivated, this, [this](int row) { OpenEntry(row); });
+    // The node is looked up when the command runs: a click during another command waits for
+    // it, and that command may have rebuilt the nodes.
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            [this] { Command([this] { TreeView1Change(TreeView1->currentItem()); }, "tree"); });
+
+    connect(ListView1, &TFileList::entryActivated, this, [this](int row) {
+        if (row < 0 || row >= ListView1->Count())
+            return;
+        // The entry, not its row: the list may be rebuilt before a waiting command runs.
+        const QPersistentModelIndex entry = ListView1->ItemAt(row).index;
+        Command([this, entry] {
+            if (entry.isValid())
+                OpenEntry(entry.row());
+        });
+    });
 
     // Moving between directories as in a file browser; each move selects a tree node, exactly
     // as a click on it does.
@@ -366,7 +401,7 @@ void TFQVDir::BuildMenus() {
         a->setObjectName(name);
         a->setShortcuts(keys);
         a->setShortcutContext(context);
-        connect(a, &QAction::triggered, this, go);
+        connect(a, &QAction::triggered, this, [this, go] { Command(go); });
         return a;
     };
     actGoBack = key("actGoBack", {QKeySequence(Qt::ALT | Qt::Key_Left)}, Qt::WindowShortcut,
@@ -401,6 +436,7 @@ void TFQVDir::BuildMenus() {
 }
 
 void TFQVDir::FormCreate() {
+    Guard = new TExchangeGuard(this);
     BuildControls();
     BuildMenus();
     setWindowTitle("QV Xmodem Connectivity Kit");
@@ -412,6 +448,7 @@ void TFQVDir::FormCreate() {
     HelpCollection = HelpCollectionPath();
     LogWindow = new TLogForm(this);
     StatusDialog = new TFCmStatus(this);
+    StatusRelay = std::make_unique<TStatusRelay>(StatusDialog);
     FProperty = new TFProperty(this);
     FDownLd = new TFDownLd(this);
     FCapture = new TFCapture(this);
@@ -421,6 +458,8 @@ void TFQVDir::FormCreate() {
     SaveDialog1 = [this](const QString& title, const QString& filter) {
         return RunSaveDialog(title, filter);
     };
+    DragLoop = [](QDrag* drag) { drag->exec(Qt::CopyAction); };
+    KeepTextOffClipboard(TreeView1);
     ServerLibrary = ExeDir() + "/" + kServerLibraryName;
 
     Server = std::make_unique<TXModemServer>(*this);
@@ -493,13 +532,28 @@ TXPObject* TFQVDir::ObjectOf(QTreeWidgetItem* node) const {
 // ---------------------------------------------------------------------------------------------
 // The connection's host
 
+bool TFQVDir::OffGuiThread() const {
+    return QThread::currentThread() != thread();
+}
+
+void TFQVDir::PaintPending() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The host calls below come from the exchange thread while a call into Server runs there;
+// each hands itself over to the GUI thread, which serves it between paints.
+
 void TFQVDir::SetConnected(bool connected) {
+    if (OffGuiThread())
+        return Synchronize([&] { SetConnected(connected); });
     if (Connected != connected)
         Connected = connected;
     UpdateConnectionUI();
 }
 
 void TFQVDir::SetHomeCaption(const std::string& familyCode) {
+    if (OffGuiThread())
+        return Synchronize([&] { SetHomeCaption(familyCode); });
     FamilyCode = familyCode;
     if (QTreeWidgetItem* root = RootNode())
         root->setText(0, "HOME (QV-" + FamilyText() + ")");
@@ -510,14 +564,20 @@ QString TFQVDir::FamilyText() const {
 }
 
 bool TFQVDir::IsFamilyT2() const {
+    // Read from the exchange thread too: FamilyCode changes only in SetHomeCaption, which that
+    // thread itself hands over and waits for.
     return FamilyText() == "T2";
 }
 
 void TFQVDir::SetRomRevision(const std::string& revision) {
+    if (OffGuiThread())
+        return Synchronize([&] { SetRomRevision(revision); });
     RomRevision = revision;
 }
 
 void TFQVDir::ShowWaitPanel(bool visible) {
+    if (OffGuiThread())
+        return Synchronize([&] { ShowWaitPanel(visible); });
     if (visible) {
         Panel1->raise();
         Panel1->show();
@@ -527,35 +587,55 @@ void TFQVDir::ShowWaitPanel(bool visible) {
 }
 
 void TFQVDir::ProcessPendingEvents() {
-    QCoreApplication::processEvents();
+    // During an exchange the GUI thread paints on its own.
+    if (!OffGuiThread())
+        PaintPending();
 }
 
 void TFQVDir::ShowStatus(const std::string& text) {
+    if (OffGuiThread())
+        return Synchronize([&] { ShowLastCommand(text); });
     ShowLastCommand(text);
 }
 
 bool TFQVDir::AskOkCancel(const std::string& text, const std::string& caption) {
+    if (OffGuiThread()) {
+        bool ok = false;
+        Synchronize([&] { ok = AskOkCancel(text, caption); });
+        return ok;
+    }
     return QMessageBox::question(this, FromBytes(caption), FromBytes(text),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void TFQVDir::Inform(const std::string& text, const std::string& caption) {
+    if (OffGuiThread())
+        return Synchronize([&] { Inform(text, caption); });
     QMessageBox::information(this, FromBytes(caption), FromBytes(text));
 }
 
 int TFQVDir::ExecuteStatus(const std::string& caption, bool showCancel) {
+    if (OffGuiThread()) {
+        int result = 0;
+        Synchronize([&] { result = ExecuteStatus(caption, showCancel); });
+        return result;
+    }
     transferRan_ = true;
-    transferError_.clear();
-    const int result = StatusDialog->Execute(FromBytes(caption), showCancel);
+    const int result = StatusRelay->Execute(FromBytes(caption), showCancel, connecting_);
     transferCancelled_ = result == 2;
     return result;
 }
 
 void TFQVDir::UpdateStatus(const TransferEvent& event) {
+    // Also an event the relay holds until the dialog opens: the failure is the transfer's.
     if (event.Kind == ekError)
         transferError_ = FromBytes(event.Text);
-    StatusDialog->UpdateStatus(event);
+    StatusRelay->Update(event);
+}
+
+void TFQVDir::Command(std::function<void()> command, const char* key) {
+    Guard->Run(std::move(command), key);
 }
 
 QString FailureReason(QString text) {
@@ -631,6 +711,14 @@ void TFQVDir::Synchronize(const std::function<void()>& fn) {
 }
 
 void TFQVDir::WaitUntil(const std::function<bool()>& done) {
+    if (OffGuiThread()) {
+        // The GUI thread serves the transfer thread's hand-overs meanwhile.
+        while (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Every event of that transfer has been delivered: the next one starts afresh.
+        Synchronize([this] { StatusRelay->TransferEnded(); });
+        return;
+    }
     // The thread's hand-overs arrive as queued calls; the timer wakes the loop to look at
     // done() again, since a thread that simply ends posts nothing.
     QEventLoop loop;
@@ -651,24 +739,39 @@ void TFQVDir::WaitUntil(const std::function<bool()>& done) {
 
 void TFQVDir::ToolButton4Click() {
     if (Connected)
-        Server->Quit();
+        Exchange([this] { Server->Quit(); });
     else
         ConnectSelectedPort();
 }
 
 void TFQVDir::ConnectSelectedPort() {
     // A deferred refresh runs first, so it cannot land in the middle of the connect.
-    while (Timer1->isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    SetBusy(true);
+    if (Timer1->isActive()) {
+        try {
+            RefreshView();
+        } catch (const std::exception& e) {
+            ShowError(this, e);
+        }
+    }
+    SetConnected(false);
+    SetBusy(true); // from the first byte on
     std::exception_ptr error;
     try {
-        SetConnected(false);
-        Server->Connect(ComboBox1->currentText().toStdString());
-        root_->ClearChildren();
+        const std::string port = ComboBox1->currentText().toStdString();
+        connecting_ = true;
+        try {
+            Exchange([&] { Server->Connect(port); });
+        } catch (...) {
+            connecting_ = false;
+            throw;
+        }
+        connecting_ = false;
+        // The nodes go before the objects they point at; the refresh below shows the root.
+        const QSignalBlocker quiet(TreeView1);
         qDeleteAll(RootNode()->takeChildren());
         history_.clear();
         historyAt_ = -1;
+        root_->ClearChildren();
     } catch (...) {
         error = std::current_exception();
     }
@@ -703,7 +806,10 @@ void TFQVDir::UpdateConnectionUI() {
         ToolButton4->setIcon(Picture(picConnect));
         ToolButton4->setText("Connect");
         ToolButton4->setToolTip("Connect");
-        SetBusy(false);
+        // A command that runs keeps its busy cursor to its end (a port search goes on after
+        // each port that failed).
+        if (!Guard->Busy() && !Guard->InExchange())
+            SetBusy(false);
     }
 }
 
@@ -726,12 +832,12 @@ void TFQVDir::SetBusy(bool busy) {
     else if (!busy && busy_)
         QApplication::restoreOverrideCursor();
     busy_ = busy;
-    QCoreApplication::processEvents();
+    PaintPending();
 }
 
 void TFQVDir::ShowLastCommand(const std::string& text) {
     StatusPanel0->setText(FromBytes(text));
-    QCoreApplication::processEvents();
+    PaintPending();
 }
 
 void TFQVDir::Files1Click() {
@@ -838,24 +944,23 @@ std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
     std::vector<OutgoingFile> files;
     const std::string temp = TempDir();
     const QString folder = QString::fromStdString(temp);
-    for (int row = 0; row < ListView1->Count(); ++row) {
-        if (!ListView1->IsSelected(row))
-            continue;
-        const std::string name = ListView1->Name(row);
-        CheckFileNameLength(temp, TempFileName(name), name);
-        files.push_back({name, folder + QFile::decodeName(TempFileName(name).c_str()),
-                         ListView1->SizeText(row).toInt()});
+    for (const TFileList::Item& item : ListView1->SelectedItems()) {
+        CheckFileNameLength(temp, TempFileName(item.name), item.name);
+        files.push_back(
+            {item.name, folder + QFile::decodeName(TempFileName(item.name).c_str()), item.size});
     }
     return files;
 }
 
 bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
     BusyScope busy(*this);
-    Server->ChangeDir(CurrentPath);
+    const std::string path = CurrentPath;
+    Exchange([&] { Server->ChangeDir(path); });
     qint64 bytes = 0;
     for (const OutgoingFile& f : files) {
-        if (!Transferred("Copy of " + NameText(f.name), true,
-                         [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); }))
+        if (!Transferred("Copy of " + NameText(f.name), true, [&] {
+                return Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
+            }))
             return false;
         bytes += QFileInfo(f.path).size();
     }
@@ -867,6 +972,8 @@ bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
 
 void TFQVDir::StartDrag() {
     const std::vector<OutgoingFile> files = SelectedFiles();
+    if (files.empty())
+        return;
     QStringList paths;
     for (const OutgoingFile& f : files)
         paths << f.path;
@@ -882,24 +989,24 @@ void TFQVDir::StartDrag() {
     ListView1->Dragging = true;
     auto* drag = new QDrag(ListView1);
     drag->setMimeData(data);
-    for (int row = 0; row < ListView1->Count(); ++row) {
-        if (!ListView1->IsSelected(row))
-            continue;
-        QString caption = ListView1->Caption(row);
-        if (files.size() > 1)
-            caption += QString(" and %1 more").arg(files.size() - 1);
-        drag->setPixmap(DragPicture(ListView1, Picture(ListView1->ImageIndex(row)), caption));
-        // Beside the pointer rather than under it, so the target stays in sight.
-        drag->setHotSpot(QPoint(-12, -12));
-        break;
-    }
-    drag->exec(Qt::CopyAction);
-    ListView1->Dragging = false;
+    QString caption = FromBytes(files.front().name);
+    if (files.size() > 1)
+        caption += QString(" and %1 more").arg(files.size() - 1);
+    drag->setPixmap(
+        DragPicture(ListView1, Picture(ListView1->SelectedItems().front().kind), caption));
+    // Beside the pointer rather than under it, so the target stays in sight.
+    drag->setHotSpot(QPoint(-12, -12));
+    struct EndDrag {
+        TFileList* list;
+        ~EndDrag() { list->Dragging = false; }
+    } end{ListView1};
+    DragLoop(drag);
 }
 
 void TFQVDir::Copy1Click() {
+    // Nothing selected: nothing to copy, and the clipboard keeps what the user put there.
     const std::vector<OutgoingFile> files = SelectedFiles();
-    if (!DropFileSource1Drop(files) || files.empty())
+    if (files.empty() || !DropFileSource1Drop(files))
         return;
     QStringList paths;
     for (const OutgoingFile& f : files)
@@ -933,15 +1040,17 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
             return false;
         }
     }
-    Server->ChangeDir(CurrentPath);
+    const std::string folder = CurrentPath;
+    Exchange([&] { Server->ChangeDir(folder); });
     qint64 bytes = 0;
     for (int i = 0; i < paths.size(); ++i) {
         if (skip[static_cast<std::size_t>(i)])
             continue;
         const QString& path = paths[i];
         const QString name = QFileInfo(path).fileName();
-        if (!Transferred("Copy of " + name, true,
-                         [&] { return Server->PutFile(FileBytes(name), FileBytes(path)); }))
+        if (!Transferred("Copy of " + name, true, [&] {
+                return Exchange([&] { return Server->PutFile(FileBytes(name), FileBytes(path)); });
+            }))
             return false;
         bytes += QFileInfo(path).size();
     }
@@ -952,11 +1061,15 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
 }
 
 void TFQVDir::Pastel1Click() {
+    // The clipboard's files as they are now; with none, nothing is sent.
+    const QStringList paths = LocalFilesOf(QApplication::clipboard()->mimeData());
+    if (paths.isEmpty())
+        return;
     bool all = false;
     {
         BusyScope busy(*this);
         if (ListView1->isEnabled())
-            all = PutFiles(LocalFilesOf(QApplication::clipboard()->mimeData()));
+            all = PutFiles(paths);
     }
     if (all)
         RequestRefresh();
@@ -966,7 +1079,6 @@ void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
     bool all = false;
     {
         BusyScope busy(*this);
-        QCoreApplication::processEvents();
         if (ListView1->isEnabled())
             all = PutFiles(paths);
     }
@@ -975,14 +1087,20 @@ void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
 }
 
 void TFQVDir::DeleteSelection() {
+    // The entries selected now are the ones deleted, whatever the selection becomes meanwhile.
+    const std::vector<TFileList::Item> doomed = ListView1->SelectedItems();
+    if (doomed.empty())
+        return;
     bool done = false;
     {
         BusyScope busy(*this);
         if (ListView1->isEnabled()) {
-            Server->ChangeDir(CurrentPath);
-            for (int row = 0; row < ListView1->Count(); ++row)
-                if (ListView1->IsSelected(row))
-                    Server->DeleteObject(ListView1->Name(row));
+            const std::string path = CurrentPath;
+            Exchange([&] {
+                Server->ChangeDir(path);
+                for (const TFileList::Item& item : doomed)
+                    Server->DeleteObject(item.name);
+            });
             done = true;
         }
     }
@@ -994,43 +1112,44 @@ void TFQVDir::Rename1Click() {
     ListView1->EditFirstSelected();
 }
 
-void TFQVDir::ListView1Edited(int row, const std::string& oldName, const QString& newText) {
-    const int kind = ListView1->ImageIndex(row);
-    const bool isDirectory = kind == picFolder || kind == picOpenFolder;
+void TFQVDir::ListView1Edited(const TFileList::Item& entry, const QString& newText) {
+    const bool isDirectory = entry.kind == picFolder || entry.kind == picOpenFolder;
     std::string newName;
     try {
         // The calculator removes the old name before it stores the new one: a name it cannot
         // store, one that already exists, or the same command in another directory than the
         // one shown, would lose an object. Nothing is sent unless the rename is safe.
         newName = NameOfText(newText);
-        CheckNewName(oldName, newName);
+        CheckNewName(entry.name, newName);
         bool taken = false;
         for (int other = 0; other < ListView1->Count() && !taken; ++other)
-            taken = other != row && ListView1->Name(other) == newName;
-        if (taken && newName != oldName && !ConfirmReplace(this, newName)) {
-            ListView1->SetCaption(row, oldName);
+            taken = ListView1->Name(other) == newName;
+        if (taken && newName != entry.name && !ConfirmReplace(this, newName)) {
+            ListView1->SetCaption(entry, entry.name);
             return;
         }
-        Server->ChangeDir(CurrentPath);
-        Server->RenameObject(oldName, newName, isDirectory);
+        const std::string path = CurrentPath;
+        Exchange([&] {
+            Server->ChangeDir(path);
+            Server->RenameObject(entry.name, newName, isDirectory);
+        });
     } catch (...) {
-        ListView1->SetCaption(row, oldName);
+        ListView1->SetCaption(entry, entry.name);
         throw;
     }
-    ListView1->SetCaption(row, newName);
+    ListView1->SetCaption(entry, newName);
     RequestRefresh();
 }
 
 void TFQVDir::Property1Click() {
-    if (ListView1->SelectedCount() == 0)
+    const std::vector<TFileList::Item> items = ListView1->SelectedItems();
+    if (items.empty())
         return;
     QString names;
     long long total = 0;
-    for (int row = 0; row < ListView1->Count(); ++row) {
-        if (!ListView1->IsSelected(row))
-            continue;
-        names += ListView1->Caption(row) + '\n';
-        total += ListView1->SizeText(row).toLongLong();
+    for (const TFileList::Item& item : items) {
+        names += FromBytes(item.name) + '\n';
+        total += item.size;
     }
     FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed));
 }
@@ -1041,15 +1160,22 @@ void TFQVDir::RequestRefresh() {
 }
 
 void TFQVDir::closeEvent(QCloseEvent* event) {
+    // Closing in the middle of a command would pull the port from under it: the window closes
+    // when the command is over.
+    if (Guard->Busy()) {
+        event->ignore();
+        Command([this] { QTimer::singleShot(0, this, [this] { close(); }); }, "close");
+        return;
+    }
     try {
         if (Connected)
-            Server->Quit();
+            Exchange([this] { Server->Quit(); });
     } catch (const std::exception& e) {
         // The calculator may be gone already; the port is closed next all the same.
         ShowError(this, e);
     }
     try {
-        Server->Connect("");
+        Exchange([this] { Server->Connect(""); });
         SaveConnectionSettings({ComboBox1->currentText(), QString::fromStdString(Server->Speed)});
     } catch (const std::exception& e) {
         ShowError(this, e);
@@ -1142,16 +1268,22 @@ std::string TFQVDir::SelectedPort() const {
     return ComboBox1->currentText().toStdString();
 }
 
+bool TFQVDir::OpenSelectedPort() {
+    const std::string port = SelectedPort();
+    return Exchange([&] { return Server->OpenPort(port); });
+}
+
 bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
-    if (!Server->OpenPort(SelectedPort()))
+    if (!OpenSelectedPort())
         return false;
     bool succeeded = false;
     const QString name = QFileInfo(QFile::decodeName(file.c_str())).fileName();
     {
         // The port is in use: the window shows it as connected while the blocks move.
         ManualScope manual(*this, true);
-        succeeded =
-            Transferred("Download of " + name, false, [&] { return Server->SendFileManual(file); });
+        succeeded = Transferred("Download of " + name, false, [&] {
+            return Exchange([&] { return Server->SendFileManual(file); });
+        });
     }
     if (succeeded) {
         ShowLastCommand(
@@ -1184,7 +1316,7 @@ void TFQVDir::mnuDownLoadFileClick() {
         return;
     if (!Prompt(kPromptBeforeFileDownload))
         return;
-    if (!Server->OpenPort(SelectedPort()))
+    if (!OpenSelectedPort())
         return;
     RunManualTransfer(FileBytes(file), kPromptAfterFileDownload);
 }
@@ -1194,7 +1326,7 @@ void TFQVDir::mnuDownLoadProjectClick() {
         return;
     if (!Prompt(kPromptBeforeFileDownload))
         return;
-    if (!Server->OpenPort(SelectedPort()))
+    if (!OpenSelectedPort())
         return;
     const std::string file = OnDownloadProject();
     if (file.empty())
@@ -1227,7 +1359,7 @@ void TFQVDir::mnuUploadFileClick() {
         return;
     if (!Prompt(kPromptBeforeUpload))
         return;
-    if (!Server->OpenPort(SelectedPort()))
+    if (!OpenSelectedPort())
         return;
     const std::string fileName = FileBytes(file);
     bool padded = false;
@@ -1236,8 +1368,9 @@ void TFQVDir::mnuUploadFileClick() {
         // The object arrives in memory; the file is written only once it is complete, and
         // replaced in one step, so a failed or cancelled receive leaves it as it was.
         const QString name = QFileInfo(file).fileName();
-        if (Transferred("Upload of " + name, false,
-                        [&] { return Server->ReceiveFileManual(fileName); }) &&
+        if (Transferred(
+                "Upload of " + name, false,
+                [&] { return Exchange([&] { return Server->ReceiveFileManual(fileName); }); }) &&
             !Server->ReceivedData.empty()) {
             std::string data = Server->ReceivedData;
             padded = !FixObjectSize(data);
@@ -1255,8 +1388,8 @@ void TFQVDir::mnuUploadFileClick() {
 void TFQVDir::mnuCaptureScreenClick() {
     // The calculator sends its screen on its own; it must leave the server to do so.
     if (Connected)
-        Server->Quit();
-    if (!Server->OpenPort(SelectedPort()))
+        Exchange([this] { Server->Quit(); });
+    if (!OpenSelectedPort())
         return;
     if (!Prompt(kPromptBeforeScreenCapture))
         return;
@@ -1264,7 +1397,7 @@ void TFQVDir::mnuCaptureScreenClick() {
     {
         ManualScope manual(*this, false);
         Transferred("Screen capture", false, [&] {
-            stream = Server->CaptureScreen();
+            stream = Exchange([this] { return Server->CaptureScreen(); });
             return !stream.empty();
         });
     }
@@ -1279,12 +1412,20 @@ void TFQVDir::mnuCaptureScreenClick() {
 
 void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     BusyScope busy(*this);
-    QCoreApplication::processEvents();
+    PaintPending();
     ListView1->Clear();
     if (node) {
         TXPObject* obj = ObjectOf(node);
         CurrentPath = obj->GetPath();
         RememberVisit(node);
+        if (!obj->Listed) {
+            StatusBar2->showMessage("Listing " + DisplayPath(CurrentPath) + "\u2026");
+            struct ClearMessage {
+                QStatusBar* bar;
+                ~ClearMessage() { bar->clearMessage(); }
+            } clear{StatusBar2};
+            Exchange([obj] { obj->GetChildren(); });
+        }
         const TItemList& entries = obj->GetChildren();
         std::vector<TFileList::Entry> rows;
         rows.reserve(entries.size());
@@ -1310,19 +1451,31 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
 void TFQVDir::RefreshView() {
     BusyScope busy(*this);
     Timer1->stop();
-    TreeView1->setFocus();
-    if (!TreeView1->currentItem())
-        TreeView1->setCurrentItem(RootNode());
-    QTreeWidgetItem* node = TreeView1->currentItem();
-    if (node) {
-        ObjectOf(node)->ClearChildren();
-        qDeleteAll(node->takeChildren());
+    // The tree's own signal would queue these changes behind this command: they are made
+    // quietly and shown here, in order.
+    QTreeWidgetItem* node = nullptr;
+    bool newlySelected = false;
+    {
+        const QSignalBlocker quiet(TreeView1);
+        QTreeWidgetItem* before = TreeView1->currentItem();
+        TreeView1->setFocus();
+        if (!TreeView1->currentItem())
+            TreeView1->setCurrentItem(RootNode());
+        node = TreeView1->currentItem();
+        newlySelected = node != before;
     }
-    TreeView1->setCurrentItem(nullptr);
-    TreeView1->setCurrentItem(node);
+    if (newlySelected)
+        TreeView1Change(node); // the focus selected the first node, which shows it
+    if (node) {
+        // The nodes go before the objects they point at.
+        qDeleteAll(node->takeChildren());
+        ObjectOf(node)->ClearChildren();
+    }
+    TreeView1Change(nullptr);
+    TreeView1Change(node);
     TreeView1Change(node);
     StatusPanel0->setText(NameText(Server->DeviceVersion));
-    const std::string memory = Server->GetFreeMemory();
+    const std::string memory = Exchange([this] { return Server->GetFreeMemory(); });
     StatusPanel1->setText("Free Mem: " + NameText(memory));
 }
 

@@ -2,11 +2,15 @@
 // the selected one as a file list, connects and disconnects, and is the host of the one
 // connection object: every call the connection makes back into the program lands here.
 //
-// Threads: everything runs on the GUI thread. A transfer thread reaches the window only
-// through Synchronize, which runs the work on the GUI thread and waits for it.
+// Threads: everything runs on the GUI thread except the calls into the connection, which run
+// on the exchange thread (Exchange) while the window paints; the host calls they make, and a
+// transfer thread's Synchronize, run their work on the GUI thread and wait for it.
 #pragma once
 
+#include "ExchangeGuard.h"
+#include "FileList.h"
 #include "PortSelector.h"
+#include "StatusRelay.h"
 #include "link/ServerHost.h"
 #include "link/XModemServer.h"
 #include "link/XPObject.h"
@@ -20,6 +24,7 @@
 
 class QAction;
 class QComboBox;
+class QDrag;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -37,7 +42,6 @@ class TFCapture;
 class TFCmStatus;
 class TFDownLd;
 class TFProperty;
-class TFileList;
 class THelpViewer;
 class TLogForm;
 class TPortWatcher;
@@ -63,6 +67,26 @@ public:
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override;
     void WaitUntil(const std::function<bool()>& done) override;
+
+    // --- One exchange at a time ---
+    // The entry of every command the user starts (menu items, shortcuts, keys, drops, tree
+    // clicks) and of the refresh timer: runs it now, or after the command that is running (see
+    // TExchangeGuard). A new command is connected as
+    //     connect(action, &QAction::triggered, this, [this] { Command([this] { MyClick(); }); });
+    // and does its talking to the calculator through Exchange.
+    void Command(std::function<void()> command, const char* key = nullptr);
+    // Runs one call into Server on the exchange thread; the window keeps painting meanwhile.
+    template <class F> auto Exchange(F&& work) {
+        Guard->CheckNoExchange();
+        StatusRelay->BeginExchange();
+        struct End {
+            TStatusRelay& relay;
+            ~End() { relay.EndExchange(); }
+        } end{*StatusRelay};
+        return Guard->OffThread(std::forward<F>(work));
+    }
+    TExchangeGuard* Guard;
+    std::unique_ptr<TStatusRelay> StatusRelay;
 
     // --- Connection control ---
     // The connect button and File > Connect: disconnects when connected, else connects.
@@ -108,7 +132,7 @@ public:
         QString path;
         int size;
     };
-    // The selected entries, in list order, with their temporary files.
+    // The selected entries, in list order, with their temporary files, as they are now.
     std::vector<OutgoingFile> SelectedFiles() const;
     // A drag out of the list: offers the temporary files; they are fetched when dropped.
     void StartDrag();
@@ -117,11 +141,15 @@ public:
     void Copy1Click();
     void Pastel1Click();
     void DropFileTarget1Drop(const QStringList& paths);
+    // Files handed to the program (a file manager's "Open with Kestrix"): asks whether to send
+    // them to the shown directory, connects first when needed, then sends them as a drop does.
+    void OpenObjectFiles(const QStringList& paths);
     void DeleteSelection();
     void Rename1Click();
     // The properties of the selection: names, total size, copy time at the line speed.
     void Property1Click();
-    void ListView1Edited(int row, const std::string& oldName, const QString& newText);
+    // Renames entry (taken when the edit ended) to newText on the calculator.
+    void ListView1Edited(const TFileList::Item& entry, const QString& newText);
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
 
@@ -165,6 +193,8 @@ public:
     using FileDialog = std::function<QString(const QString& title, const QString& filter)>;
     FileDialog OpenDialog1;
     FileDialog SaveDialog1;
+    // Runs a drag out of the list until it ends; QDrag::exec by default, tests replace it.
+    std::function<void(QDrag* drag)> DragLoop;
 
     // The calculator's XModem server library that "Download Server" sends: ZIdivU1.qv beside
     // the executable. It is the calculator's program, not ours: we send whatever lies there.
@@ -262,12 +292,20 @@ private:
     bool Prompt(int kind);
     // The text of the port selector, as the connection takes it.
     std::string SelectedPort() const;
+    // OpenPort on the selected port, as an exchange.
+    bool OpenSelectedPort();
     // Copies PC files into the shown directory; false when one was not sent.
     bool PutFiles(const QStringList& paths);
     QAction* Item(QMenu* menu, const char* name, const QString& caption);
+    // Lets pending painting and layout happen; the user's input waits.
+    static void PaintPending();
+    bool OffGuiThread() const;
 
     std::unique_ptr<TXPObject> root_;
     bool busy_ = false;
+    // True while a connect runs: the copy of the identification file is no transfer of the
+    // user's, so it runs without the status dialog.
+    bool connecting_ = false;
 
     // The busy cursor for the length of a command; the state it found comes back at its end,
     // also when the command fails (so a nested command does not end an outer one's cursor).

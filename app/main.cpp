@@ -2,13 +2,27 @@
 #include "TFQVDir.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestrix");
     QApplication::setOrganizationName("Tarvell");
+    QApplication::setApplicationVersion(KESTRIX_VERSION_STRING);
     QApplication::setDesktopFileName("kestrix");
+
+    // The program is a window; it takes object files to send (a file manager's "Open with").
+    QCommandLineParser options;
+    options.setApplicationDescription(
+        "Kestrix links a T1 or T2 graphing calculator to this PC over a serial cable.");
+    options.addHelpOption();
+    options.addVersionOption();
+    options.addPositionalArgument("files", "Object files (.qv) to send to the calculator.",
+                                  "[FILE.qv...]");
+    options.process(app);
+
     // Desktops without a configured icon theme still get the standard pictures.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
         QIcon::setThemeName("Adwaita");
@@ -18,5 +32,8 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &kestrix::gui::TFQVDir::ProgramEnds, &app,
                      [] { QCoreApplication::exit(0); });
     window.show();
+    const QStringList files = options.positionalArguments();
+    if (!files.isEmpty())
+        QTimer::singleShot(0, &window, [&window, files] { window.OpenObjectFiles(files); });
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 // The Qt front end: time to the first window, memory after connecting to the simulator's demo
-// calculator, and the time to fill the file list with 1250 entries.
+// calculator, the time to fill the file list with 1250 entries, and how long the window's event
+// loop stalls while it talks to a calculator on a 9600-baud line (listing 400 entries, connect).
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
 #include "tests/link/Qvsim.h"
@@ -7,12 +8,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace kestrix;
@@ -97,5 +104,87 @@ void BM_ConnectDemo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ConnectDemo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The demo calculator's memory plus a directory MANY of 400 small variables.
+std::filesystem::path ManyTree() {
+    namespace fs = std::filesystem;
+    static fs::path tree;
+    if (!tree.empty())
+        return tree;
+    char tmpl[] = "/tmp/kestrix-gui-bench-XXXXXX";
+    tree = fs::path(::mkdtemp(tmpl)) / "tree";
+    test::Qvsim dumper({"--dump-tree", tree.string()});
+    dumper.Stop();
+    fs::create_directories(tree / "MANY");
+    for (int i = 0; i < 400; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "V%03d.qv", i);
+        fs::copy_file(tree / "X.qv", tree / "MANY" / name);
+    }
+    return tree;
+}
+
+// Runs work from the event loop and returns the worst lateness of a 10 ms timer, in ms, until
+// work has returned: the longest the window went without handling its events.
+double WorstLateness(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last - 10);
+        last = now;
+    });
+    QEventLoop loop;
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        work();
+        done = true;
+        loop.quit();
+    });
+    clock.start();
+    tick.start();
+    if (!done)
+        loop.exec();
+    worst = std::max(worst, clock.elapsed() - last - 10);
+    return static_cast<double>(worst);
+}
+
+// The longest stall of the event loop while the window lists a 400-entry directory, and while
+// it connects, both on a 9600-baud line.
+void BM_StallAt9600(benchmark::State& state) {
+    EnsureApplication();
+    for (auto _ : state) {
+        test::Qvsim sim({"--tree", ManyTree().string(), "--baud", "9600"});
+        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+        TFQVDir w;
+        w.EndProgramOnClose = false;
+        w.show();
+        w.ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+        QElapsedTimer connectTime;
+        connectTime.start();
+        state.counters["connect_stall_ms"] = WorstLateness([&] { w.ToolButton4Click(); });
+        state.counters["connect_ms"] = static_cast<double>(connectTime.elapsed());
+        QTreeWidgetItem* many = nullptr;
+        for (int i = 0; w.Connected && i < w.RootNode()->childCount(); ++i)
+            if (w.RootNode()->child(i)->text(0) == "MANY")
+                many = w.RootNode()->child(i);
+        if (!many) {
+            state.SkipWithError("no directory MANY after connecting");
+            break;
+        }
+        QElapsedTimer listTime;
+        listTime.start();
+        state.counters["list400_stall_ms"] =
+            WorstLateness([&] { w.TreeView1->setCurrentItem(many); });
+        state.counters["list400_ms"] = static_cast<double>(listTime.elapsed());
+        state.counters["entries"] = w.ListView1->Count();
+        w.Server->Quit();
+    }
+}
+BENCHMARK(BM_StallAt9600)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "MultiPort.h"
 #include "Png.h"
+#include "Reports.h"
 #include "Settings.h"
 #include "TerminalHost.h"
 #include "link/ScreenDecode.h"
@@ -43,7 +44,7 @@ Options:
   -h, --help         this text
 
 Commands:
-  ports                      the serial ports, one per line
+  ports [--json]             the serial ports, one per line; [why] after one you cannot open
   info [--json]              connect; version text, family, ROM revision, free memory
   ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
 
@@ -60,6 +61,7 @@ stands for the byte XX. PC files are named after them, NAME.qv.
   receive [-n] FILE          manual mode: receive from the calculator's XSEND into FILE
   capture [-o FILE]          manual mode: receive a screen as PNG (PBM when FILE ends .pbm)
   fix FILE [-o OUT]          trim an object file to its true size
+  show [--json] FILE...      an object file's family, type, true size and value
   version                    the program's version
 
 With several ports, info, ls, get, put, rm, backup and restore run on all calculators at
@@ -306,11 +308,10 @@ void Say(const Options& o, const std::string& text) {
 // ---- Commands --------------------------------------------------------------------------
 
 int CmdPorts(const Options& o) {
-    if (!o.args.empty())
-        throw UsageError("ports takes no arguments");
-    for (const auto& name : SortedComPorts())
-        std::printf("%s\n", name.c_str());
-    return 0;
+    const Args a = ParseArgs(o.args, {"--json"}, {});
+    if (!a.operands.empty())
+        throw UsageError("ports takes no operands");
+    return PrintPorts(a.flags.count("--json") > 0);
 }
 
 int CmdInfo(const Options& o) {
@@ -326,7 +327,7 @@ int CmdInfo(const Options& o) {
                     Json(s.server.PortName).c_str(),
                     Json(CalcToText(s.server.DeviceVersion)).c_str(),
                     Json(CalcToText(family)).c_str(),
-                    Json(CalcToText(s.host.RomRevision())).c_str(), Json(CalcToText(free)).c_str());
+                    Json(CalcToText(s.host.RomRevision())).c_str(), JsonNumber(free).c_str());
     } else {
         std::printf("Port: %s\nVersion: %s\nFamily: %s\nROM revision: %s\nFree memory: %s\n",
                     TerminalText(s.server.PortName).c_str(),
@@ -741,6 +742,13 @@ int CmdFix(const Options& o) {
     return 0;
 }
 
+int CmdShow(const Options& o) {
+    const Args a = ParseArgs(o.args, {"--json"}, {});
+    if (a.operands.empty())
+        throw UsageError("show needs at least one FILE");
+    return ShowObjectFiles(a.operands, a.flags.count("--json") > 0);
+}
+
 int CmdVersion(const Options&) {
     std::printf("kestrix-cli %s\n", VersionText().c_str());
     return 0;
@@ -784,6 +792,7 @@ int Main(int argc, char** argv) {
         {"mv", CmdMv},       {"backup", CmdBackup},   {"restore", CmdRestore},
         {"send", CmdSend},   {"receive", CmdReceive}, {"capture", CmdCapture},
         {"fix", CmdFix},     {"version", CmdVersion}, {"help", CmdHelp},
+        {"show", CmdShow},
     };
     const auto command = commands.find(options.command);
     if (command == commands.end()) {

@@ -1,5 +1,7 @@
 #include "MultiPort.h"
 
+#include "Reports.h"
+
 #include "link/PortRunner.h"
 #include "link/Serial.h"
 #include "support/CalcCharset.h"
@@ -168,7 +170,7 @@ void InfoJob(PortContext& c) {
                "ROM revision: " + c.host.RomRevision(), "Free memory: " + free};
     c.json["version"] = Json(c.server.DeviceVersion);
     c.json["rom"] = Json(c.host.RomRevision());
-    c.json["free_memory"] = Json(free);
+    c.json["free_memory"] = JsonNumber(free);
     c.Step("identified");
 }
 

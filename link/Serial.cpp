@@ -1,5 +1,6 @@
 #include "Serial.h"
 
+#include "PortInfo.h"
 #include "Trace.h"
 #include "support/Errors.h"
 
@@ -204,7 +205,7 @@ std::string DescribeOpenFailure(const std::string& name, int err) {
     if (err == ENOENT)
         return "There is no device " + name + ".";
     if (err == EBUSY || err == EWOULDBLOCK)
-        return name + " is in use by another program.";
+        return PortInUseText(name, OpenHolder(name));
     return "Cannot open " + name + ": " + std::strerror(err) + ".";
 }
 
@@ -349,6 +350,9 @@ PortHandle OpenComPort(const std::string& name, int speed) {
     if (speed <= 0)
         OpenFailed(-1, "The line speed " + std::to_string(speed) + " is not valid.");
 
+    // Terminal programs announce the port they hold with a UUCP lock file.
+    if (const auto holder = UucpLockHolder(name))
+        OpenFailed(-1, PortInUseText(name, holder));
     const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         OpenFailed(-1, DescribeOpenFailure(name, errno));
@@ -357,7 +361,7 @@ PortHandle OpenComPort(const std::string& name, int speed) {
     // flock holds against every other open of ours, root included; TIOCEXCL against other
     // programs that open the device without asking.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
-        OpenFailed(fd, name + " is in use by another program.");
+        OpenFailed(fd, PortInUseText(name, OpenHolder(name)));
 
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)

@@ -46,8 +46,9 @@ std::vector<std::string> SortedComPorts();
 
 // Opens the device at path `name` with the calculator's line settings at `speed` baud (standard
 // and non-standard rates). Raises the connection error when the device cannot be opened,
-// is held by another open, or refuses the settings. Sets no time-outs: call SetPortTimeouts or
-// DrainPort before the first read.
+// is held by another open or by a live UUCP lock file (PortInfo.h), or refuses the settings;
+// LastOpenFailure then names the holder's process where it can be found. Sets no time-outs: call
+// SetPortTimeouts or DrainPort before the first read.
 PortHandle OpenComPort(const std::string& name, int speed);
 
 // Why the last OpenComPort in this thread failed, in words a user can act on (for example the

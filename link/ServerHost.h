@@ -1,8 +1,10 @@
 // The narrow interface through which the connection object reaches the program that hosts it:
 // the main window in the GUI, the terminal in kestrix-cli, a recording fake in the tests.
 //
-// Threads: every call is made on the host's main thread except Synchronize, which a transfer
-// thread uses to have work run there.
+// Threads: every call is made on the thread that runs the connection's operation (the host's
+// main thread, or a thread of the host's own that runs it while the main thread stays free, in
+// which case the host hands the calls over), except Synchronize, which a transfer thread uses to
+// have work run on the main thread.
 #pragma once
 
 #include "TransferEvent.h"
@@ -27,7 +29,8 @@ public:
     virtual void SetRomRevision(const std::string& revision) = 0;
     // The "please wait while connecting" panel around the opening of a port.
     virtual void ShowWaitPanel(bool visible) = 0;
-    // Lets the host repaint and handle input in the middle of a synchronous exchange.
+    // Lets the host repaint in the middle of a synchronous exchange (not act on the user's
+    // input: that would start a second exchange inside this one).
     virtual void ProcessPendingEvents() = 0;
 
     // A status line text (empty clears the line).

@@ -11,11 +11,14 @@ cmake --build build -j"$jobs"
 # The protocol tests spend most of their time in the line's real pauses, so run many at once.
 ctest --test-dir build -j$((jobs * 3)) --output-on-failure --timeout 300
 
-# The sanitizer build covers the core, the tool and the simulator; the window's tests run above.
+# The sanitizer build covers the core, the tool, the simulator and the window (its tests run
+# offscreen), so a use-after-free anywhere fails the run. Fonts that fontconfig keeps until exit
+# are not our leaks.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON \
-    -DKESTRIX_BENCH=OFF -DKESTRIX_GUI=OFF >/dev/null
+    -DKESTRIX_BENCH=OFF -DKESTRIX_GUI=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan -j$((jobs * 3)) --output-on-failure --timeout 600
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+    ctest --test-dir build-asan -j$((jobs * 3)) --output-on-failure --timeout 600
 
 if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh 10

@@ -12,6 +12,7 @@ packages=(
     lrzsz socat
     xvfb xdotool openbox
     clang libclang-rt-14-dev clang-format
+    dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion zsh fish
 )
 
 missing=()

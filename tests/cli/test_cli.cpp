@@ -85,7 +85,7 @@ TEST_F(Cli, InfoUsesTheStoredPortAndPrintsJson) {
     r = Run({"info", "--json"}, sim);
     EXPECT_EQ(r.out, "{\"port\": \"" + sim.Port() +
                          "\", \"version\": \"QV XModem Server 2.1   ROM: 1.24\", \"family\": "
-                         "\"T2\", \"rom\": \"1.24\", \"free_memory\": \"126934\"}\n");
+                         "\"T2\", \"rom\": \"1.24\", \"free_memory\": 126934}\n");
 }
 
 TEST_F(Cli, GetPutRoundTripAndNoClobber) {

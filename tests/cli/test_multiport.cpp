@@ -156,7 +156,7 @@ TEST_F(MultiPort, SilentAndVanishingCalculatorsFailAloneAndLeaveNoFiles) {
     EXPECT_EQ(j.out.substr(0, j.out.find('\n') + 1),
               "{\"port\": \"" + good1.Port() +
                   "\", \"ok\": true, \"status\": \"ok\", \"family\": \"T1\", \"free_memory\": "
-                  "\"126934\", \"rom\": \"R\", \"version\": \"QV XModem Server 2.1   ROM: R\"}\n");
+                  "126934, \"rom\": \"R\", \"version\": \"QV XModem Server 2.1   ROM: R\"}\n");
     EXPECT_NE(j.out.find("{\"port\": \"" + silent.Port() +
                          "\", \"ok\": false, \"status\": \"failed\", \"error\": \"Error (The "
                          "connectivity kit is unable to open the communication com :"),

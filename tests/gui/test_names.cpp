@@ -147,10 +147,7 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
 
     // A typed name: the calculator's characters are sent as its bytes; a character it lacks is
     // refused, and nothing is sent.
-    w->ListView1Edited(Row(list, "ΣDAT"),
-                       "\x85"
-                       "DAT",
-                       "πR2");
+    w->ListView1Edited(list->ItemAt(Row(list, "ΣDAT")), "πR2");
     EXPECT_NE(Evals(sim).back().find("'\\x85DAT' DUP RCL SWAP PURGE '\\x87R2' STO"),
               std::string::npos)
         << Evals(sim).back();
@@ -173,7 +170,7 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
     const auto evals = Evals(sim).size();
     {
         Answers answers("ReplaceQuestion", {QMessageBox::No});
-        w->ListView1Edited(Row(list, "NOTE"), "NOTE", "X");
+        w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X");
         ASSERT_EQ(answers.texts, QStringList{"X already exists. Replace it?"});
         EXPECT_EQ(answers.defaults.front(), QMessageBox::No);
     }
@@ -190,7 +187,7 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
 
     {
         Answers answers("ReplaceQuestion", {QMessageBox::Yes});
-        w->ListView1Edited(Row(list, "NOTE"), "NOTE", "X");
+        w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X");
         EXPECT_EQ(answers.Left(), 0);
     }
     EXPECT_NE(Evals(sim).back().find("'NOTE' DUP RCL SWAP PURGE 'X' STO"), std::string::npos);

@@ -579,8 +579,12 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     EXPECT_TRUE(w->Timer1->isActive());
 
     // A directory is renamed with the directory form; an empty name never reaches it.
-    w->ListView1Edited(Row(list, "MATH"), "MATH", "ALGEBRA");
+    w->ListView1Edited(list->ItemAt(Row(list, "MATH")), "ALGEBRA");
     EXPECT_NE(Evals(sim).back().find("'MATH' DUP RCL SWAP PGDIR 'ALGEBRA' STO"), std::string::npos);
+    // The refresh that fell due during that rename ran after it, not inside it.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_NE(Row(list, "ALGEBRA"), -1);
     const auto evalCount = Evals(sim).size();
     const int x = Row(list, "X");
     emit list->captionEdited(x, "X", "");

@@ -1,0 +1,55 @@
+// TStatusRelay: the window's side of a transfer's status reports while the call into the
+// connection runs on the exchange thread.
+//
+// That thread starts a transfer thread and then asks for the status dialog; the transfer
+// thread may report before the dialog is open. Such early events are held and shown once it
+// is, so that an early finished event still closes it. Events after the dialog closed (a
+// cancelled transfer winding down) only reach the log, as the dialog does with them.
+//
+// Threads: GUI thread only.
+#pragma once
+
+#include "link/TransferEvent.h"
+
+#include <QString>
+
+#include <vector>
+
+class QEventLoop;
+
+namespace kestrix::gui {
+
+class TFCmStatus;
+
+class TStatusRelay {
+public:
+    explicit TStatusRelay(TFCmStatus* dialog)
+        : dialog_(dialog) {}
+
+    // A call into the connection starts or ends on the exchange thread.
+    void BeginExchange();
+    void EndExchange();
+    // The exchange thread has waited for the end of its transfer thread: every event of that
+    // transfer has been delivered.
+    void TransferEnded() { phase_ = Phase::Before; }
+
+    // The status dialog for a transfer, 1 when its finished event closed it, 2 when cancelled.
+    // silent: no dialog at all (the identification copy of a connect): the events only reach
+    // the log, and the finished event ends the wait.
+    int Execute(const QString& caption, bool showCancel, bool silent);
+    // One event from a transfer thread.
+    void Update(const TransferEvent& event);
+
+private:
+    void Deliver(const TransferEvent& event);
+
+    enum class Phase { Before, Open, After };
+    TFCmStatus* dialog_;
+    bool inExchange_ = false;
+    Phase phase_ = Phase::Before;
+    std::vector<TransferEvent> early_;
+    QEventLoop* silent_ = nullptr;
+    bool silentFinished_ = false;
+};
+
+} // namespace kestrix::gui

@@ -1,0 +1,27 @@
+// The reporting commands of kestrix-cli that need no calculator: the port list and what an
+// object file holds. Each prints to stdout, as text or as JSON, and returns the exit status.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrix::cli {
+
+// `ports`: every port, one per line; a port this user cannot open is followed by two blanks and
+// the reason in brackets. With json: an array of objects (name, device, by_id, usb, usable,
+// problem, holder).
+int PrintPorts(bool json);
+
+// `show FILE...`: family, object type, true size and, for strings and real numbers, the value.
+// With json: one object per file, one per line. 1 when a file could not be read or is not a
+// whole object file.
+int ShowObjectFiles(const std::vector<std::string>& files, bool json);
+
+// A JSON string literal of 8-bit text: bytes outside printable ASCII as \u00XX.
+std::string JsonString(std::string_view text);
+
+// A JSON number when text is a decimal number (blanks around it allowed), else null.
+std::string JsonNumber(std::string_view text);
+
+} // namespace kestrix::cli

@@ -1,0 +1,47 @@
+# fish completion for kestrix-cli
+
+set -l commands ports info ls get put rm mv backup restore send receive capture fix show version help
+
+function __kestrix_cli_ports
+    echo auto
+    kestrix-cli ports 2>/dev/null | string replace -r '  \[.*\]$' ''
+end
+
+complete -c kestrix-cli -f
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l port -x -a '(__kestrix_cli_ports)' -d 'Serial port'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l ports -x -d 'Every listed port matching a glob'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l all -d 'Every listed port'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l speed -x -a '9600 19200 38400 57600 115200' -d 'Line speed'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l yes -d 'Answer yes to the prompts'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l no -d 'Answer no to the prompts'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -s q -l quiet -d 'Print only results and errors'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -s v -l verbose -d 'Print every status text'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'The usage text'
+
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a ports -d 'List the serial ports'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a info -d 'Version, family, ROM, free memory'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a ls -d 'List a calculator directory'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a get -d 'Copy variables to PC files'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a put -d 'Copy PC files to the calculator'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a rm -d 'Delete variables or directories'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a mv -d 'Rename a variable or directory'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a backup -d 'Copy the whole calculator into a folder'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a restore -d 'Put a backup folder back'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a send -d 'Manual mode: send a file to XRECV'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a receive -d 'Manual mode: receive from XSEND'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a capture -d 'Manual mode: receive a screen'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a fix -d 'Trim an object file to its true size'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a show -d 'What an object file holds'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a version -d "The program's version"
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a help -d 'The usage text'
+
+complete -c kestrix-cli -n "__fish_seen_subcommand_from ports info show" -l json -d 'JSON output'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from ls" -s l -d 'Long listing'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from ls" -s R -d 'Recursive'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from ls" -l json -d 'JSON output'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from get receive" -s n -l no-clobber -d 'Keep existing files'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from get" -s o -x -a '(__fish_complete_directories)' -d 'Destination'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from put" -l to -x -d 'Calculator directory'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from capture fix" -s o -r -F -d 'Output file'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from put send fix show receive" -F
+complete -c kestrix-cli -n "__fish_seen_subcommand_from backup restore" -x -a '(__fish_complete_directories)'

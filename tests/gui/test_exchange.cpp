@@ -1,0 +1,435 @@
+// The window talks to the calculator one exchange at a time: what the user does meanwhile (keys,
+// clicks, the refresh timer) never runs inside an exchange, commands act on the entries chosen
+// when they began, and the window stays alive while it waits for the line.
+#include "GuiTest.h"
+#include "Qvsim.h"
+
+#include "app/FileList.h"
+#include "app/TFQVDir.h"
+#include "dialogs/TFCmStatus.h"
+#include "support/Utils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDrag>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using namespace kestrix;
+using namespace kestrix::gui;
+using test::Qvsim;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Does act once, on the GUI thread, as soon as when() holds; looks every 2 ms, also while
+// the window waits for the calculator.
+class When {
+public:
+    When(std::function<bool()> when, std::function<void()> act)
+        : when_(std::move(when))
+        , act_(std::move(act)) {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (!done && when_()) {
+                done = true;
+                timer_.stop();
+                act_();
+            }
+        });
+        timer_.start();
+    }
+    bool done = false;
+
+private:
+    std::function<bool()> when_;
+    std::function<void()> act_;
+    QTimer timer_;
+};
+
+std::vector<std::string> Lines(const Qvsim& sim) {
+    return sim.Log();
+}
+
+// The index of the first log line at or after from that starts with prefix (npos: none).
+std::size_t Find(const std::vector<std::string>& log, const std::string& prefix,
+                 std::size_t from = 0) {
+    for (std::size_t i = from; i < log.size(); ++i)
+        if (log[i].rfind(prefix, 0) == 0)
+            return i;
+    return std::string::npos;
+}
+
+long CountFrom(const std::vector<std::string>& log, const std::string& line, std::size_t from) {
+    return std::count(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())),
+                      log.end(), line);
+}
+
+int Row(const TFileList* list, const QString& caption) {
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Caption(i) == caption)
+            return i;
+    return -1;
+}
+
+QStringList Captions(const TFileList* list) {
+    QStringList names;
+    for (int i = 0; i < list->Count(); ++i)
+        names << list->Caption(i);
+    return names;
+}
+
+QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& name) {
+    for (int i = 0; i < node->childCount(); ++i)
+        if (node->child(i)->text(0) == name)
+            return node->child(i);
+    return nullptr;
+}
+
+class Exchange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        test::ClearSettings();
+    }
+    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
+
+    // A shown, active window connected to sim.
+    std::unique_ptr<TFQVDir> ConnectedWindow(const Qvsim& sim) {
+        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+        auto w = std::make_unique<TFQVDir>();
+        w->EndProgramOnClose = false;
+        w->resize(640, 420);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+        w->ToolButton4->trigger();
+        EXPECT_TRUE(w->Connected);
+        return w;
+    }
+};
+
+// The demo memory plus a directory MANY of n small variables.
+fs::path TreeWithMany(const fs::path& folder, int n) {
+    const fs::path tree = folder / "tree";
+    Qvsim dumper({"--dump-tree", tree.string()});
+    dumper.Stop();
+    fs::create_directories(tree / "MANY");
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "V%03d.qv", i);
+        fs::copy_file(tree / "X.qv", tree / "MANY" / name);
+    }
+    return tree;
+}
+
+class Folder {
+public:
+    Folder() {
+        char tmpl[] = "/tmp/kestrix-exchange-XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
+    Qvsim sim;
+    test::ErrorRecorder errors;
+    auto w = ConnectedWindow(sim);
+    TFileList* list = w->ListView1;
+    QAbstractItemView* view = list->CurrentView();
+    const QString last = list->Caption(list->Count() - 1);
+    ASSERT_NE(last, "HELLO");
+    list->SetSelected(Row(list, "HELLO"), true);
+    view->setFocus();
+    const std::size_t start = Lines(sim).size();
+
+    // The user goes on typing while the delete changes the calculator's directory: End selects
+    // the last entry, Ctrl+C copies it.
+    When keys([&] { return w->StatusPanel0->text().startsWith("Change current dir"); },
+              [&] {
+                  QTest::keyClick(view, Qt::Key_End);
+                  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+              });
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_TRUE(keys.done);
+
+    const auto log = Lines(sim);
+    const std::size_t purge = Find(log, "eval 'HELLO' IFERR PURGE", start);
+    ASSERT_NE(purge, std::string::npos);
+    EXPECT_EQ(Find(log, "eval '" + last.toStdString() + "' IFERR PURGE", start), std::string::npos);
+    // The change of directory and the purge, nothing else inside the delete.
+    EXPECT_EQ(Find(log, "cmd E", start), Find(log, "packet-in HOME", start) - 1);
+    EXPECT_EQ(Find(log, "cmd ", Find(log, "cmd E", start) + 1), purge - 2);
+    // The copy waited for the delete, then fetched the entry End had selected.
+    const std::size_t get = Find(log, "cmd G", start);
+    ASSERT_NE(get, std::string::npos);
+    EXPECT_GT(get, purge);
+    EXPECT_EQ(Find(log, "packet-in " + last.toStdString(), get), get + 1);
+    const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied[0].endsWith("/" + last));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
+    Qvsim sim({"--baud", "9600"});
+    test::ErrorRecorder errors;
+    auto w = ConnectedWindow(sim);
+    TFileList* list = w->ListView1;
+    list->SetSelected(Row(list, "HELLO"), true);
+    const std::size_t start = Lines(sim).size();
+    bool dialogSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { dialogSeen = dialogSeen || w->StatusDialog->isVisible(); });
+    watch.start(2);
+
+    // The timer falls due again and again between the copy's command and its last block.
+    When due([&] { return w->StatusPanel0->text().startsWith("Requesting file"); },
+             [&] { w->Timer1->start(1); });
+    w->Copy1->trigger();
+    ASSERT_TRUE(due.done);
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_FALSE(w->Timer1->isActive());
+
+    const auto log = Lines(sim);
+    const std::size_t get = Find(log, "cmd G", start);
+    const std::size_t end = Find(log, "eot-out", get);
+    ASSERT_NE(end, std::string::npos);
+    for (std::size_t i = get; i < end; ++i)
+        EXPECT_TRUE(log[i] != "cmd E" && log[i] != "cmd L" && log[i] != "cmd M") << log[i];
+    EXPECT_EQ(CountFrom(log, "cmd L", end), 1);
+    EXPECT_EQ(CountFrom(log, "cmd M", end), 1);
+    EXPECT_EQ(LocalFilesOf(QApplication::clipboard()->mimeData()).size(), 1);
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
+    Folder folder;
+    Qvsim sim({"--tree", TreeWithMany(folder.Path(), 150).string(), "--baud", "9600"});
+    test::ErrorRecorder errors;
+    auto w = ConnectedWindow(sim);
+    QTreeWidgetItem* many = Child(w->RootNode(), "MANY");
+    QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
+    ASSERT_TRUE(many && games);
+    const std::size_t start = Lines(sim).size();
+
+    // While MANY is listed: the status bar says so, the window keeps handling its timers, and
+    // the user clicks GAMES in the tree, then the refresh timer falls due.
+    int ticks = 0;
+    QStringList messages;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!w->StatusBar2->currentMessage().isEmpty())
+            messages << w->StatusBar2->currentMessage();
+    });
+    watch.start(5);
+    When input([&] { return w->Guard->InExchange() && !messages.isEmpty(); },
+               [&] {
+                   const QRect r = w->TreeView1->visualItemRect(games);
+                   QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, r.center());
+                   w->Timer1->start(1);
+               });
+    w->TreeView1->setCurrentItem(many);
+    ASSERT_TRUE(input.done);
+    watch.stop();
+    EXPECT_TRUE(messages.contains(QString("Listing HOME/MANY\u2026")))
+        << messages.join("|").toStdString();
+    EXPECT_GT(ticks, 50); // more than a second of listing at 9600 baud, timers served
+
+    // One listing of MANY; then GAMES as the click asked; then the refresh lists GAMES again.
+    const auto log = Lines(sim);
+    EXPECT_EQ(CountFrom(log, "cmd L", start), 3);
+    EXPECT_EQ(CountFrom(log, "cmd M", start), 1);
+    TXPObject* manyObject = w->ObjectOf(many);
+    ASSERT_TRUE(manyObject->Listed);
+    EXPECT_EQ(manyObject->Children.size(), 150u);
+    EXPECT_EQ(w->TreeView1->currentItem(), games);
+    EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
+    QStringList shown = Captions(w->ListView1);
+    EXPECT_TRUE(shown.contains("ARCADE"));
+    shown.removeDuplicates();
+    EXPECT_EQ(shown.size(), w->ListView1->Count());
+    EXPECT_EQ(w->ListView1->Count(), static_cast<int>(w->ObjectOf(games)->Children.size()));
+    EXPECT_EQ(many->childCount(), 0);
+    EXPECT_EQ(w->RootNode()->childCount(), 3); // GAMES, MATH, MANY: no node twice
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
+    Qvsim sim({"--baud", "9600"});
+    test::ErrorRecorder errors;
+    auto w = ConnectedWindow(sim);
+    TFileList* list = w->ListView1;
+    const std::size_t start = Lines(sim).size();
+
+    // While the rename runs the user asks for a refresh and clicks another directory.
+    QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
+    When input([&] { return w->StatusPanel0->text().startsWith("Change current dir"); },
+               [&] {
+                   w->Refresh1->trigger();
+                   w->TreeView1->setCurrentItem(games);
+               });
+    emit list->captionEdited(Row(list, "HELLO"), "HELLO", "HI");
+    ASSERT_TRUE(input.done);
+    const auto log = Lines(sim);
+    const std::size_t rename = Find(log, "eval 'HELLO' DUP RCL SWAP PURGE 'HI' STO", start);
+    ASSERT_NE(rename, std::string::npos);
+    ASSERT_NE(Find(log, "cmd L", start), std::string::npos);
+    EXPECT_EQ(Find(log, "cmd L", start), Find(log, "cmd L", rename)); // nothing listed inside
+    EXPECT_EQ(w->TreeView1->currentItem(), games);
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+
+    // An entry taken before the list was rebuilt is not there any more: nothing is relabelled.
+    const TFileList::Item arcade = list->ItemAt(Row(list, "ARCADE"));
+    list->Clear();
+    list->AddEntry("OTHER", 1, 5);
+    list->SetCaption(arcade, "NEW");
+    EXPECT_EQ(Captions(list), QStringList({"OTHER"}));
+}
+
+TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
+    Qvsim sim;
+    test::ErrorRecorder errors;
+    auto w = ConnectedWindow(sim);
+    TFileList* list = w->ListView1;
+    QStringList offered;
+    w->DragLoop = [&](QDrag* drag) {
+        offered.clear();
+        for (const QString& path : LocalFilesOf(drag->mimeData()))
+            offered << QString::fromStdString(path.toStdString().substr(TempDir().size()));
+    };
+    const int note = Row(list, "NOTE");
+    const int x = Row(list, "X");
+    for (QAction* style : {w->Details1, w->List1, w->SmallIcons1, w->LargeIcons1}) {
+        SCOPED_TRACE(style->objectName().toStdString());
+        style->trigger();
+        QAbstractItemView* view = list->CurrentView();
+        QWidget* port = view->viewport();
+        view->scrollTo(view->model()->index(note, 0));
+        const QPoint at = view->visualRect(view->model()->index(note, 0)).center();
+        QTest::mouseClick(port, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(list->IsSelected(note));
+        EXPECT_EQ(list->SelectedCount(), 1);
+        w->PopupMenu1Popup();
+        EXPECT_TRUE(w->Copy1->isEnabled());
+        EXPECT_TRUE(w->Delete2->isEnabled());
+
+        // Two entries, then a drag from one of them: the first pixels change nothing.
+        list->SetSelected(x, true);
+        auto move = [&](const QPoint& p) {
+            QMouseEvent e(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(port, &e);
+        };
+        QTest::mousePress(port, Qt::LeftButton, {}, at);
+        EXPECT_EQ(list->SelectedCount(), 2);
+        offered.clear();
+        move(at + QPoint(4, 5));
+        move(at + QPoint(9, 9));
+        EXPECT_EQ(list->SelectedCount(), 2);
+        EXPECT_TRUE(offered.isEmpty());
+        move(at + QPoint(10, 12));
+        EXPECT_EQ(offered, QStringList({"NOTE", "X"}));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, at + QPoint(10, 12));
+        list->SetSelected(note, false);
+        list->SetSelected(x, false);
+    }
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+TEST_F(Exchange, CopyPasteAndDeleteKeysWithNothingToDoLeaveTheClipboardAndTheLineAlone) {
+    Qvsim sim;
+    test::ErrorRecorder errors;
+    auto w = ConnectedWindow(sim);
+    TFileList* list = w->ListView1;
+    QAbstractItemView* view = list->CurrentView();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(Row(list, "NOTE"), 0));
+    list->SetSelected(Row(list, "NOTE"), false);
+    ASSERT_EQ(list->SelectedCount(), 0);
+    QApplication::clipboard()->setText("the user's text");
+    const std::size_t start = Lines(sim).size();
+
+    // With Copy enabled by the connection, and with Copy disabled by the Edit menu's rules;
+    // in the list and in the tree.
+    for (bool menuOpened : {false, true}) {
+        if (menuOpened)
+            w->PopupMenu1Popup();
+        EXPECT_EQ(w->Copy1->isEnabled(), !menuOpened);
+        for (QWidget* target : {static_cast<QWidget*>(view), static_cast<QWidget*>(w->TreeView1)}) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_Delete);
+            EXPECT_EQ(QApplication::clipboard()->text(), "the user's text");
+            EXPECT_TRUE(LocalFilesOf(QApplication::clipboard()->mimeData()).isEmpty());
+        }
+    }
+    EXPECT_EQ(Lines(sim).size(), start);
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
+    Qvsim sim({"--baud", "9600"});
+    ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+    test::ErrorRecorder errors;
+    auto w = std::make_unique<TFQVDir>();
+    w->EndProgramOnClose = false;
+    w->show();
+    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    int samples = 0;
+    int busy = 0;
+    bool dialog = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // While the window talks to the calculator (the cursor goes back once it is done).
+        if (!w->Guard->InExchange())
+            return;
+        ++samples;
+        const QCursor* c = QApplication::overrideCursor();
+        busy += c && c->shape() == Qt::WaitCursor ? 1 : 0;
+        dialog = dialog || w->StatusDialog->isVisible();
+    });
+    watch.start(5);
+    w->ToolButton4->trigger();
+    watch.stop();
+    ASSERT_TRUE(w->Connected);
+    EXPECT_EQ(w->RootNode()->text(0), "HOME (QV-T1)"); // the identification copy happened
+    EXPECT_GT(samples, 50);
+    EXPECT_EQ(busy, samples);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// Who holds a port, who may open it, and which USB adapter it is: UUCP lock files, flocks,
+// sysfs, and the open failure that names the holder.
+#include "PtyPeer.h"
+#include "TempFolder.h"
+
+#include "link/PortInfo.h"
+#include "link/Serial.h"
+#include "support/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kestrix;
+using test::PtyPeer;
+using test::TempFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A child process that lives until the test ends: a lock holder with a real pid.
+class Sleeper {
+public:
+    Sleeper() {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~Sleeper() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    int Pid() const { return pid_; }
+
+private:
+    int pid_;
+};
+
+// A pid that belongs to no process: a child that has ended and been reaped.
+int GonePid() {
+    const int pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+class LockFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("KESTRIX_LOCK_DIR", locks.Path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("KESTRIX_LOCK_DIR"); }
+
+    // The lock a terminal program writes for the peer's device (/dev/pts/N -> LCK..N).
+    void Lock(const std::string& name, const std::string& content) {
+        std::ofstream(locks / ("LCK.." + name), std::ios::binary) << content;
+    }
+    std::string DeviceName() const { return fs::canonical(peer.SlavePath()).filename().string(); }
+
+    TempFolder locks;
+    PtyPeer peer;
+};
+
+std::string Ascii(int pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", pid);
+    return text;
+}
+
+TEST_F(LockFiles, ALiveLockHoldsThePortAndAStaleOneDoesNot) {
+    Sleeper holder;
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string content;
+        bool held;
+        int pid;
+    } cases[] = {
+        {"ten ASCII digits", DeviceName(), Ascii(holder.Pid()), true, holder.Pid()},
+        {"old binary form", DeviceName(),
+         std::string(reinterpret_cast<const char*>(&(const std::int32_t&)holder.Pid()), 4), true,
+         holder.Pid()},
+        {"path below /dev with _", "pts_" + DeviceName(), Ascii(holder.Pid()), true, holder.Pid()},
+        {"stale: its process is gone", DeviceName(), Ascii(GonePid()), false, 0},
+        {"written by this process", DeviceName(), Ascii(::getpid()), false, 0},
+        {"unreadable content: a holder we cannot name", DeviceName(), "garbage\n", true, 0},
+        {"another device's lock", "ttyS77", Ascii(holder.Pid()), false, 0},
+    };
+    for (const Case& c : cases) {
+        for (const auto& f : fs::directory_iterator(locks.Path()))
+            fs::remove(f.path());
+        Lock(c.name, c.content);
+        const auto found = UucpLockHolder(peer.SlavePath());
+        ASSERT_EQ(found.has_value(), c.held) << c.what;
+        if (found) {
+            EXPECT_EQ(found->pid, c.pid) << c.what;
+            EXPECT_EQ(found->name, c.pid ? ProcessName(c.pid) : "") << c.what;
+        }
+    }
+}
+
+TEST_F(LockFiles, OpenRefusesALockedPortNamingTheHolderAndTakesAStaleOne) {
+    Sleeper holder;
+    Lock(DeviceName(), Ascii(holder.Pid()));
+    EXPECT_THROW(OpenComPort(peer.SlavePath(), 9600), ConnectionError);
+    const std::string expected = peer.SlavePath() + " is in use by another program (process " +
+                                 std::to_string(holder.Pid()) + ", " + ProcessName(holder.Pid()) +
+                                 ").";
+    EXPECT_EQ(LastOpenFailure(), expected);
+    const PortStatus status = DescribePort(peer.SlavePath());
+    EXPECT_EQ(status.access, PortAccess::InUse);
+    ASSERT_TRUE(status.holder);
+    EXPECT_EQ(status.holder->pid, holder.Pid());
+
+    Lock(DeviceName(), Ascii(GonePid()));
+    PortHandle port = OpenComPort(peer.SlavePath(), 9600);
+    EXPECT_NE(port, kNoPort);
+    ClosePort(port);
+}
+
+TEST(PortHolder, AnotherProcessHoldingTheDeviceIsNamedWhenTheOpenFails) {
+    PtyPeer peer;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const int child = ::fork();
+    if (child == 0) {
+        try {
+            OpenComPort(peer.SlavePath(), 9600);
+        } catch (...) {
+            ::_exit(1);
+        }
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_THROW(OpenComPort(peer.SlavePath(), 9600), ConnectionError);
+    EXPECT_NE(
+        LastOpenFailure().find("is in use by another program (process " + std::to_string(child)),
+        std::string::npos)
+        << LastOpenFailure();
+    const PortStatus status = DescribePort(peer.SlavePath());
+    EXPECT_EQ(status.access, PortAccess::InUse);
+    ASSERT_TRUE(status.holder);
+    EXPECT_EQ(status.holder->pid, child);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(DescribePort(peer.SlavePath()).access, PortAccess::Usable);
+}
+
+TEST(PortStatus, MissingDeviceAndPlainDevice) {
+    EXPECT_EQ(DescribePort("/nonexistent/ttyQ9").access, PortAccess::Missing);
+    PtyPeer peer;
+    const PortStatus status = DescribePort(peer.SlavePath());
+    EXPECT_EQ(status.access, PortAccess::Usable);
+    EXPECT_EQ(status.device, fs::canonical(peer.SlavePath()).string());
+    EXPECT_EQ(status.byId, "");
+    EXPECT_FALSE(status.usb);
+}
+
+// A sysfs tree as the kernel lays out a USB serial adapter: the tty's device link leads into
+// the interface, whose parent USB device carries the ids and strings.
+TEST(UsbDetailsOf, ReadsTheAdapterAboveTheInterface) {
+    TempFolder sys;
+    const fs::path usb = fs::path(sys.Path()) / "devices/pci0000:00/usb1/1-2";
+    const fs::path iface = usb / "1-2:1.0/ttyUSB0";
+    fs::create_directories(iface);
+    fs::create_directories(fs::path(sys.Path()) / "class/tty/ttyUSB0");
+    fs::create_directories(fs::path(sys.Path()) / "class/tty/ttyS0");
+    fs::create_directories(fs::path(sys.Path()) / "devices/platform/serial8250/tty/ttyS0");
+    fs::create_directory_symlink(iface, fs::path(sys.Path()) / "class/tty/ttyUSB0/device");
+    fs::create_directory_symlink(fs::path(sys.Path()) / "devices/platform/serial8250",
+                                 fs::path(sys.Path()) / "class/tty/ttyS0/device");
+    auto write = [&](const char* name, const char* text) { std::ofstream(usb / name) << text; };
+    write("idVendor", "0403\n");
+    write("idProduct", "6001\n");
+    write("manufacturer", "FTDI\n");
+    write("product", "FT232R USB UART\n");
+    write("serial", "A50285BI\n");
+
+    const auto found = UsbDetailsOf("ttyUSB0", sys.Path());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->vendorId, "0403");
+    EXPECT_EQ(found->productId, "6001");
+    EXPECT_EQ(found->manufacturer, "FTDI");
+    EXPECT_EQ(found->product, "FT232R USB UART");
+    EXPECT_EQ(found->serial, "A50285BI");
+    EXPECT_FALSE(UsbDetailsOf("ttyS0", sys.Path()));
+    EXPECT_FALSE(UsbDetailsOf("ttyUSB9", sys.Path()));
+}
+
+} // namespace

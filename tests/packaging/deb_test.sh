@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# deb_test.sh BUILD_DIR: builds the Debian package from the build tree, unpacks it into a
+# scratch root with dpkg -x, and checks what it holds: every program starts, the files a
+# desktop and the shells look for are where they look, Depends was computed, and lintian (when
+# installed) reports no error.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d /tmp/kestrix-deb-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack"; }
+deb=$(ls "$scratch"/out/kestrix_*.deb)
+root=$scratch/root
+dpkg -x "$deb" "$root"
+
+# Depends comes from dpkg-shlibdeps: the C library and, for the window, Qt.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libstdc++6 libpng16-16; do
+    grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+
+expect=(
+    usr/bin/kestrix-cli usr/bin/qvsim
+    usr/share/man/man1/kestrix-cli.1.gz usr/share/man/man1/qvsim.1.gz
+    usr/share/bash-completion/completions/kestrix-cli
+    usr/share/zsh/vendor-completions/_kestrix-cli
+    usr/share/fish/vendor_completions.d/kestrix-cli.fish
+    usr/share/doc/kestrix/copyright usr/share/doc/kestrix/changelog.gz
+)
+gui=0
+[ -e "$root/usr/bin/kestrix" ] && gui=1
+if [ $gui = 1 ]; then
+    expect+=(
+        usr/share/man/man1/kestrix.1.gz
+        usr/share/applications/kestrix.desktop
+        usr/share/icons/hicolor/scalable/apps/kestrix.svg
+        usr/share/mime/packages/kestrix.xml
+        usr/share/metainfo/com.tarvell.kestrix.metainfo.xml
+        usr/share/kestrix/Kestrix.qhc usr/share/kestrix/Kestrix.qch
+    )
+    grep -q libqt6widgets6 <<<"$depends" || fail "Depends lacks Qt: $depends"
+fi
+for f in "${expect[@]}"; do
+    [ -s "$root/$f" ] || fail "the package lacks $f"
+done
+for page in "$root"/usr/share/man/man1/*.gz; do
+    gzip -t "$page" || fail "$page is not gzip"
+done
+
+# Every program starts from where the package puts it.
+run() { timeout 20 env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" \
+    XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen "$@"; }
+out=$(run "$root/usr/bin/kestrix-cli" --help) || fail "kestrix-cli --help"
+grep -q "^Usage: kestrix-cli" <<<"$out" || fail "kestrix-cli --help printed: $out"
+out=$(run "$root/usr/bin/kestrix-cli" version) || fail "kestrix-cli version"
+grep -q "^kestrix-cli Version" <<<"$out" || fail "kestrix-cli version printed: $out"
+out=$(run "$root/usr/bin/qvsim" --help) || fail "qvsim --help"
+grep -q "^usage: qvsim" <<<"$out" || fail "qvsim --help printed: $out"
+if [ $gui = 1 ]; then
+    out=$(run "$root/usr/bin/kestrix" --version 2>/dev/null) || fail "kestrix --version"
+    grep -q "^Kestrix [0-9]" <<<"$out" || fail "kestrix --version printed: $out"
+    out=$(run "$root/usr/bin/kestrix" --help 2>/dev/null) || fail "kestrix --help"
+    grep -q "FILE.qv" <<<"$out" || fail "kestrix --help printed: $out"
+fi
+
+# lintian takes a few seconds; it is run where it is installed (scripts/setup.sh installs it).
+if command -v lintian >/dev/null; then
+    lintian --allow-root "$deb" >"$scratch/lintian.log" 2>&1 || true
+    if grep -q '^E:' "$scratch/lintian.log"; then
+        cat "$scratch/lintian.log"
+        fail "lintian reports errors"
+    fi
+    grep '^[WE]:' "$scratch/lintian.log" || true
+else
+    echo "lintian is not installed: not run"
+fi
+echo "ok: $(basename "$deb")"
