@@ -1,5 +1,6 @@
 #include "FileList.h"
 
+#include "NameConflicts.h"
 #include "Pictures.h"
 #include "dialogs/TLogForm.h"
 
@@ -27,7 +28,7 @@ namespace {
 constexpr int kNameRole = Qt::UserRole + 1;
 
 QList<QStandardItem*> MakeRow(const std::string& name, int kind, std::int32_t size) {
-    auto* caption = new QStandardItem(Picture(kind), DisplayText(name));
+    auto* caption = new QStandardItem(Picture(kind), NameText(name));
     caption->setData(kind, Qt::UserRole);
     caption->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
     caption->setEditable(true);
@@ -424,7 +425,7 @@ void TFileList::SetCaption(const Item& entry, const std::string& name) {
         return;
     settingCaption_ = true;
     QStandardItem* item = model_->itemFromIndex(entry.index);
-    item->setText(DisplayText(name));
+    item->setText(NameText(name));
     item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
     settingCaption_ = false;
 }
@@ -434,7 +435,7 @@ void TFileList::OnItemChanged(QStandardItem* item) {
         return;
     const std::string old = Name(item->row());
     const QString text = item->text();
-    if (text == DisplayText(old))
+    if (text == NameText(old))
         return;
     emit captionEdited(item->row(), old, text);
 }

@@ -3,6 +3,7 @@
 #include "BlockCheckMenu.h"
 #include "ErrorDisplay.h"
 #include "FileList.h"
+#include "NameConflicts.h"
 #include "Pictures.h"
 #include "PortSelector.h"
 #include "PortWatcher.h"
@@ -18,6 +19,7 @@
 #include "dialogs/TWindowPosSave.h"
 #include "link/Serial.h"
 #include "objfile/FixObj.h"
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/PromptTexts.h"
 #include "support/Utils.h"
@@ -865,22 +867,7 @@ void TFQVDir::PopupMenu1Popup() {
 // File commands
 
 std::string TempFileName(const std::string& calculatorName) {
-    std::string out;
-    for (std::size_t i = 0; i < calculatorName.size(); ++i) {
-        const auto c = static_cast<unsigned char>(calculatorName[i]);
-        const bool unsafe = c == '/' || c == 0 || c == '%' || (i == 0 && (c == '.' || c == '-'));
-        if (unsafe) {
-            static const char hex[] = "0123456789ABCDEF";
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (out.empty())
-        out.assign(1, '%');
-    return out;
+    return CalcToFileName(calculatorName);
 }
 
 QMimeData* FileListMimeData(const QStringList& paths) {
@@ -957,10 +944,13 @@ QPixmap DragPicture(const QWidget* list, const QIcon& icon, const QString& capti
 
 std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
     std::vector<OutgoingFile> files;
-    const QString folder = QString::fromStdString(TempDir());
-    for (const TFileList::Item& item : ListView1->SelectedItems())
+    const std::string temp = TempDir();
+    const QString folder = QString::fromStdString(temp);
+    for (const TFileList::Item& item : ListView1->SelectedItems()) {
+        CheckFileNameLength(temp, TempFileName(item.name), item.name);
         files.push_back(
             {item.name, folder + QFile::decodeName(TempFileName(item.name).c_str()), item.size});
+    }
     return files;
 }
 
@@ -970,14 +960,14 @@ bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
     Exchange([&] { Server->ChangeDir(path); });
     qint64 bytes = 0;
     for (const OutgoingFile& f : files) {
-        if (!Transferred("Copy of " + FromBytes(f.name), true, [&] {
+        if (!Transferred("Copy of " + NameText(f.name), true, [&] {
                 return Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
             }))
             return false;
         bytes += QFileInfo(f.path).size();
     }
     if (!files.empty())
-        ShowLastCommand(ResultText("Received", FromBytes(files.front().name), files.size(), bytes)
+        ShowLastCommand(ResultText("Received", NameText(files.front().name), files.size(), bytes)
                             .toStdString());
     return true;
 }
@@ -1027,10 +1017,38 @@ void TFQVDir::Copy1Click() {
 }
 
 bool TFQVDir::PutFiles(const QStringList& paths) {
+    // Every name is mapped, and every question asked, before the calculator is called.
+    std::vector<std::string> names;
+    for (const QString& path : paths)
+        names.push_back(CalculatorNameOfFile(FileBytes(QFileInfo(path).fileName())));
+    std::vector<bool> skip(names.size(), false);
+    bool replaceAll = false;
+    for (std::size_t i = 0; i < names.size() && !replaceAll; ++i) {
+        bool exists = false;
+        for (int row = 0; row < ListView1->Count() && !exists; ++row)
+            exists = ListView1->Name(row) == names[i];
+        if (!exists)
+            continue;
+        switch (AskConflict(this, names[i])) {
+        case ConflictAnswer::Replace:
+            break;
+        case ConflictAnswer::Skip:
+            skip[i] = true;
+            break;
+        case ConflictAnswer::ReplaceAll:
+            replaceAll = true;
+            break;
+        case ConflictAnswer::Cancel:
+            return false;
+        }
+    }
     const std::string folder = CurrentPath;
     Exchange([&] { Server->ChangeDir(folder); });
     qint64 bytes = 0;
-    for (const QString& path : paths) {
+    for (int i = 0; i < paths.size(); ++i) {
+        if (skip[static_cast<std::size_t>(i)])
+            continue;
+        const QString& path = paths[i];
         const QString name = QFileInfo(path).fileName();
         if (!Transferred("Copy of " + name, true, [&] {
                 return Exchange([&] { return Server->PutFile(FileBytes(name), FileBytes(path)); });
@@ -1097,13 +1115,21 @@ void TFQVDir::Rename1Click() {
 }
 
 void TFQVDir::ListView1Edited(const TFileList::Item& entry, const QString& newText) {
-    const std::string newName = newText.toLatin1().toStdString();
     const bool isDirectory = entry.kind == picFolder || entry.kind == picOpenFolder;
+    std::string newName;
     try {
-        // The calculator removes the old name before it stores the new one: an empty name, or
-        // the same command in another directory than the one shown, would lose the object.
-        if (newText.isEmpty())
-            RaiseError("Cannot rename '" + entry.name + "' to an empty name");
+        // The calculator removes the old name before it stores the new one: a name it cannot
+        // store, one that already exists, or the same command in another directory than the
+        // one shown, would lose an object. Nothing is sent unless the rename is safe.
+        newName = NameOfText(newText);
+        CheckNewName(entry.name, newName);
+        bool taken = false;
+        for (int other = 0; other < ListView1->Count() && !taken; ++other)
+            taken = ListView1->Name(other) == newName;
+        if (taken && newName != entry.name && !ConfirmReplace(this, newName)) {
+            ListView1->SetCaption(entry, entry.name);
+            return;
+        }
         const std::string path = CurrentPath;
         Exchange([&] {
             Server->ChangeDir(path);
@@ -1407,7 +1433,7 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
         rows.reserve(entries.size());
         for (const auto& entry : entries) {
             if (entry->IsDirectory()) {
-                const QString name = FromBytes(entry->Name);
+                const QString name = NameText(entry->Name);
                 bool present = false;
                 for (int i = 0; i < node->childCount() && !present; ++i)
                     present = node->child(i)->text(0) == name;
@@ -1450,9 +1476,9 @@ void TFQVDir::RefreshView() {
     TreeView1Change(nullptr);
     TreeView1Change(node);
     TreeView1Change(node);
-    StatusPanel0->setText(FromBytes(Server->DeviceVersion));
+    StatusPanel0->setText(NameText(Server->DeviceVersion));
     const std::string memory = Exchange([this] { return Server->GetFreeMemory(); });
-    StatusPanel1->setText("Free Mem: " + FromBytes(memory));
+    StatusPanel1->setText("Free Mem: " + NameText(memory));
 }
 
 void TFQVDir::Timer1Click() {

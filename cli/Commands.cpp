@@ -11,6 +11,7 @@
 #include "link/Serial.h"
 #include "link/XModemServer.h"
 #include "objfile/FixObj.h"
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/PromptTexts.h"
 #include "support/Utils.h"
@@ -51,10 +52,14 @@ Commands:
   ports [--json]             the serial ports, one per line; [why] after one you cannot open
   info [--json]              connect; version text, family, ROM revision, free memory
   ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
+
+Names are shown and typed in the calculator's characters (for example ΣDAT, →LIST); %XX
+stands for the byte XX. PC files are named after them, NAME.qv.
   get [-n] NAME... [-o DEST] copy variables (NAME or DIR/NAME) to PC files NAME.qv
-  put FILE... [--to DIR]     copy PC files into a calculator directory
+  put [-n] FILE... [--to DIR]  copy PC files into a calculator directory (-n: keep
+                             variables that already exist)
   rm NAME...                 delete variables or directories
-  mv OLD NEW                 rename a variable or directory
+  mv [--force] OLD NEW       rename a variable or directory (--force: replace NEW)
   backup DEST                copy the whole calculator into a folder
   restore SRC                put a folder made by backup back onto the calculator
   send FILE                  manual mode: send FILE to the calculator's XRECV
@@ -211,6 +216,7 @@ Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>
 
 // ---- Calculator paths: "HOME/GAMES/PONG" <-> the tree's paths ("\\GAMES\PONG") ----------
 
+// The typed path's names as calculator bytes; a character the calculator lacks is refused.
 std::vector<std::string> SplitCalcPath(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
@@ -225,6 +231,8 @@ std::vector<std::string> SplitCalcPath(const std::string& path) {
     }
     if (!parts.empty() && parts.front() == "HOME")
         parts.erase(parts.begin());
+    for (auto& p : parts)
+        p = TextToCalc(p);
     return parts;
 }
 
@@ -238,7 +246,7 @@ std::string ObjectPath(const std::vector<std::string>& dirs) {
 std::string DisplayPath(const std::vector<std::string>& dirs) {
     std::string path = "HOME";
     for (const auto& d : dirs)
-        path += "/" + d;
+        path += "/" + CalcToText(d);
     return path;
 }
 
@@ -253,14 +261,14 @@ const char* KindWord(int kind) {
     }
 }
 
+// A JSON string of UTF-8 text (calculator names go through CalcToText first).
 std::string Json(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            // Calculator names are 8-bit; each byte is shown as the character of that code.
+        } else if (c < 0x20 || c == 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\u%04x", c);
             out += hex;
@@ -341,7 +349,8 @@ public:
         for (auto& e : entries)
             if (e->Name == name)
                 return std::move(e);
-        throw KestrixError(DisplayPath(dirs) + "/" + name + ": no such variable or directory");
+        throw KestrixError(DisplayPath(dirs) + "/" + CalcToText(name) +
+                           ": no such variable or directory");
     }
 
     // After a transfer that returned false: why.
@@ -397,13 +406,15 @@ int CmdInfo(const Options& o) {
     if (a.flags.count("--json")) {
         std::printf("{\"port\": %s, \"version\": %s, \"family\": %s, \"rom\": %s, "
                     "\"free_memory\": %s}\n",
-                    Json(s.server.PortName).c_str(), Json(s.server.DeviceVersion).c_str(),
-                    Json(family).c_str(), Json(s.host.RomRevision()).c_str(),
-                    JsonNumber(free).c_str());
+                    Json(s.server.PortName).c_str(),
+                    Json(CalcToText(s.server.DeviceVersion)).c_str(),
+                    Json(CalcToText(family)).c_str(),
+                    Json(CalcToText(s.host.RomRevision())).c_str(), JsonNumber(free).c_str());
     } else {
         std::printf("Port: %s\nVersion: %s\nFamily: %s\nROM revision: %s\nFree memory: %s\n",
-                    s.server.PortName.c_str(), s.server.DeviceVersion.c_str(), family.c_str(),
-                    s.host.RomRevision().c_str(), free.c_str());
+                    TerminalText(s.server.PortName).c_str(),
+                    CalcToText(s.server.DeviceVersion).c_str(), CalcToText(family).c_str(),
+                    CalcToText(s.host.RomRevision()).c_str(), CalcToText(free).c_str());
     }
     return 0;
 }
@@ -415,7 +426,7 @@ void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool r
         std::printf("%s%s:\n", s.headingShown ? "\n" : "", DisplayPath(dirs).c_str());
     s.headingShown = s.headingShown || heading;
     for (const auto& e : entries) {
-        const std::string name = e->Name + (e->IsDirectory() ? "/" : "");
+        const std::string name = CalcToText(e->Name) + (e->IsDirectory() ? "/" : "");
         if (lng)
             std::printf("%-9s %8d  %s\n", KindWord(e->Kind), e->Size, name.c_str());
         else
@@ -442,7 +453,7 @@ std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recu
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         out += i ? ", " : "";
-        out += "{\"name\": " + Json(e->Name) + ", \"kind\": \"" + KindWord(e->Kind) +
+        out += "{\"name\": " + Json(CalcToText(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
                "\", \"size\": " + std::to_string(e->Size);
         if (recursive && e->IsDirectory()) {
             auto sub = dirs;
@@ -476,13 +487,13 @@ int CmdLs(const Options& o) {
 
 // The PC file a calculator variable is copied to: DEST/NAME.qv when DEST is a folder.
 std::string TargetFile(const std::string& name, const std::string& dest, bool many) {
-    if (!IsSafeFileName(name))
-        throw KestrixError("'" + name +
-                           "' cannot be used as a file name; copy it under another name with mv "
-                           "first");
     std::error_code ec;
-    if (many || dest.empty() || fs::is_directory(dest, ec) || dest.back() == '/')
-        return (fs::path(dest.empty() ? "." : dest) / (name + ".qv")).string();
+    if (many || dest.empty() || fs::is_directory(dest, ec) || dest.back() == '/') {
+        const std::string folder = dest.empty() ? "." : dest;
+        const std::string file = ObjectFileName(name);
+        CheckFileNameLength(folder, file, name);
+        return (fs::path(folder) / file).string();
+    }
     return dest;
 }
 
@@ -530,13 +541,32 @@ int CmdGet(const Options& o) {
 }
 
 int CmdPut(const Options& o) {
-    const Args a = ParseArgs(o.args, {}, {"--to"});
+    const Args a = ParseArgs(o.args, {"-n", "--no-clobber"}, {"--to"});
     if (a.operands.empty())
         throw UsageError("put needs at least one FILE");
+    const bool noClobber = a.flags.count("-n") || a.flags.count("--no-clobber");
     const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
-    Session s(o);
-    s.server.ChangeDir(ObjectPath(dirs));
+    // Every file is checked before the calculator is called: a folder, fifo or device, or a
+    // name the calculator cannot hold, fails at once and sends nothing.
+    std::vector<std::string> names;
     for (const auto& file : a.operands) {
+        ReadFileHeader(file);
+        names.push_back(CalculatorNameOfFile(fs::path(file).filename().string()));
+    }
+    Session s(o);
+    std::set<std::string> existing;
+    if (noClobber) {
+        for (const auto& e : s.List(dirs)) // the listing makes the directory current
+            existing.insert(e->Name);
+    } else {
+        s.server.ChangeDir(ObjectPath(dirs));
+    }
+    for (size_t i = 0; i < a.operands.size(); ++i) {
+        const std::string& file = a.operands[i];
+        if (existing.count(names[i])) {
+            Say(o, DisplayPath(dirs) + "/" + CalcToText(names[i]) + " exists: not replaced");
+            continue;
+        }
         s.host.ClearTransferError();
         if (!s.server.PutFile(fs::path(file).filename().string(), file)) {
             if (s.host.Declined())
@@ -565,19 +595,36 @@ int CmdRm(const Options& o) {
 }
 
 int CmdMv(const Options& o) {
-    const Args a = ParseArgs(o.args, {}, {});
+    const Args a = ParseArgs(o.args, {"--force", "-f"}, {});
     if (a.operands.size() != 2)
         throw UsageError("mv needs OLD and NEW");
     auto dirs = SplitCalcPath(a.operands[0]);
     if (dirs.empty())
         throw Failed("HOME cannot be renamed");
-    const std::string& newName = a.operands[1];
-    if (newName.find('/') != std::string::npos)
+    if (a.operands[1].find('/') != std::string::npos)
         throw UsageError("NEW is a name in the same directory, not a path");
+    const std::string newName = TextToCalc(a.operands[1]);
     const std::string name = dirs.back();
     dirs.pop_back();
+    CheckNewName(name, newName);
     Session s(o);
-    const auto entry = s.Find(dirs, name);
+    // The calculator purges the old name and stores under the new one: a variable already
+    // under the new name would be replaced without a word.
+    TItemList entries = s.List(dirs);
+    const TXPObject* entry = nullptr;
+    bool taken = false;
+    for (const auto& e : entries) {
+        if (e->Name == name)
+            entry = e.get();
+        else if (e->Name == newName)
+            taken = true;
+    }
+    if (!entry)
+        throw KestrixError(DisplayPath(dirs) + "/" + CalcToText(name) +
+                           ": no such variable or directory");
+    if (taken && !a.flags.count("--force") && !a.flags.count("-f"))
+        throw Failed(DisplayPath(dirs) + "/" + CalcToText(newName) +
+                     " already exists: nothing renamed (--force replaces it)");
     s.server.RenameObject(name, newName, entry->IsDirectory());
     return 0;
 }
@@ -593,8 +640,8 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
     const auto clashes = BackupNameClashes(entries);
     for (const auto& [later, first] : clashes) {
         std::fprintf(stderr, "kestrix-cli: %s/%s: not saved, its name clashes with %s/%s%s\n",
-                     DisplayPath(dirs).c_str(), entries[later]->Name.c_str(),
-                     DisplayPath(dirs).c_str(), entries[first]->Name.c_str(),
+                     DisplayPath(dirs).c_str(), CalcToText(entries[later]->Name).c_str(),
+                     DisplayPath(dirs).c_str(), CalcToText(entries[first]->Name).c_str(),
                      entries[first]->IsDirectory() ? "/" : "");
         ++failures;
     }
@@ -602,15 +649,17 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
         const auto& e = entries[i];
         if (e->IsDirectory() || clashes.count(i))
             continue;
-        const std::string shown = DisplayPath(dirs) + "/" + e->Name;
-        if (!IsSafeFileName(e->Name)) {
-            std::fprintf(stderr, "kestrix-cli: %s: skipped, not usable as a file name\n",
-                         shown.c_str());
+        const std::string shown = DisplayPath(dirs) + "/" + CalcToText(e->Name);
+        const std::string file = ObjectFileName(e->Name);
+        try {
+            CheckFileNameLength(folder.string(), file, e->Name);
+        } catch (const KestrixError& error) {
+            std::fprintf(stderr, "kestrix-cli: %s: skipped: %s\n", shown.c_str(), error.what());
             ++failures;
             continue;
         }
         s.host.ClearTransferError();
-        if (s.server.GetFile(e->Name, (folder / (e->Name + ".qv")).string(), e->Size)) {
+        if (s.server.GetFile(e->Name, (folder / file).string(), e->Size)) {
             Say(o, shown);
         } else {
             TerminalHost::CheckInterrupted();
@@ -627,16 +676,19 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
         const auto& e = entries[i];
         if (!e->IsDirectory() || clashes.count(i))
             continue;
-        if (!IsSafeFileName(e->Name)) {
-            std::fprintf(stderr, "kestrix-cli: %s/%s: skipped, not usable as a folder name\n",
-                         DisplayPath(dirs).c_str(), e->Name.c_str());
+        const std::string sub = CalcToFileName(e->Name);
+        try {
+            CheckFileNameLength(folder.string(), sub, e->Name);
+        } catch (const KestrixError& error) {
+            std::fprintf(stderr, "kestrix-cli: %s/%s: skipped: %s\n", DisplayPath(dirs).c_str(),
+                         CalcToText(e->Name).c_str(), error.what());
             ++failures;
             continue;
         }
-        auto sub = dirs;
-        sub.push_back(e->Name);
+        auto next = dirs;
+        next.push_back(e->Name);
         try {
-            failures += BackupDirectory(s, o, sub, folder / e->Name);
+            failures += BackupDirectory(s, o, next, folder / sub);
         } catch (const SkippedDirectory& skipped) {
             s.Skipped(skipped);
         }
@@ -677,21 +729,41 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
     std::sort(folders.begin(), folders.end());
     for (const auto& file : files) {
         s.host.ClearTransferError();
-        if (s.server.PutFile(file.filename().string(), file.string())) {
-            Say(o, DisplayPath(dirs) + "/" + file.stem().string());
+        bool sent = false;
+        std::string shown;
+        try {
+            shown = DisplayPath(dirs) + "/" +
+                    CalcToText(CalculatorNameOfFile(file.filename().string()));
+            sent = s.server.PutFile(file.filename().string(), file.string());
+        } catch (const ConnectionError&) {
+            throw;
+        } catch (const KestrixError& e) {
+            std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(file.string()).c_str(),
+                         TerminalText(e.what()).c_str());
+            ++failures;
+            continue;
+        }
+        if (sent) {
+            Say(o, shown);
         } else {
             TerminalHost::CheckInterrupted();
-            std::fprintf(stderr, "kestrix-cli: %s: %s\n", file.c_str(),
+            std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(file.string()).c_str(),
                          s.host.Declined() ? "not sent (family)"
                                            : TerminalText(s.host.LastTransferError()).c_str());
             ++failures;
         }
     }
     for (const auto& sub : folders) {
-        const std::string name = sub.filename().string();
-        if (name.find('\'') != std::string::npos) {
-            std::fprintf(stderr, "kestrix-cli: %s: skipped, the name holds an apostrophe\n",
-                         sub.c_str());
+        std::string name, problem;
+        try {
+            name = FileNameToCalc(sub.filename().string());
+            problem = NameProblem(name);
+        } catch (const KestrixError& e) {
+            problem = e.what();
+        }
+        if (!problem.empty()) {
+            std::fprintf(stderr, "kestrix-cli: %s: skipped: %s\n",
+                         TerminalText(sub.string()).c_str(), TerminalText(problem).c_str());
             ++failures;
             continue;
         }
@@ -714,8 +786,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
         }
         if (!existing.count(name)) {
             s.server.ChangeDir(ObjectPath(dirs));
-            s.server.SendCommand(kCmdEvaluate);
-            s.server.SendPacket("'" + name + "' CRDIR");
+            s.server.SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
         }
         try {
             failures += RestoreDirectory(s, o, next, sub);

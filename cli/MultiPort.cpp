@@ -5,6 +5,7 @@
 
 #include "link/PortRunner.h"
 #include "link/Serial.h"
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 
@@ -53,6 +54,8 @@ std::vector<std::string> SplitCalcPath(const std::string& path) {
     }
     if (!parts.empty() && parts.front() == "HOME")
         parts.erase(parts.begin());
+    for (auto& p : parts)
+        p = TextToCalc(p);
     return parts;
 }
 
@@ -66,7 +69,7 @@ std::string ObjectPath(const std::vector<std::string>& dirs) {
 std::string DisplayPath(const std::vector<std::string>& dirs) {
     std::string path = "HOME";
     for (const auto& d : dirs)
-        path += "/" + d;
+        path += "/" + CalcToText(d);
     return path;
 }
 
@@ -80,7 +83,7 @@ std::string Json(const std::string& s) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
+        } else if (c < 0x20 || c == 0x7F) { // UTF-8 text: calculator names go through CalcToText
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\u%04x", c);
             out += hex;
@@ -135,7 +138,8 @@ std::unique_ptr<TXPObject> Find(PortContext& c, const std::vector<std::string>& 
     for (auto& e : entries)
         if (e->Name == name)
             return std::move(e);
-    throw KestrixError(DisplayPath(dirs) + "/" + name + ": no such variable or directory");
+    throw KestrixError(DisplayPath(dirs) + "/" + CalcToText(name) +
+                       ": no such variable or directory");
 }
 
 void InfoJob(PortContext& c) {
@@ -158,7 +162,8 @@ std::string ListInto(PortContext& c, const std::vector<std::string>& dirs, bool 
     std::string json = "[";
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
-        const std::string path = DisplayPath(dirs) + "/" + e->Name + (e->IsDirectory() ? "/" : "");
+        const std::string path =
+            DisplayPath(dirs) + "/" + CalcToText(e->Name) + (e->IsDirectory() ? "/" : "");
         if (lng) {
             char head[40];
             std::snprintf(head, sizeof head, "%-9s %8d  ", KindWord(e->Kind), e->Size);
@@ -167,7 +172,7 @@ std::string ListInto(PortContext& c, const std::vector<std::string>& dirs, bool 
             c.lines.push_back(path);
         }
         json += i ? ", " : "";
-        json += "{\"name\": " + Json(e->Name) + ", \"kind\": \"" + KindWord(e->Kind) +
+        json += "{\"name\": " + Json(CalcToText(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
                 "\", \"size\": " + std::to_string(e->Size);
         if (recursive && e->IsDirectory()) {
             auto sub = dirs;
@@ -188,14 +193,17 @@ void BackupInto(PortContext& c, const std::vector<std::string>& dirs, const fs::
         if (e->IsDirectory())
             continue;
         c.CheckCancelled();
-        const std::string shown = DisplayPath(dirs) + "/" + e->Name;
-        if (!IsSafeFileName(e->Name)) {
-            c.PartFailed(shown + ": skipped, not usable as a file name");
+        const std::string shown = DisplayPath(dirs) + "/" + CalcToText(e->Name);
+        const std::string file = ObjectFileName(e->Name);
+        try {
+            CheckFileNameLength(folder.string(), file, e->Name);
+        } catch (const KestrixError& error) {
+            c.PartFailed(shown + ": skipped: " + error.what());
             continue;
         }
         c.Begin(shown);
         c.host.ClearTransferError();
-        if (c.server.GetFile(e->Name, (folder / (e->Name + ".qv")).string(), e->Size)) {
+        if (c.server.GetFile(e->Name, (folder / file).string(), e->Size)) {
             c.Step("copied " + shown);
         } else {
             c.CheckCancelled();
@@ -205,15 +213,17 @@ void BackupInto(PortContext& c, const std::vector<std::string>& dirs, const fs::
     for (const auto& e : entries) {
         if (!e->IsDirectory())
             continue;
-        if (!IsSafeFileName(e->Name)) {
-            c.PartFailed(DisplayPath(dirs) + "/" + e->Name +
-                         ": skipped, not usable as a folder "
-                         "name");
+        const std::string subFolder = CalcToFileName(e->Name);
+        try {
+            CheckFileNameLength(folder.string(), subFolder, e->Name);
+        } catch (const KestrixError& error) {
+            c.PartFailed(DisplayPath(dirs) + "/" + CalcToText(e->Name) +
+                         ": skipped: " + error.what());
             continue;
         }
         auto sub = dirs;
         sub.push_back(e->Name);
-        BackupInto(c, sub, folder / e->Name);
+        BackupInto(c, sub, folder / subFolder);
     }
 }
 
@@ -313,11 +323,7 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
                 }
                 const std::string name = dirs.back();
                 dirs.pop_back();
-                if (!IsSafeFileName(name)) {
-                    c.PartFailed("'" + name + "' cannot be used as a file name");
-                    continue;
-                }
-                const std::string target = (folder / (name + ".qv")).string();
+                const std::string target = (folder / ObjectFileName(name)).string();
                 std::error_code ec;
                 if (noClobber && fs::exists(target, ec)) {
                     c.Step(target + " exists: not overwritten");

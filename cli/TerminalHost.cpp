@@ -50,7 +50,26 @@ void WaitForSignals(sigset_t set) {
 } // namespace
 
 std::string TerminalText(const std::string& text) {
-    return ReplaceAll(text, "\r\n", "\n");
+    // Control characters (ESC sequences, a lone carriage return, C1 controls in UTF-8) from a
+    // file name or a calculator's text must not drive the user's terminal: they are shown as
+    // \xNN. Line breaks and tabs stay.
+    const std::string lines = ReplaceAll(text, "\r\n", "\n");
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto c = static_cast<unsigned char>(lines[i]);
+        const bool c1 = c == 0xC2 && i + 1 < lines.size() &&
+                        static_cast<unsigned char>(lines[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(lines[i + 1]) <= 0x9F;
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c1) {
+            const unsigned value = c1 ? static_cast<unsigned char>(lines[++i]) : c;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", value);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 TerminalHost::TerminalHost(bool quiet, bool verbose, Answer answer)

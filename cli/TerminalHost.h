@@ -91,7 +91,8 @@ private:
     bool connecting_ = false;
 };
 
-// The system's texts use "\r\n" line breaks; a terminal wants "\n".
+// The system's texts use "\r\n" line breaks; a terminal wants "\n". Other control characters
+// are shown as \xNN.
 std::string TerminalText(const std::string& text);
 
 } // namespace kestrix::cli

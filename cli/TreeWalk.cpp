@@ -1,5 +1,7 @@
 #include "TreeWalk.h"
 
+#include "support/CalcCharset.h"
+
 #include <string_view>
 
 namespace kestrix::cli {
@@ -38,7 +40,8 @@ std::map<std::size_t, std::size_t> BackupNameClashes(const TItemList& entries) {
     std::map<std::size_t, std::size_t> clashes;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
-        const std::string name = e->IsDirectory() ? e->Name : e->Name + ".qv";
+        const std::string name =
+            e->IsDirectory() ? CalcToFileName(e->Name) : ObjectFileName(e->Name);
         const auto [at, inserted] = taken.emplace(name, i);
         if (!inserted)
             clashes[i] = at->second;

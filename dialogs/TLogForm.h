@@ -61,7 +61,8 @@ private:
 // The one log window, while it exists; the status dialog writes through it.
 extern TLogForm* LogForm;
 
-// The system's texts break lines with "\r\n" and are 8-bit: the text a widget shows.
+// The system's texts break lines with "\r\n" and are UTF-8 (else Latin-1): the text a widget
+// shows.
 QString DisplayText(const std::string& text);
 
 } // namespace kestrix::gui

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -146,6 +147,38 @@ bool InGroup(gid_t gid) {
     return false;
 }
 
+// The advice for a device that no group may use: a udev rule that gives it to the serial
+// ports' usual group (dialout, or uucp where that is the custom).
+std::string NotOpenToAnyGroup(const std::string& name, const struct stat& st,
+                              const std::string& group, const std::string& user) {
+    const struct group* usual = ::getgrnam("dialout");
+    if (!usual)
+        usual = ::getgrnam("uucp");
+    const std::string serialGroup = usual ? usual->gr_name : "dialout";
+    const passwd* owner = ::getpwuid(st.st_uid);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    std::error_code ec;
+    std::string kernel = std::filesystem::canonical(name, ec).filename().string();
+    if (ec || kernel.empty())
+        kernel = std::filesystem::path(name).filename().string();
+    while (!kernel.empty() && std::isdigit(static_cast<unsigned char>(kernel.back())))
+        kernel.pop_back();
+    std::string text = "Permission denied on " + name +
+                       ": the device is not open to any group (owner '" +
+                       (owner ? owner->pw_name : std::to_string(st.st_uid)) + "', group '" + group +
+                       "', mode " + mode + "). Give it to the group '" + serialGroup +
+                       "' with a udev rule: a file /etc/udev/rules.d/70-serial-" + serialGroup +
+                       ".rules holding the line\n  SUBSYSTEM==\"tty\", KERNEL==\"" + kernel +
+                       "[0-9]*\", GROUP=\"" + serialGroup +
+                       "\", MODE=\"0660\"\nthen run 'sudo udevadm control --reload-rules && sudo "
+                       "udevadm trigger' (or plug the adapter in again).";
+    if (!usual || !InGroup(usual->gr_gid))
+        text += " Then add yourself to '" + serialGroup + "' with 'sudo usermod -aG " +
+                serialGroup + " " + user + "', and log out and back in.";
+    return text;
+}
+
 // Explains a failed open in words that name the fix.
 std::string DescribeOpenFailure(const std::string& name, int err) {
     if (err == EACCES || err == EPERM) {
@@ -155,6 +188,11 @@ std::string DescribeOpenFailure(const std::string& name, int err) {
             const std::string group = gr ? gr->gr_name : std::to_string(st.st_gid);
             const passwd* pw = ::getpwuid(::getuid());
             const std::string user = pw ? pw->pw_name : "$USER";
+            // Joining root's group, or a group the mode keeps out, would not help (and
+            // joining root would be far too much): the device itself must be opened up.
+            const bool groupMayUse = (st.st_mode & S_IRGRP) && (st.st_mode & S_IWGRP);
+            if (st.st_gid == 0 || !groupMayUse)
+                return NotOpenToAnyGroup(name, st, group, user);
             if (!InGroup(st.st_gid))
                 return "Permission denied on " + name + ": the device belongs to the group '" +
                        group + "' and you are not a member. Run 'sudo usermod -aG " + group + " " +

@@ -5,6 +5,7 @@
 
 #include "ScreenCapture.h"
 #include "YModem.h"
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 
@@ -12,8 +13,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,15 +31,6 @@ void Pause(int ms) {
 std::string LastComponent(const std::string& name) {
     const size_t slash = name.find_last_of('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// "NAME.qv" in any case is stored on the calculator as NAME; every other name is kept.
-std::string CalculatorName(const std::string& name) {
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || name.size() - dot != 3)
-        return name;
-    const char q = name[dot + 1], v = name[dot + 2];
-    return (q == 'q' || q == 'Q') && (v == 'v' || v == 'V') ? name.substr(0, dot) : name;
 }
 
 // The calculator stores its own version in this variable; the PC copies it and removes it.
@@ -61,6 +55,11 @@ private:
     std::string path_;
 };
 
+// RaiseError's text, with the system's words for err as the detail line.
+[[noreturn]] void RaiseFileError(const std::string& text, int err) {
+    throw KestrixError("Error (" + text + ")", std::strerror(err));
+}
+
 } // namespace
 
 // Runs a transfer thread under the status view and waits for its end; the thread's events
@@ -84,10 +83,9 @@ Synchronizer TXModemServer::MainThread() {
 bool TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
                             bool sizeFromListing) {
     CheckConnected();
-    const std::string shortName = LastComponent(calculatorName);
+    const std::string shortName = CalcToText(LastComponent(calculatorName));
     ReportStatus("Requesting file " + shortName);
-    SendCommand(kCmdGet);
-    SendPacket(calculatorName);
+    SendCommandPacket(kCmdGet, calculatorName);
     ReportStatus("Copying " + shortName);
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
     // prologue slack bound what is kept; a copy that ends before them is cut short.
@@ -106,15 +104,14 @@ bool TXModemServer::GetFile(const std::string& calculatorName, const std::string
 
 bool TXModemServer::PutFile(const std::string& calculatorName, const std::string& pcFile) {
     CheckConnected();
+    const std::string name = CalculatorNameOfFile(calculatorName);
     if (!CheckFileFamily(pcFile))
         return false;
-    const std::string name = CalculatorName(calculatorName);
     ReportStatus("Sending PUT command");
-    SendCommand(kCmdPut);
-    SendPacket(name);
-    ReportStatus("Copying " + LastComponent(name));
+    SendCommandPacket(kCmdPut, name);
+    ReportStatus("Copying " + CalcToText(LastComponent(name)));
     TYModemTX thread(PortHandle, pcFile, EventSink(), false, MainThread());
-    RunTransfer(thread, "Copying " + name);
+    RunTransfer(thread, "Copying " + CalcToText(name));
     const bool succeeded = thread.Succeeded();
     Pause(1000);
     ReportStatus("");
@@ -152,10 +149,25 @@ std::string TXModemServer::CaptureScreen() {
     return thread.Buffer();
 }
 
-bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
-    const int fd = ::open(pcFile.c_str(), O_RDONLY | O_CLOEXEC);
+std::string ReadFileHeader(const std::string& pcFile) {
+    // Non-blocking, so that a fifo without a writer cannot hang us; the type is checked before
+    // a byte is read, so that a folder, fifo, socket or device is refused as unopenable.
+    const int fd = ::open(pcFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        RaiseError("Unable to open file " + pcFile + " " + std::to_string(errno));
+        RaiseFileError("Unable to open file " + pcFile + " " + std::to_string(errno), errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        const char* what = S_ISDIR(st.st_mode)    ? "It is a folder, not a file."
+                           : S_ISFIFO(st.st_mode) ? "It is a named pipe (fifo), not a file."
+                           : S_ISSOCK(st.st_mode) ? "It is a socket, not a file."
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)
+                               ? "It is a device, not a file."
+                               : "It is not a regular file.";
+        throw KestrixError("Error (Unable to open file " + pcFile + " " + std::to_string(err) + ")",
+                           what);
+    }
     std::string header(8, '\0');
     size_t got = 0;
     while (got < header.size()) {
@@ -165,7 +177,7 @@ bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            RaiseError("Cannot read from file " + pcFile + std::to_string(err));
+            RaiseFileError("Cannot read from file " + pcFile + std::to_string(err), err);
         }
         if (n == 0)
             break;
@@ -173,11 +185,16 @@ bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
     }
     ::close(fd);
     header.resize(got);
+    return header;
+}
 
+bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
+    const std::string header = ReadFileHeader(pcFile);
     const std::string expected = host_.IsFamilyT2() ? "QVQVT2" : "QVQVT1";
     if (header.size() >= 6 && header.compare(0, 6, expected) == 0)
         return true;
-    const std::string family = header.size() > 2 ? header.substr(2, 4) : std::string();
+    // Whatever file was chosen, its bytes are shown readably (a PNG's line break as \x0D).
+    const std::string family = header.size() > 2 ? EscapeBytes(header.substr(2, 4)) : std::string();
     const std::string text =
         pcFile + "\r\n\r\nis a " + family + " file and does not match the calculator.\r\n" +
         "This may damage the calculator contents.\r\n\r\n" + "Do you wish to continue?";
@@ -185,11 +202,10 @@ bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
 }
 
 void TXModemServer::Identify() {
-    SendCommand(kCmdEvaluate);
-    SendPacket(std::string("VERSION DROP '") + kVersionVariable + "' STO");
+    SendCommandPacket(kCmdEvaluate, std::string("VERSION DROP '") + kVersionVariable + "' STO");
 
     std::string revision;
-    {
+    try {
         ScratchFolder scratch;
         const std::string local = scratch.Path() + "/" + kVersionVariable;
         // The version text is short; its size is not listed.
@@ -199,6 +215,12 @@ void TXModemServer::Identify() {
             revision = identity.revision;
             host_.SetRomRevision(revision);
         }
+    } catch (const ConnectionError&) {
+        throw;
+    } catch (const KestrixError& e) {
+        // A local failure (no temporary folder, an unreadable copy) is a failed copy: the
+        // variable is still removed and the connection stands, with the family unknown.
+        ReportStatus(std::string("Cannot identify the calculator: ") + e.what());
     }
     DeleteObject(kVersionVariable);
     DeviceVersion += "   ROM: " + revision;

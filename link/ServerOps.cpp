@@ -2,6 +2,7 @@
 // delete and rename.
 #include "XModemServer.h"
 
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 
@@ -19,7 +20,7 @@ void Pause(int ms) {
 // the quote early and turn the rest of the name into commands.
 void CheckQuotable(const std::string& name, const char* what) {
     if (name.find('\'') != std::string::npos)
-        RaiseError(std::string("Cannot ") + what + " '" + name +
+        RaiseError(std::string("Cannot ") + what + " '" + CalcToText(name) +
                    "': a name containing an apostrophe cannot be sent to the calculator");
 }
 
@@ -30,11 +31,10 @@ void TXModemServer::ChangeDir(const std::string& path) {
     std::string p = path + "\\";
     while (p.find("\\\\") != std::string::npos)
         p = ReplaceAll(p, "\\\\", "\\");
-    ReportStatus("Change current dir to " + p);
+    ReportStatus("Change current dir to " + CalcToText(p));
     const std::string line = "HOME " + ReplaceAll(p, "\\", " ");
     PurgeInput(PortHandle);
-    SendCommand(kCmdEvaluate);
-    SendPacket(line);
+    SendCommandPacket(kCmdEvaluate, line);
     ReportStatus("");
 }
 
@@ -59,8 +59,7 @@ std::string TXModemServer::GetFreeMemory() {
 void TXModemServer::DeleteObject(const std::string& name) {
     CheckConnected();
     CheckQuotable(name, "delete");
-    SendCommand(kCmdEvaluate);
-    SendPacket("'" + name + "' IFERR PURGE THEN PGDIR END");
+    SendCommandPacket(kCmdEvaluate, "'" + name + "' IFERR PURGE THEN PGDIR END");
 }
 
 void TXModemServer::RenameObject(const std::string& oldName, const std::string& newName,
@@ -68,13 +67,11 @@ void TXModemServer::RenameObject(const std::string& oldName, const std::string& 
     CheckConnected();
     // The calculator removes the old name before it stores the new one: a new name it cannot
     // store would leave the object in no variable at all.
-    if (newName.empty())
-        RaiseError("Cannot rename '" + oldName + "' to an empty name");
     CheckQuotable(oldName, "rename");
-    CheckQuotable(newName, "rename to");
-    SendCommand(kCmdEvaluate);
-    SendPacket("'" + oldName + "' DUP RCL SWAP " + (isDirectory ? "PGDIR" : "PURGE") + " '" +
-               newName + "' STO ");
+    CheckNewName(oldName, newName);
+    SendCommandPacket(kCmdEvaluate, "'" + oldName + "' DUP RCL SWAP " +
+                                        (isDirectory ? "PGDIR" : "PURGE") + " '" + newName +
+                                        "' STO ");
     Pause(1000);
 }
 

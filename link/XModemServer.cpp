@@ -186,9 +186,21 @@ void TXModemServer::SendCommand(char letter) {
     Pause(20);
 }
 
-void TXModemServer::SendPacket(const std::string& data) {
+namespace {
+void CheckPacketLength(const std::string& data) {
     if (data.size() > 0xFFFF)
         RaiseError("Command too long (" + std::to_string(data.size()) + " bytes)");
+}
+} // namespace
+
+void TXModemServer::SendCommandPacket(char letter, const std::string& data) {
+    CheckPacketLength(data);
+    SendCommand(letter);
+    SendPacket(data);
+}
+
+void TXModemServer::SendPacket(const std::string& data) {
+    CheckPacketLength(data);
     std::string frame;
     frame.reserve(data.size() + 3);
     frame += static_cast<char>(data.size() >> 8);

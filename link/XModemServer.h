@@ -70,6 +70,9 @@ public:
 
     void SendCommand(char letter);
     void SendPacket(const std::string& data);
+    // The letter, then its packet. A packet too long for the 2-byte length field is refused
+    // before the letter goes out, so the calculator never waits for a packet that cannot come.
+    void SendCommandPacket(char letter, const std::string& data);
     std::string ReceivePacket(int timeoutMs);
     void Quit();
 
@@ -79,15 +82,18 @@ public:
     std::string GetFreeMemory();
 
     // Edits in the calculator's current directory. Names that the calculator's command line
-    // cannot carry (an apostrophe; an empty new name) are refused before anything is sent.
+    // cannot carry (an apostrophe) and new names it cannot store under (CheckNewName) are
+    // refused before anything is sent.
     void DeleteObject(const std::string& name);
     void RenameObject(const std::string& oldName, const std::string& newName, bool isDirectory);
 
     // Copies through the server. GetFile writes at most size + 9 bytes to pcFile and leaves no
     // file when the copy fails; with sizeFromListing (size is the listing's) a copy that ends
     // with fewer than size + 9 bytes fails as cut short, and a calculator that sends more than
-    // a block beyond that is cancelled. PutFile asks CheckFileFamily first and stores
-    // "NAME.qv" as NAME. Both return whether the transfer succeeded.
+    // a block beyond that is cancelled. PutFile takes the PC file's name (CalculatorNameOfFile:
+    // "NAME.qv" is stored as NAME, %XX escapes and the calculator's characters map back to
+    // bytes; a character the calculator lacks is refused before anything is sent) and asks
+    // CheckFileFamily first. Both return whether the transfer succeeded.
     bool GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
                  bool sizeFromListing = true);
     bool PutFile(const std::string& calculatorName, const std::string& pcFile);
@@ -99,7 +105,9 @@ public:
     // nothing complete arrived or the user cancelled.
     std::string CaptureScreen();
     // True when pcFile's header names the connected family, or when the user accepts the
-    // mismatch. Raises when the file cannot be opened or read.
+    // mismatch. Raises "Error (Unable to open file PATH CODE)" with the system's words as the
+    // detail when the file cannot be opened or is no regular file (a folder, a fifo, a socket,
+    // a device: never opened in a way that could block), and when it cannot be read.
     bool CheckFileFamily(const std::string& pcFile);
 
     void ReportStatus(const std::string& text);
@@ -143,6 +151,12 @@ struct IdentityText {
     std::string revision;
 };
 IdentityText DecodeIdentity(const std::string& file);
+
+// The first eight bytes of a PC file (fewer when it is shorter), read without ever blocking: a
+// folder, fifo, socket or device is refused before a byte is read. Raises
+// "Error (Unable to open file PATH CODE)" or "Error (Cannot read from file PATHCODE)" with the
+// system's words as the detail.
+std::string ReadFileHeader(const std::string& pcFile);
 
 // "AUTO" for any spelling of auto; any other name unchanged (device paths are case-sensitive).
 std::string NormalizePortName(const std::string& port);

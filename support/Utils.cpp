@@ -57,26 +57,48 @@ std::string ExeDir() {
     return exe.parent_path().string();
 }
 
+namespace {
+
+// Whether path is a real directory of ours that no one else can enter (tightening its mode when
+// needed).
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
+}
+
+} // namespace
+
 std::string TempDir() {
+    std::string base;
     std::string dir;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        dir = std::string(runtime) + "/kestrix";
+        base = runtime;
+        dir = base + "/kestrix";
     } else {
         const char* tmp = std::getenv("TMPDIR");
-        dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/kestrix-" +
-              std::to_string(::getuid());
+        base = tmp && *tmp == '/' ? tmp : "/tmp";
+        dir = base + "/kestrix-" + std::to_string(::getuid());
     }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        RaiseFileError("Cannot create the temporary folder", dir, errno);
-    // An existing entry must be our own private directory, not a link or someone else's folder.
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0)
-        RaiseFileError("Cannot use the temporary folder", dir, errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        throw KestrixError("The temporary folder " + dir +
-                           " is not a directory owned by this user; remove it and try again.");
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        RaiseFileError("Cannot protect the temporary folder", dir, errno);
+    const bool made = ::mkdir(dir.c_str(), 0700) == 0;
+    const int mkdirErr = made ? 0 : errno;
+    if (!IsPrivateFolder(dir)) {
+        if (!made && mkdirErr != EEXIST)
+            RaiseFileError("Cannot create the temporary folder", dir, mkdirErr);
+        // Someone else's entry (a folder, a link) stands where ours belongs: it must not lock
+        // us out, nor may we use it. A fresh folder with an unpredictable name serves instead,
+        // one per process.
+        static std::string fallback;
+        if (fallback.empty() || fallback.compare(0, base.size() + 1, base + "/") != 0 ||
+            !IsPrivateFolder(fallback)) {
+            std::string tmpl = base + "/kestrix-" + std::to_string(::getuid()) + "-XXXXXX";
+            if (!::mkdtemp(tmpl.data()))
+                RaiseFileError("Cannot create a temporary folder in", base, errno);
+            fallback = tmpl;
+        }
+        dir = fallback;
+    }
     if (dir.size() > 999)
         throw KestrixError("The temporary folder path is too long: " + dir);
     return dir + "/";

@@ -15,8 +15,10 @@ std::string ReplaceAll(std::string_view source, std::string_view find, std::stri
 std::string ExeDir();
 
 // The program's private temporary folder with a trailing '/': $XDG_RUNTIME_DIR/kestrix or
-// $TMPDIR/kestrix-<uid> (default /tmp), created with mode 0700 and refused when another user
-// owns it or it is not a real directory. Throws KestrixError when it cannot be made safe.
+// $TMPDIR/kestrix-<uid> (default /tmp), created with mode 0700. When another user owns that
+// entry or it is not a real directory, a fresh private folder (mkdtemp) beside it serves
+// instead, the same one for the rest of the process. Throws KestrixError when no folder can be
+// made.
 std::string TempDir();
 
 // Creates or empties the file and writes all of data. Throws KestrixError naming the file and

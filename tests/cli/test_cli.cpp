@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <grp.h>
 #include <png.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -134,6 +137,107 @@ TEST_F(Cli, RemoveAndRenameShowInTheNextListing) {
                      "HOME/PLAY:\nARCADE/\nREADME\n\nHOME/PLAY/ARCADE:\nPONG\nHISCORE\n")
         << r.err;
     EXPECT_EQ(sim.LogLines("eval 'GAMES' DUP RCL SWAP PGDIR 'PLAY' STO ").size(), 1u);
+}
+
+TEST_F(Cli, NamesInTheCalculatorsCharactersSurviveListingGetAndPut) {
+    {
+        Qvsim demo;
+        ASSERT_EQ(Run({"get", "X", "-o", work.Path()}, demo).status, 0);
+    }
+    const std::string x = FileToString(work / "X.qv");
+    Folder tree;
+    for (const char* file :
+         {"%85DAT.qv", "%8DLIST.qv", "%87R2.qv", "A%1B[31mB.qv", "L%0AM.qv", "HI%FF%80.qv"})
+        StringToFile(x, tree / file);
+    fs::create_directory(tree / "SUB");
+    Qvsim sim({"--tree", tree.Path()});
+
+    // A name with ESC sequences or a line break never reaches the terminal raw.
+    CliResult r = Run({"ls"}, sim);
+    EXPECT_EQ(r.out, "ΣDAT\nπR2\n→LIST\nA%1B[31mB\nHIÿ∡\nL%0AM\nSUB/\n") << r.err;
+    r = Run({"ls", "--json"}, sim);
+    EXPECT_NE(r.out.find("{\"name\": \"ΣDAT\", \"kind\": \"data\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"name\": \"HIÿ∡\""), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\\u00"), std::string::npos) << r.out;
+
+    // get writes UTF-8 file names; put of those files stores the very same bytes.
+    fs::create_directory(work / "out");
+    r = Run({"get", "ΣDAT", "→LIST", "πR2", "HIÿ∡", "L%0AM", "-o", work / "out"}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, (work / "out/ΣDAT.qv\n") + (work / "out/→LIST.qv\n") +
+                         (work / "out/πR2.qv\n") + (work / "out/HIÿ∡.qv\n") +
+                         (work / "out/L%0AM.qv\n"));
+    std::vector<std::string> files;
+    for (const char* name : {"ΣDAT", "→LIST", "πR2", "HIÿ∡", "L%0AM"}) {
+        files.push_back(work / ("out/" + std::string(name) + ".qv"));
+        EXPECT_EQ(FileToString(files.back()), x) << name;
+    }
+    files.pop_back(); // the calculator stores under no name holding a line break
+    std::vector<std::string> args = {"put", "--to", "SUB"};
+    args.insert(args.end(), files.begin(), files.end());
+    r = Run(args, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* stored : {"\\x85DAT", "\\x8DLIST", "\\x87R2", "HI\\xFF\\x80"})
+        EXPECT_EQ(sim.LogLines("stored HOME/SUB/" + std::string(stored) + " ").size(), 1u)
+            << stored;
+
+    // put -n keeps what exists; a name the calculator cannot hold is refused before sending.
+    const auto stores = sim.LogLines("stored ").size();
+    args[0] = "-n";
+    args.insert(args.begin(), "put");
+    r = Run(args, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("HOME/SUB/ΣDAT exists: not replaced"), std::string::npos) << r.err;
+    StringToFile(x, work / "€.qv");
+    r = Run({"put", work / "€.qv"}, sim);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("holds the character '€' (U+20AC)"), std::string::npos) << r.err;
+    EXPECT_EQ(sim.LogLines("stored ").size(), stores);
+}
+
+TEST_F(Cli, RenameNeverReplacesAVariableUnaskedNorSendsAnUnusableName) {
+    Qvsim sim;
+    CliResult r = Run({"mv", "NOTE", "X"}, sim);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("HOME/X already exists: nothing renamed (--force replaces it)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(sim.LogLines("eval 'NOTE'").empty());
+
+    const auto commands = sim.LogLines("cmd ").size();
+    for (const char* name : {"", "A B", "A'B", "A\"B", "#A", "A[", "A]", "{A", "A}", "(A", "A)",
+                             "«A", "A»", "A,B", "A;B", "1A", "x€", "A%0AB"}) {
+        r = Run({"mv", "NOTE", name}, sim);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.err.find("kestrix-cli: "), std::string::npos) << name;
+    }
+    EXPECT_EQ(sim.LogLines("cmd ").size(), commands) << "a refused rename sent something";
+
+    r = Run({"mv", "--force", "NOTE", "X"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sim.LogLines("eval 'NOTE' DUP RCL SWAP PURGE 'X' STO ").size(), 1u);
+}
+
+TEST_F(Cli, PutRefusesWhatIsNoFileAtOnceAndSendsNothing) {
+    Qvsim sim;
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    fs::create_directory(work / "folder");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = work / "sock";
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    for (const std::string& path :
+         {work / "fifo", work / "folder", sockPath, std::string("/dev/null")}) {
+        const auto start = std::chrono::steady_clock::now();
+        const CliResult r = Run({"put", path}, sim);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << path;
+        EXPECT_EQ(r.status, 1) << path;
+        EXPECT_NE(r.err.find("Unable to open file " + path), std::string::npos) << r.err;
+    }
+    ::close(sock);
+    EXPECT_TRUE(sim.LogLines("cmd ").empty());
 }
 
 TEST_F(Cli, ManualSendAndReceive) {

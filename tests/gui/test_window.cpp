@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -539,9 +540,24 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     EXPECT_EQ(Row(list, "NOTE"), -1);
     EXPECT_EQ(Row(list, "Y"), -1);
 
-    // Paste: the copied files go back into the shown directory under their file names.
+    // Paste: the copied files go back into the shown directory under their file names; X still
+    // exists, so the window asks first (answered Replace).
     const auto putsBefore = sim.LogLines("cmd P").size();
+    int asked = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->objectName() == "ConflictQuestion" && !box->property("answered").toBool()) {
+            box->setProperty("answered", true);
+            ++asked;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answer.start();
     w->Pastel1Click();
+    answer.stop();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(sim.LogLines("cmd P").size(), putsBefore + 2);
     EXPECT_TRUE(w->Timer1->isActive());
     w->Timer1Click();

@@ -234,10 +234,25 @@ TEST_F(ScriptedServer, NamesTheCommandLineCannotCarryAreRefusedBeforeSending) {
         std::string message;
     } cases[] = {
         {[](TXModemServer& s) { s.RenameObject("A", "", false); },
-         "Error (Cannot rename 'A' to an empty name)"},
+         "Error (Cannot rename 'A' to '': the name is empty)"},
         {[](TXModemServer& s) { s.RenameObject("A", "B' PURGE 'C", false); },
-         "Error (Cannot rename to 'B' PURGE 'C': a name containing an apostrophe cannot be sent "
-         "to the calculator)"},
+         "Error (Cannot rename 'A' to 'B' PURGE 'C': a name cannot contain an apostrophe)"},
+        {[](TXModemServer& s) { s.RenameObject("A", "B C", false); },
+         "Error (Cannot rename 'A' to 'B C': a name cannot contain a blank)"},
+        {[](TXModemServer& s) { s.RenameObject("A", "2B", true); },
+         "Error (Cannot rename 'A' to '2B': a name cannot start with a digit)"},
+        {[](TXModemServer& s) { s.RenameObject("A", "B\xBB", false); },
+         "Error (Cannot rename 'A' to 'B»': a name cannot contain »)"},
+        {[](TXModemServer& s) { s.RenameObject("A", "B\nC", false); },
+         "Error (Cannot rename 'A' to 'B%0AC': a name cannot contain %0A)"},
+        // A packet the 2-byte length cannot carry: refused before the command letter goes out,
+        // so the calculator never reads the next letter as a length byte.
+        {[](TXModemServer& s) { s.DeleteObject(std::string(70000, 'A')); },
+         "Error (Command too long (70029 bytes))"},
+        {[](TXModemServer& s) { s.GetFile(std::string(65536, 'A'), "/dev/null", 1); },
+         "Error (Command too long (65536 bytes))"},
+        {[](TXModemServer& s) { s.ChangeDir("\\" + std::string(65536, 'A')); },
+         "Error (Command too long (65543 bytes))"},
         {[](TXModemServer& s) { s.RenameObject("O'K", "B", true); },
          "Error (Cannot rename 'O'K': a name containing an apostrophe cannot be sent to the "
          "calculator)"},

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kestrix {
@@ -65,6 +69,19 @@ TEST(Identification, FailedCopyLeavesTheFamilyEmptyButStillDeletes) {
     EXPECT_EQ(t.host.romRevision, "");
     EXPECT_TRUE(t.server.DeviceVersion.ends_with("   ROM: "));
     EXPECT_EQ(t.sim.LogLines("eval '$$$t' IFERR PURGE THEN PGDIR END").size(), 1u);
+}
+
+TEST(Identification, UnusableTemporaryFolderIsAFailedCopy) {
+    // No folder can be made for the copy: the connection stands and the variable is removed.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", "/nonexistent/kestrix-test", 1);
+    Connected t;
+    ::unsetenv("TMPDIR");
+    EXPECT_TRUE(t.server.IsOpen());
+    EXPECT_EQ(t.host.familyCode, "");
+    EXPECT_TRUE(t.server.DeviceVersion.ends_with("   ROM: "));
+    EXPECT_EQ(t.sim.LogLines("eval '$$$t' IFERR PURGE THEN PGDIR END").size(), 1u);
+    EXPECT_TRUE(t.sim.LogLines("cmd G").empty());
 }
 
 TEST(Identification, DecodesVersionFiles) {
@@ -194,7 +211,9 @@ TEST(Copies, PutFileNames) {
     Folder f;
     ASSERT_TRUE(t.server.GetFile("X", f / "x", 20));
     const std::pair<std::string, std::string> cases[] = {
-        {"prog.Qv", "prog"}, {"prog", "prog"}, {"GAME.QV2", "GAME.QV2"}, {"N.TXT", "N.TXT"}};
+        {"prog.Qv", "prog"},    {"prog", "prog"},        {"GAME.QV2", "GAME.QV2"},
+        {"N.TXT", "N.TXT"},     {"ΣDAT.qv", "\\x85DAT"}, {"x\u0305%25.qv", "\\x81%"},
+        {"L%0AM.qv", "L\\x0AM"}};
     for (const auto& [given, sent] : cases) {
         ASSERT_TRUE(t.server.PutFile(given, f / "x")) << given;
         EXPECT_EQ(t.sim.LogLines("packet-in ").back(), "packet-in " + sent) << given;
@@ -233,6 +252,52 @@ TEST(FamilyCheck, WarningTextAndAnswers) {
         EXPECT_EQ(std::string(e.what()),
                   "Error (Unable to open file " + (f / "missing.qv") + " 2)");
     }
+}
+
+TEST(FamilyCheck, WhatIsNoRegularFileIsRefusedAtOnceWithTheSystemsWords) {
+    FakeHost host;
+    TXModemServer server(host);
+    Folder f;
+    ASSERT_EQ(::mkfifo((f / "fifo").c_str(), 0600), 0);
+    fs::create_directory(f / "folder");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = f / "sock";
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const struct {
+        std::string path, message, detail;
+    } cases[] = {
+        {f / "fifo", "Error (Unable to open file " + (f / "fifo") + " 22)",
+         "It is a named pipe (fifo), not a file."},
+        {f / "folder", "Error (Unable to open file " + (f / "folder") + " 21)",
+         "It is a folder, not a file."},
+        {sockPath, "Error (Unable to open file " + sockPath + " 6)", "No such device or address"},
+        {"/dev/null", "Error (Unable to open file /dev/null 22)", "It is a device, not a file."},
+        {f / "missing", "Error (Unable to open file " + (f / "missing") + " 2)",
+         "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            server.CheckFileFamily(c.path);
+            ADD_FAILURE() << "accepted " << c.path;
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.Detail(), c.detail);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.path;
+    }
+    ::close(sock);
+    EXPECT_TRUE(host.Calls().empty());
+
+    // The warning shows whatever bytes the file starts with readably.
+    StringToFile("\x89PNG\r\n\x1A\n", f / "picture.png");
+    host.answerOk = false;
+    EXPECT_FALSE(server.CheckFileFamily(f / "picture.png"));
+    EXPECT_NE(host.Calls().back().find("is a NG\\x0D\\x0A file"), std::string::npos)
+        << host.Calls().back();
 }
 
 TEST(FamilyCheck, DeclinedWarningSendsNothing) {

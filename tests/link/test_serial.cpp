@@ -182,40 +182,71 @@ TEST(OpenComPort, PermissionDeniedNamesTheGroupAndTheFix) {
     const group* dialout = ::getgrnam("dialout");
     if (!dialout)
         GTEST_SKIP() << "no dialout group";
-    PtyPeer peer;
-    ASSERT_EQ(::chown(peer.SlavePath().c_str(), 0, dialout->gr_gid), 0);
-    ASSERT_EQ(::chmod(peer.SlavePath().c_str(), 0660), 0);
-    int pipefd[2];
-    ASSERT_EQ(::pipe(pipefd), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipefd[0]);
-        gid_t none[1] = {65534};
-        if (::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        std::string message;
-        try {
-            OpenComPort(peer.SlavePath(), 9600);
-            message = "opened";
-        } catch (const ConnectionError&) {
-            message = LastOpenFailure();
+    const gid_t dialoutGid = dialout->gr_gid;
+    // The advice a user without privileges gets for the device with this group and mode.
+    auto adviceFor = [](const std::string& device, gid_t gid, mode_t mode) {
+        EXPECT_EQ(::chown(device.c_str(), 0, gid), 0);
+        EXPECT_EQ(::chmod(device.c_str(), mode), 0);
+        int pipefd[2];
+        EXPECT_EQ(::pipe(pipefd), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipefd[0]);
+            gid_t none[1] = {65534};
+            if (::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            std::string message;
+            try {
+                OpenComPort(device, 9600);
+                message = "opened";
+            } catch (const ConnectionError&) {
+                message = LastOpenFailure();
+            }
+            (void)!::write(pipefd[1], message.data(), message.size());
+            ::_exit(0);
         }
-        (void)!::write(pipefd[1], message.data(), message.size());
-        ::_exit(0);
+        ::close(pipefd[1]);
+        std::string message;
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+            message.append(buf, static_cast<size_t>(n));
+        ::close(pipefd[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return message;
+    };
+    const struct {
+        gid_t gid;
+        mode_t mode;
+        std::vector<std::string> said, notSaid;
+    } cases[] = {
+        {dialoutGid,
+         0660,
+         {"group 'dialout'", "you are not a member", "sudo usermod -aG dialout",
+          "log out and back in"},
+         {"udev"}},
+        // Root's group, or a group the mode keeps out: joining it would not help.
+        {0,
+         0660,
+         {"not open to any group", "group 'root'", "udev rule", "GROUP=\"dialout\"",
+          "MODE=\"0660\"", "sudo usermod -aG dialout"},
+         {"usermod -aG root"}},
+        {0, 0600, {"not open to any group", "mode 0600", "udev rule"}, {"usermod -aG root"}},
+        {dialoutGid,
+         0600,
+         {"not open to any group", "group 'dialout'", "mode 0600", "udev rule"},
+         {"you are not a member"}},
+    };
+    for (const auto& c : cases) {
+        PtyPeer peer;
+        const std::string message = adviceFor(peer.SlavePath(), c.gid, c.mode);
+        EXPECT_NE(message.find("Permission denied on " + peer.SlavePath()), std::string::npos)
+            << message;
+        for (const auto& text : c.said)
+            EXPECT_NE(message.find(text), std::string::npos) << text << "\n" << message;
+        for (const auto& text : c.notSaid)
+            EXPECT_EQ(message.find(text), std::string::npos) << text << "\n" << message;
     }
-    ::close(pipefd[1]);
-    std::string message;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
-        message.append(buf, static_cast<size_t>(n));
-    ::close(pipefd[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_NE(message.find("Permission denied on " + peer.SlavePath()), std::string::npos)
-        << message;
-    EXPECT_NE(message.find("group 'dialout'"), std::string::npos) << message;
-    EXPECT_NE(message.find("sudo usermod -aG dialout"), std::string::npos) << message;
-    EXPECT_NE(message.find("log out and back in"), std::string::npos) << message;
 }
 
 TEST(ReadPort, PeerVanishingMidReadIsAConnectionError) {

@@ -75,16 +75,33 @@ TEST_F(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
-TEST_F(Files, TempDirIsPrivateAndRefusesAForeignEntry) {
+TEST_F(Files, TempDirIsPrivateAndAForeignEntryCannotBlockIt) {
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     const std::string temp = TempDir();
     EXPECT_EQ(temp, (dir / "kestrix").string() + "/");
     struct stat st {};
     ASSERT_EQ(::stat(temp.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    // A symbolic link planted in its place is not followed.
+    // A symbolic link planted in its place is not followed, and another user's folder is not
+    // used: a fresh private folder serves instead, the same one on every call.
     fs::remove(dir / "kestrix");
     fs::create_directory_symlink("/tmp", dir / "kestrix");
+    const std::string fallback = TempDir();
+    EXPECT_NE(fallback, temp);
+    EXPECT_EQ(fallback.rfind(dir.string() + "/kestrix-", 0), 0u) << fallback;
+    ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(TempDir(), fallback);
+    if (::getuid() == 0) {
+        fs::remove(dir / "kestrix");
+        fs::create_directory(dir / "kestrix");
+        ASSERT_EQ(::chown((dir / "kestrix").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(TempDir(), fallback);
+    }
+    // Nowhere to make a folder at all: a clear error.
+    ::setenv("XDG_RUNTIME_DIR", (dir / "missing").c_str(), 1);
     EXPECT_THROW(TempDir(), KestrixError);
     ::unsetenv("XDG_RUNTIME_DIR");
 }

@@ -1,0 +1,56 @@
+#include "NameConflicts.h"
+
+#include "support/CalcCharset.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kestrix::gui {
+namespace {
+
+QString ReplaceQuestion(const std::string& name) {
+    return NameText(name) + " already exists. Replace it?";
+}
+
+} // namespace
+
+QString NameText(const std::string& name) {
+    return QString::fromStdString(CalcToText(name));
+}
+
+std::string NameOfText(const QString& text) {
+    return TextToCalc(text.toStdString());
+}
+
+bool ConfirmReplace(QWidget* parent, const std::string& name) {
+    QMessageBox box(QMessageBox::Question, "Kestrix", ReplaceQuestion(name),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName("ReplaceQuestion");
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+ConflictAnswer AskConflict(QWidget* parent, const std::string& name) {
+    QMessageBox box(
+        QMessageBox::Question, "Kestrix", ReplaceQuestion(name),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel, parent);
+    box.setObjectName("ConflictQuestion");
+    box.button(QMessageBox::Yes)->setText("&Replace");
+    box.button(QMessageBox::No)->setText("&Skip");
+    box.button(QMessageBox::YesToAll)->setText("Replace &All");
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ConflictAnswer::Replace;
+    case QMessageBox::No:
+        return ConflictAnswer::Skip;
+    case QMessageBox::YesToAll:
+        return ConflictAnswer::ReplaceAll;
+    default:
+        return ConflictAnswer::Cancel;
+    }
+}
+
+} // namespace kestrix::gui

@@ -1,0 +1,65 @@
+// Calculator names and the text a person sees.
+//
+// On the calculator and on the line a name is a string of 8-bit bytes in the calculator's own
+// character set. Wherever a person reads or types a name, and wherever a name becomes a PC file
+// name, it is Unicode text (UTF-8). The mappings here are exact both ways for every byte value:
+//
+//   0x20-0x7E  ASCII          0x1F  U+2026 ...      0x7F  U+2592
+//   0x80-0x9F  the calculator's mathematical and Greek characters (see the table in the .cpp)
+//   0xA0-0xFF  U+00A0-U+00FF (Latin-1)
+//   0x00-0x1E  no printable form: written as %XX (two upper-case hex digits)
+//
+// In typed text, %XX stands for the byte XX (so every byte can be typed). In displayed text a
+// '%' is written %25 only where it would otherwise read as such an escape. In file names every
+// '%' is written %25, as are '/', a leading '.' or '-', and the bytes 0x00-0x1E, so that each
+// name has exactly one file name.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kestrix {
+
+// The text (UTF-8) a person sees for the calculator name. Never holds a control character.
+std::string CalcToText(std::string_view name);
+
+// The calculator name the typed or displayed text stands for. Throws KestrixError naming the
+// first character that the calculator's character set lacks (or text that is not UTF-8).
+std::string TextToCalc(std::string_view text);
+
+// The PC file name (UTF-8, without extension) of the calculator name. Never empty, never holds
+// '/', NUL or a control byte, never starts with '.' or '-'.
+std::string CalcToFileName(std::string_view name);
+
+// The calculator name of a PC file name made by CalcToFileName (without its extension). Bytes
+// that are not UTF-8 (a file written by an older program) are taken as they are. Throws
+// KestrixError naming a character that the calculator's character set lacks.
+std::string FileNameToCalc(std::string_view fileName);
+
+// The calculator name a PC file of this name (no folder) is stored under: "NAME.qv" in any case
+// of the extension drops it; then FileNameToCalc.
+std::string CalculatorNameOfFile(std::string_view fileName);
+
+// The file name a calculator variable is copied to: CalcToFileName(name) + ".qv".
+std::string ObjectFileName(std::string_view name);
+
+// Throws KestrixError naming the entry when fileName is longer than a file name may be in
+// folder (the file system's limit, 255 bytes on most).
+void CheckFileNameLength(const std::string& folder, const std::string& fileName,
+                         std::string_view calculatorName);
+
+// Why the calculator would not read name as one name that it can store under ("" when it
+// would): empty, longer than 127 bytes, starting with a digit, or holding a blank, a control
+// byte, an apostrophe, a quote, or one of # [ ] { } ( ) << >> , ; and the block 0x7F.
+std::string NameProblem(std::string_view name);
+
+// Throws KestrixError("Error (Cannot rename 'OLD' to 'NEW': <why>)") when NameProblem(newName)
+// is not empty. Shared by every front end, called before anything is sent.
+void CheckNewName(std::string_view oldName, std::string_view newName);
+
+// Bytes of unknown meaning (a file's header) as readable ASCII: printable ASCII is kept, every
+// other byte and the backslash are written \xNN.
+std::string EscapeBytes(std::string_view bytes);
+
+} // namespace kestrix

@@ -1,0 +1,233 @@
+// The main window and calculator names: the calculator's characters in the list and in the
+// temporary files, and the questions before a rename or a copy replaces an existing name.
+#include "GuiTest.h"
+#include "Qvsim.h"
+#include "TempFolder.h"
+
+#include "app/FileList.h"
+#include "app/TFQVDir.h"
+#include "support/Utils.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace kestrix;
+using namespace kestrix::gui;
+using test::Qvsim;
+
+namespace {
+
+int Row(const TFileList* list, const QString& caption) {
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Caption(i) == caption)
+            return i;
+    return -1;
+}
+
+void SelectOnly(TFileList* list, const QStringList& captions) {
+    for (int i = 0; i < list->Count(); ++i)
+        list->SetSelected(i, captions.contains(list->Caption(i)));
+}
+
+// Answers the question boxes named `name` that open from now on, one answer per box, by
+// clicking the button; records each box's text and default button.
+class Answers : public QObject {
+public:
+    Answers(const QString& name, QList<QMessageBox::StandardButton> answers)
+        : name_(name)
+        , answers_(std::move(answers)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start();
+    }
+    QStringList texts;
+    QList<QMessageBox::StandardButton> defaults;
+    int Left() const { return static_cast<int>(answers_.size()); }
+
+private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // A box answered already may still be on its way out.
+        if (!box || box->objectName() != name_ || answers_.isEmpty() ||
+            box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        texts << box->text();
+        defaults << box->standardButton(box->defaultButton());
+        box->button(answers_.takeFirst())->click();
+    }
+    QString name_;
+    QList<QMessageBox::StandardButton> answers_;
+    QTimer timer_;
+};
+
+class Names : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        test::ClearSettings();
+    }
+    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
+
+    std::unique_ptr<TFQVDir> Connect(const Qvsim& sim) {
+        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+        auto w = std::make_unique<TFQVDir>();
+        w->EndProgramOnClose = false;
+        w->resize(640, 420);
+        w->show();
+        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+        w->ConnectSelectedPort();
+        return w;
+    }
+};
+
+std::vector<std::string> Evals(const Qvsim& sim) {
+    return sim.LogLines("eval ");
+}
+
+TEST(TemporaryFiles, CarryTheCalculatorsCharacters) {
+    EXPECT_EQ(TempFileName("\x85"
+                           "DAT"),
+              "ΣDAT");
+    EXPECT_EQ(TempFileName("HI\xFF\x80"), "HIÿ∡");
+    EXPECT_EQ(TempFileName("A\x1B"), "A%1B");
+}
+
+TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
+    Qvsim demo;
+    test::TempFolder tree;
+    {
+        test::TempFolder out;
+        auto w = Connect(demo);
+        ASSERT_TRUE(w->Connected);
+        SelectOnly(w->ListView1, {"X"});
+        w->Copy1Click();
+        const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
+        ASSERT_EQ(copied.size(), 1);
+        const std::string x = FileToString(copied[0].toStdString());
+        StringToFile(x, tree / "%85DAT.qv");
+        StringToFile(x, tree / "HI%FF%80.qv");
+        w->hide();
+    }
+    Qvsim sim({"--tree", tree.Path()});
+    test::ErrorRecorder errors;
+    auto w = Connect(sim);
+    ASSERT_TRUE(w->Connected);
+    TFileList* list = w->ListView1;
+    ASSERT_NE(Row(list, "ΣDAT"), -1);
+    ASSERT_NE(Row(list, "HIÿ∡"), -1);
+
+    // Copied out under their own names, deleted, and pasted back: the same bytes return.
+    SelectOnly(list, {"ΣDAT", "HIÿ∡"});
+    w->Copy1Click();
+    const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_TRUE(copied[0].endsWith("/ΣDAT")) << copied[0].toStdString();
+    EXPECT_TRUE(copied[1].endsWith("/HIÿ∡")) << copied[1].toStdString();
+    w->DeleteSelection();
+    w->Timer1Click();
+    EXPECT_EQ(Row(list, "ΣDAT"), -1);
+    w->Pastel1Click();
+    EXPECT_EQ(sim.LogLines("stored HOME/\\x85DAT ").size(), 1u);
+    EXPECT_EQ(sim.LogLines("stored HOME/HI\\xFF\\x80 ").size(), 1u);
+    w->Timer1Click();
+    EXPECT_NE(Row(list, "ΣDAT"), -1);
+
+    // A typed name: the calculator's characters are sent as its bytes; a character it lacks is
+    // refused, and nothing is sent.
+    w->ListView1Edited(list->ItemAt(Row(list, "ΣDAT")), "πR2");
+    EXPECT_NE(Evals(sim).back().find("'\\x85DAT' DUP RCL SWAP PURGE '\\x87R2' STO"),
+              std::string::npos)
+        << Evals(sim).back();
+    w->Timer1Click();
+    const auto evals = Evals(sim).size();
+    emit list->captionEdited(Row(list, "πR2"), "\x87R2", "€R2"); // as the caption editor does
+    EXPECT_EQ(Evals(sim).size(), evals);
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_TRUE(errors.texts[0].contains("'€' (U+20AC)")) << errors.texts[0].toStdString();
+    EXPECT_EQ(list->Caption(Row(list, "πR2")), "πR2");
+    w->hide();
+}
+
+TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
+    Qvsim sim;
+    test::ErrorRecorder errors;
+    auto w = Connect(sim);
+    ASSERT_TRUE(w->Connected);
+    TFileList* list = w->ListView1;
+    const auto evals = Evals(sim).size();
+    {
+        Answers answers("ReplaceQuestion", {QMessageBox::No});
+        w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X");
+        ASSERT_EQ(answers.texts, QStringList{"X already exists. Replace it?"});
+        EXPECT_EQ(answers.defaults.front(), QMessageBox::No);
+    }
+    EXPECT_EQ(Evals(sim).size(), evals) << "a declined rename sent something";
+    EXPECT_NE(Row(list, "NOTE"), -1);
+
+    // Names the calculator would not read as one name never reach it.
+    for (const char* name : {"A B", "1A", "A'B", "A\"B", "#A", "«A»", "A,B", "(A)", "{A}", " "}) {
+        emit list->captionEdited(Row(list, "NOTE"), "NOTE", name);
+        EXPECT_EQ(Evals(sim).size(), evals) << name;
+        EXPECT_NE(Row(list, "NOTE"), -1) << name;
+    }
+    EXPECT_EQ(errors.texts.size(), 10);
+
+    {
+        Answers answers("ReplaceQuestion", {QMessageBox::Yes});
+        w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X");
+        EXPECT_EQ(answers.Left(), 0);
+    }
+    EXPECT_NE(Evals(sim).back().find("'NOTE' DUP RCL SWAP PURGE 'X' STO"), std::string::npos);
+    w->hide();
+}
+
+TEST_F(Names, PasteOntoExistingNamesAsksOncePerConflict) {
+    Qvsim sim;
+    test::ErrorRecorder errors;
+    auto w = Connect(sim);
+    ASSERT_TRUE(w->Connected);
+    TFileList* list = w->ListView1;
+    SelectOnly(list, {"X", "Y"});
+    w->Copy1Click();
+    ASSERT_EQ(LocalFilesOf(QApplication::clipboard()->mimeData()).size(), 2);
+    auto puts = [&] { return sim.LogLines("cmd P").size(); };
+
+    const struct {
+        QList<QMessageBox::StandardButton> answers;
+        size_t sent;
+        int asked;
+    } cases[] = {
+        {{QMessageBox::No, QMessageBox::Yes}, 1, 2}, // Skip X, Replace Y
+        {{QMessageBox::YesToAll}, 2, 1},             // Replace All: one question
+        {{QMessageBox::Cancel}, 0, 1},               // Cancel: nothing at all
+        {{QMessageBox::No, QMessageBox::No}, 0, 2},  // Skip both
+    };
+    for (const auto& c : cases) {
+        const auto before = puts();
+        Answers answers("ConflictQuestion", c.answers);
+        w->Pastel1Click();
+        EXPECT_EQ(puts() - before, c.sent);
+        EXPECT_EQ(answers.texts.size(), c.asked);
+        EXPECT_EQ(answers.texts.value(0), "X already exists. Replace it?");
+        // The refresh a paste asks for runs now, not inside the next paste's questions.
+        if (w->Timer1->isActive())
+            w->Timer1Click();
+    }
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+    w->hide();
+}
+
+} // namespace
