@@ -113,9 +113,11 @@ TEST_F(OpenFiles, YesConnectsAndSendsTheReadableFilesIntoTheShownDirectory) {
     // Connected, the question names the shown directory, and nothing connects again.
     const long connects = Count(sim, "cmd V");
     w->OpenObjectFiles({QString::fromStdString(file)});
-    ASSERT_EQ(answer.seen.size(), 3);
+    // ONE is on the calculator now: the paste path asks before replacing it.
+    ASSERT_EQ(answer.seen.size(), 4) << answer.seen.join("|").toStdString();
     EXPECT_TRUE(answer.seen[2].contains("the calculator's directory HOME"))
         << answer.seen[2].toStdString();
+    EXPECT_EQ(answer.seen[3], "ONE already exists. Replace it?");
     EXPECT_EQ(Count(sim, "cmd P"), 2);
     EXPECT_EQ(Count(sim, "cmd V"), connects);
 }
