@@ -68,7 +68,7 @@ TEST_F(CliRobust, WalksSkipDirectoriesTheCalculatorCannotEnter) {
     } cases[] = {
         {"A%20B", "A B", "its name holds a blank"},
         {"A%5CB", "A\\B", "its name holds a backslash"},
-        {"A%0AB", "A\nB", "its name holds a line break"},
+        {"A%0AB", "A%0AB", "its name holds a line break"}, // shown escaped, never raw
         {"HOME", "HOME", "its name is the calculator's command HOME"},
         {"UPDIR", "UPDIR", "its name is the calculator's command UPDIR"},
         {"%", "", "its name is empty"},
