@@ -236,20 +236,6 @@ std::vector<std::string> SplitCalcPath(const std::string& path) {
     return parts;
 }
 
-std::string ObjectPath(const std::vector<std::string>& dirs) {
-    std::string path = "\\";
-    for (const auto& d : dirs)
-        path += "\\" + d;
-    return path;
-}
-
-std::string DisplayPath(const std::vector<std::string>& dirs) {
-    std::string path = "HOME";
-    for (const auto& d : dirs)
-        path += "/" + CalcToText(d);
-    return path;
-}
-
 const char* KindWord(int kind) {
     switch (kind) {
     case kindDirectory:
@@ -281,12 +267,6 @@ std::string Json(const std::string& s) {
 
 // ---- Sessions --------------------------------------------------------------------------
 
-// A directory a walk could not enter; the walk names it and goes on with the rest.
-class SkippedDirectory : public KestrixError {
-public:
-    using KestrixError::KestrixError;
-};
-
 // Connected to the calculator's server for the length of a command.
 class Session {
 public:
@@ -303,37 +283,9 @@ public:
             throw KestrixError(kNoDeviceDetectedText);
     }
 
-    // The listing of a directory. Refuses (SkippedDirectory) a path the calculator cannot be
-    // sent along, one deeper than any real tree, and a listing equal to that of a directory
-    // above it: the calculator did not go where it was sent.
-    TItemList List(const std::vector<std::string>& dirs) {
-        if (dirs.size() > kMaxWalkDepth)
-            throw SkippedDirectory(DisplayPath(dirs) + ": not entered, deeper than " +
-                                   std::to_string(kMaxWalkDepth) + " levels");
-        for (size_t i = 0; i < dirs.size(); ++i) {
-            const std::string why = UnaddressableReason(dirs[i]);
-            if (!why.empty())
-                throw SkippedDirectory(
-                    DisplayPath({dirs.begin(), dirs.begin() + static_cast<long>(i) + 1}) +
-                    ": skipped, the calculator cannot change into it (" + why + ")");
-        }
-        TItemList entries = server.ListDir(ObjectPath(dirs));
-        const std::string signature = ListingSignature(entries);
-        for (size_t depth = 0; depth < dirs.size(); ++depth) {
-            const auto above =
-                listings_.find(ObjectPath({dirs.begin(), dirs.begin() + static_cast<long>(depth)}));
-            if (above != listings_.end() && above->second == signature)
-                throw SkippedDirectory(
-                    DisplayPath(dirs) + ": skipped, the calculator lists it as " +
-                    DisplayPath({dirs.begin(), dirs.begin() + static_cast<long>(depth)}) +
-                    " (it cannot be entered)");
-        }
-        listings_[ObjectPath(dirs)] = signature;
-        return entries;
-    }
-
-    // The directory is about to change (restore): its listing says nothing about those below.
-    void Forget(const std::vector<std::string>& dirs) { listings_.erase(ObjectPath(dirs)); }
+    // The listing of a directory, through the walk's guard (TWalkGuard::List).
+    TItemList List(const std::vector<std::string>& dirs) { return walk_.List(server, dirs); }
+    void Forget(const std::vector<std::string>& dirs) { walk_.Forget(dirs); }
 
     // A directory a walk skips: the reason on stderr, and the command fails in the end.
     void Skipped(const SkippedDirectory& e) {
@@ -364,7 +316,7 @@ public:
     TXModemServer server;
 
 private:
-    std::map<std::string, std::string> listings_; // path -> ListingSignature
+    TWalkGuard walk_;
 };
 
 // A port opened for a manual operation (the calculator's XRECV, XSEND or screen keys).
@@ -754,36 +706,17 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
         }
     }
     for (const auto& sub : folders) {
-        std::string name, problem;
+        std::string name;
         try {
-            name = FileNameToCalc(sub.filename().string());
-            problem = NameProblem(name);
+            name = RestoreFolderName(fs::directory_entry(sub), dirs, existing);
         } catch (const KestrixError& e) {
-            problem = e.what();
-        }
-        if (!problem.empty()) {
-            std::fprintf(stderr, "kestrix-cli: %s: skipped: %s\n",
-                         TerminalText(sub.string()).c_str(), TerminalText(problem).c_str());
-            ++failures;
-            continue;
-        }
-        const std::string why = UnaddressableReason(name);
-        if (!why.empty() || (existing.count(name) && !existing.at(name))) {
-            std::fprintf(stderr, "kestrix-cli: %s: skipped, %s\n", sub.c_str(),
-                         why.empty()
-                             ? "a variable of that name exists on the calculator"
-                             : ("the calculator cannot change into it (" + why + ")").c_str());
+            std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(sub.string()).c_str(),
+                         TerminalText(e.what()).c_str());
             ++failures;
             continue;
         }
         auto next = dirs;
         next.push_back(name);
-        if (next.size() > kMaxWalkDepth) {
-            std::fprintf(stderr, "kestrix-cli: %s: skipped, deeper than %zu levels\n", sub.c_str(),
-                         kMaxWalkDepth);
-            ++failures;
-            continue;
-        }
         if (!existing.count(name)) {
             s.server.ChangeDir(ObjectPath(dirs));
             s.server.SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");

@@ -1,4 +1,5 @@
 #include "MultiPort.h"
+#include "TreeWalk.h"
 
 #include "Reports.h"
 #include "TerminalHost.h"
@@ -57,20 +58,6 @@ std::vector<std::string> SplitCalcPath(const std::string& path) {
     for (auto& p : parts)
         p = TextToCalc(p);
     return parts;
-}
-
-std::string ObjectPath(const std::vector<std::string>& dirs) {
-    std::string path = "\\";
-    for (const auto& d : dirs)
-        path += "\\" + d;
-    return path;
-}
-
-std::string DisplayPath(const std::vector<std::string>& dirs) {
-    std::string path = "HOME";
-    for (const auto& d : dirs)
-        path += "/" + CalcToText(d);
-    return path;
 }
 
 const char* KindWord(int kind) {
@@ -154,11 +141,11 @@ void InfoJob(PortContext& c) {
     c.Step("identified");
 }
 
-std::string ListInto(PortContext& c, const std::vector<std::string>& dirs, bool lng,
-                     bool recursive) {
+std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>& dirs,
+                     bool lng, bool recursive) {
     c.CheckCancelled();
     c.Begin("listing " + DisplayPath(dirs));
-    TItemList entries = c.server.ListDir(ObjectPath(dirs));
+    TItemList entries = walk.List(c.server, dirs);
     std::string json = "[";
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
@@ -177,7 +164,12 @@ std::string ListInto(PortContext& c, const std::vector<std::string>& dirs, bool 
         if (recursive && e->IsDirectory()) {
             auto sub = dirs;
             sub.push_back(e->Name);
-            json += ", \"entries\": " + ListInto(c, sub, lng, true);
+            try {
+                json += ", \"entries\": " + ListInto(c, walk, sub, lng, true);
+            } catch (const SkippedDirectory& skipped) {
+                c.PartFailed(skipped.what());
+                json += ", \"skipped\": " + Json(skipped.what());
+            }
         }
         json += "}";
     }
@@ -185,12 +177,20 @@ std::string ListInto(PortContext& c, const std::vector<std::string>& dirs, bool 
 }
 
 // Copies one calculator directory into a folder: its variables, then each subdirectory.
-void BackupInto(PortContext& c, const std::vector<std::string>& dirs, const fs::path& folder) {
+void BackupInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>& dirs,
+                const fs::path& folder) {
     c.CheckCancelled();
+    TItemList entries = walk.List(c.server, dirs);
     fs::create_directories(folder);
-    TItemList entries = c.server.ListDir(ObjectPath(dirs));
-    for (const auto& e : entries) {
-        if (e->IsDirectory())
+    // Two entries that would land on the same file or folder: the first is saved.
+    const auto clashes = BackupNameClashes(entries);
+    for (const auto& [later, first] : clashes)
+        c.PartFailed(DisplayPath(dirs) + "/" + CalcToText(entries[later]->Name) +
+                     ": not saved, its name clashes with " + DisplayPath(dirs) + "/" +
+                     CalcToText(entries[first]->Name) + (entries[first]->IsDirectory() ? "/" : ""));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (e->IsDirectory() || clashes.count(i))
             continue;
         c.CheckCancelled();
         const std::string shown = DisplayPath(dirs) + "/" + CalcToText(e->Name);
@@ -207,11 +207,16 @@ void BackupInto(PortContext& c, const std::vector<std::string>& dirs, const fs::
             c.Step("copied " + shown);
         } else {
             c.CheckCancelled();
+            // A full disk fails every file that follows: stop this port at once.
+            const int err = c.server.LastFileError;
+            if (err == ENOSPC || err == EDQUOT || err == EROFS)
+                throw KestrixError(shown + ": " + std::strerror(err) + "; backup stopped");
             c.PartFailed(shown + ": " + OneLine(c.host.LastTransferError()));
         }
     }
-    for (const auto& e : entries) {
-        if (!e->IsDirectory())
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (!e->IsDirectory() || clashes.count(i))
             continue;
         const std::string subFolder = CalcToFileName(e->Name);
         try {
@@ -223,19 +228,26 @@ void BackupInto(PortContext& c, const std::vector<std::string>& dirs, const fs::
         }
         auto sub = dirs;
         sub.push_back(e->Name);
-        BackupInto(c, sub, folder / subFolder);
+        try {
+            BackupInto(c, walk, sub, folder / subFolder);
+        } catch (const SkippedDirectory& skipped) {
+            c.PartFailed(skipped.what());
+        }
     }
 }
 
-void RestoreFrom(PortContext& c, const std::vector<std::string>& dirs, const fs::path& folder) {
+void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string>& dirs,
+                 const fs::path& folder) {
     c.CheckCancelled();
-    std::set<std::string> existing;
-    for (const auto& e : c.server.ListDir(ObjectPath(dirs)))
-        existing.insert(e->Name);
-    std::vector<fs::path> files, folders;
+    std::map<std::string, bool> existing; // name -> is a directory
+    for (const auto& e : walk.List(c.server, dirs))
+        existing.emplace(e->Name, e->IsDirectory());
+    walk.Forget(dirs); // restoring changes it
+    std::vector<fs::path> files;
+    std::vector<fs::directory_entry> folders;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.is_directory())
-            folders.push_back(entry.path());
+            folders.push_back(entry);
         else if (entry.path().extension() == ".qv")
             files.push_back(entry.path());
     }
@@ -243,10 +255,21 @@ void RestoreFrom(PortContext& c, const std::vector<std::string>& dirs, const fs:
     std::sort(folders.begin(), folders.end());
     for (const auto& file : files) {
         c.CheckCancelled();
-        const std::string shown = DisplayPath(dirs) + "/" + file.stem().string();
-        c.Begin(shown);
         c.host.ClearTransferError();
-        if (c.server.PutFile(file.filename().string(), file.string())) {
+        bool sent = false;
+        std::string shown;
+        try {
+            shown = DisplayPath(dirs) + "/" +
+                    CalcToText(CalculatorNameOfFile(file.filename().string()));
+            c.Begin(shown);
+            sent = c.server.PutFile(file.filename().string(), file.string());
+        } catch (const ConnectionError&) {
+            throw;
+        } catch (const KestrixError& e) {
+            c.PartFailed(file.string() + ": " + OneLine(e.what()));
+            continue;
+        }
+        if (sent) {
             c.Step("restored " + shown);
         } else {
             c.CheckCancelled();
@@ -256,19 +279,24 @@ void RestoreFrom(PortContext& c, const std::vector<std::string>& dirs, const fs:
         }
     }
     for (const auto& sub : folders) {
-        const std::string name = sub.filename().string();
-        if (name.find('\'') != std::string::npos) {
-            c.PartFailed(sub.string() + ": skipped, the name holds an apostrophe");
+        std::string name;
+        try {
+            name = RestoreFolderName(sub, dirs, existing);
+        } catch (const KestrixError& e) {
+            c.PartFailed(sub.path().string() + ": " + e.what());
             continue;
         }
         if (!existing.count(name)) {
             c.server.ChangeDir(ObjectPath(dirs));
-            c.server.SendCommand(kCmdEvaluate);
-            c.server.SendPacket("'" + name + "' CRDIR");
+            c.server.SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
         }
         auto next = dirs;
         next.push_back(name);
-        RestoreFrom(c, next, sub);
+        try {
+            RestoreFrom(c, walk, next, sub.path());
+        } catch (const SkippedDirectory& skipped) {
+            c.PartFailed(skipped.what());
+        }
     }
 }
 
@@ -295,7 +323,8 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
         const bool lng = a.flags.count("-l") > 0, recursive = a.flags.count("-R") > 0;
         return [dirs, lng, recursive](PortContext& c) {
             c.json["path"] = Json(DisplayPath(dirs));
-            c.json["entries"] = ListInto(c, dirs, lng, recursive);
+            TWalkGuard walk;
+            c.json["entries"] = ListInto(c, walk, dirs, lng, recursive);
             c.Step("listed " + DisplayPath(dirs));
         };
     }
@@ -401,7 +430,8 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
         const std::string dest = a.operands[0];
         return [dest, folders](PortContext& c) {
             const fs::path folder = fs::path(dest) / folders->at(c.Port());
-            BackupInto(c, {}, folder);
+            TWalkGuard walk;
+            BackupInto(c, walk, {}, folder);
             c.lines.push_back(folder.string());
             c.json["folder"] = Json(folder.string());
         };
@@ -423,7 +453,8 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
             const fs::path own = fs::path(src) / folders->at(c.Port());
             if (fs::is_directory(own, ec))
                 folder = own;
-            RestoreFrom(c, {}, folder);
+            TWalkGuard walk;
+            RestoreFrom(c, walk, {}, folder);
             c.json["folder"] = Json(folder.string());
         };
     }

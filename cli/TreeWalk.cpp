@@ -49,4 +49,68 @@ std::map<std::size_t, std::size_t> BackupNameClashes(const TItemList& entries) {
     return clashes;
 }
 
+std::string ObjectPath(const std::vector<std::string>& dirs) {
+    std::string path = "\\";
+    for (const auto& d : dirs)
+        path += "\\" + d;
+    return path;
+}
+
+std::string DisplayPath(const std::vector<std::string>& dirs) {
+    std::string path = "HOME";
+    for (const auto& d : dirs)
+        path += "/" + CalcToText(d);
+    return path;
+}
+
+TItemList TWalkGuard::List(TXModemServer& server, const std::vector<std::string>& dirs) {
+    if (dirs.size() > kMaxWalkDepth)
+        throw SkippedDirectory(DisplayPath(dirs) + ": not entered, deeper than " +
+                               std::to_string(kMaxWalkDepth) + " levels");
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const std::string why = UnaddressableReason(dirs[i]);
+        if (!why.empty())
+            throw SkippedDirectory(
+                DisplayPath({dirs.begin(), dirs.begin() + static_cast<long>(i) + 1}) +
+                ": skipped, the calculator cannot change into it (" + why + ")");
+    }
+    TItemList entries = server.ListDir(ObjectPath(dirs));
+    const std::string signature = ListingSignature(entries);
+    for (size_t depth = 0; depth < dirs.size(); ++depth) {
+        const auto above =
+            listings_.find(ObjectPath({dirs.begin(), dirs.begin() + static_cast<long>(depth)}));
+        if (above != listings_.end() && above->second == signature)
+            throw SkippedDirectory(
+                DisplayPath(dirs) + ": skipped, the calculator lists it as " +
+                DisplayPath({dirs.begin(), dirs.begin() + static_cast<long>(depth)}) +
+                " (it cannot be entered)");
+    }
+    listings_[ObjectPath(dirs)] = signature;
+    return entries;
+}
+
+std::string RestoreFolderName(const std::filesystem::directory_entry& folder,
+                              const std::vector<std::string>& dirs,
+                              const std::map<std::string, bool>& existing) {
+    // A link to a folder can lead back up the tree (a link to "." nests for ever).
+    if (folder.is_symlink())
+        throw KestrixError("skipped, a symbolic link to a folder is not followed");
+    std::string name, problem;
+    try {
+        name = FileNameToCalc(folder.path().filename().string());
+        problem = NameProblem(name);
+    } catch (const KestrixError& e) {
+        problem = e.what();
+    }
+    if (!problem.empty())
+        throw KestrixError("skipped: " + problem);
+    if (const std::string why = UnaddressableReason(name); !why.empty())
+        throw KestrixError("skipped, the calculator cannot change into it (" + why + ")");
+    if (existing.count(name) && !existing.at(name))
+        throw KestrixError("skipped, a variable of that name exists on the calculator");
+    if (dirs.size() + 1 > kMaxWalkDepth)
+        throw KestrixError("skipped, deeper than " + std::to_string(kMaxWalkDepth) + " levels");
+    return name;
+}
+
 } // namespace kestrix::cli

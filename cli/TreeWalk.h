@@ -9,11 +9,15 @@
 // depth that the calculator's memory never reaches.
 #pragma once
 
+#include "link/XModemServer.h"
 #include "link/XPObject.h"
+#include "support/Errors.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kestrix::cli {
 
@@ -29,5 +33,36 @@ std::string ListingSignature(const TItemList& entries);
 // directory. Returns, for every entry whose name is already taken by an earlier entry of the
 // same listing, the index of that earlier entry.
 std::map<std::size_t, std::size_t> BackupNameClashes(const TItemList& entries);
+
+// The calculator's path of a directory ("\\A\\B"), and as a person reads it ("HOME/A/B").
+std::string ObjectPath(const std::vector<std::string>& dirs);
+std::string DisplayPath(const std::vector<std::string>& dirs);
+
+// A directory a walk could not enter; the walk names it and goes on with the rest.
+class SkippedDirectory : public KestrixError {
+public:
+    using KestrixError::KestrixError;
+};
+
+// The listings of one walk. List refuses (SkippedDirectory) a path the calculator cannot be
+// sent along, one deeper than kMaxWalkDepth, and a listing equal to that of a directory above
+// it: the calculator did not go where it was sent.
+class TWalkGuard {
+public:
+    TItemList List(TXModemServer& server, const std::vector<std::string>& dirs);
+    // The directory is about to change (restore): its listing says nothing about those below.
+    void Forget(const std::vector<std::string>& dirs) { listings_.erase(ObjectPath(dirs)); }
+
+private:
+    std::map<std::string, std::string> listings_; // path -> ListingSignature
+};
+
+// The calculator name a backup folder is restored as, inside dirs whose listing is existing
+// (name -> is a directory). Throws KestrixError with the reason when the folder is skipped: a
+// link to a folder, a name the calculator cannot hold or be sent into, a variable of that
+// name, or a path deeper than kMaxWalkDepth.
+std::string RestoreFolderName(const std::filesystem::directory_entry& folder,
+                              const std::vector<std::string>& dirs,
+                              const std::map<std::string, bool>& existing);
 
 } // namespace kestrix::cli

@@ -32,6 +32,17 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
     return files;
 }
 
+// A real number object; the tag makes each one different.
+std::string Real(unsigned char tag) {
+    std::string file("QVQVT1\0\0", 8);
+    file += '\x33';
+    file += '\x29';
+    file += static_cast<char>((tag & 0x0F) << 4);
+    file += static_cast<char>(tag);
+    file += std::string(8, '\0'); // the calculator's copy carries one byte beyond the object
+    return file;
+}
+
 class MultiPort : public testing::Test {
 protected:
     // Runs the tool with one --port per simulator (or the extra args alone when ports is false).
@@ -206,6 +217,39 @@ TEST_F(MultiPort, BackupOfThreeDifferentCalculatorsRestoresEachIdentical) {
     ASSERT_EQ(r.status, 0) << r.err;
     for (size_t i = 0; i < all.size(); ++i)
         EXPECT_EQ(Tree(fs::path(work / "again") / folders[i]), before[i]) << folders[i];
+}
+
+// The walks of several calculators end as the single-port ones do: a directory the calculator
+// cannot be sent into, or one it lists as its parent, is named and skipped, and nothing is saved
+// from the wrong folder.
+TEST_F(MultiPort, WalksSkipDirectoriesTheCalculatorCannotEnter) {
+    Folder tree;
+    fs::create_directory(tree / "GOOD");
+    StringToFile(Real(2), tree / "GOOD/IN.qv");
+    // A%20B holds a blank; DUP fails on the calculator's empty stack, which stays in HOME.
+    for (const std::string folder : {"A%20B", "DUP"}) {
+        fs::create_directory(tree / folder);
+        StringToFile(Real(3), tree / (folder + "/LOST.qv"));
+        fs::create_directory(tree / (folder + "/DEEP"));
+    }
+    Qvsim one({"--tree", tree.Path()}), two({"--tree", tree.Path()});
+    const std::vector<Qvsim*> both = {&one, &two};
+
+    CliResult r = Run({"ls", "-R"}, both);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.find("LOST"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("HOME/GOOD/IN"), std::string::npos) << r.out;
+    for (const char* skipped : {"HOME/A B: skipped, ", "HOME/DUP: skipped, "})
+        EXPECT_NE(r.err.find(skipped), std::string::npos) << skipped << "\n" << r.err;
+
+    r = Run({"backup", work / "b"}, both);
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const auto& f : PortFolderNames({one.Port(), two.Port()})) {
+        const auto saved = Tree(fs::path(work / "b") / f);
+        EXPECT_EQ(saved, (std::map<std::string, std::string>{
+                             {"GOOD", "<dir>"}, {"GOOD/IN.qv", FileToString(tree / "GOOD/IN.qv")}}))
+            << f;
+    }
 }
 
 TEST_F(MultiPort, CtrlCCancelsEveryCalculatorAndLeavesNoFile) {
