@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "CommandArgs.h"
 
 #include "LocalFiles.h"
 #include "MultiPort.h"
@@ -78,11 +79,6 @@ once; get and backup write into DEST/<port>/, restore takes SRC/<port>/ when it 
 
 Exit status: 0 success, 1 the operation failed, 2 usage error.
 )";
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A command failed in a way already explained to the user; exit status 1.
 class Failed : public std::runtime_error {
@@ -177,93 +173,7 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-// A command's own flags and operands.
-struct Args {
-    std::set<std::string> flags;
-    std::map<std::string, std::string> values;
-    std::vector<std::string> operands;
-};
-
-Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
-               const std::set<std::string>& valued) {
-    Args out;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && a.size() > 1 && a[0] == '-' && a != "-") {
-            if (flags.count(a)) {
-                out.flags.insert(a);
-            } else if (valued.count(a)) {
-                if (i + 1 >= args.size())
-                    throw UsageError(a + " needs a value");
-                out.values[a] = args[++i];
-            } else if (a.size() > 2 && a[1] != '-' &&
-                       std::all_of(a.begin() + 1, a.end(),
-                                   [&](char c) { return flags.count(std::string("-") + c); })) {
-                for (size_t k = 1; k < a.size(); ++k)
-                    out.flags.insert(std::string("-") + a[k]);
-            } else {
-                throw UsageError("unknown option " + a);
-            }
-        } else {
-            out.operands.push_back(a);
-        }
-    }
-    return out;
-}
-
 // ---- Calculator paths: "HOME/GAMES/PONG" <-> the tree's paths ("\\GAMES\PONG") ----------
-
-// The typed path's names as calculator bytes; a character the calculator lacks is refused.
-std::vector<std::string> SplitCalcPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path + "/") {
-        if (c == '/' || c == '\\') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!parts.empty() && parts.front() == "HOME")
-        parts.erase(parts.begin());
-    for (auto& p : parts)
-        p = TextToCalc(p);
-    return parts;
-}
-
-const char* KindWord(int kind) {
-    switch (kind) {
-    case kindDirectory:
-        return "directory";
-    case kindProgram:
-        return "program";
-    default:
-        return "data";
-    }
-}
-
-// A JSON string of UTF-8 text (calculator names go through CalcToText first).
-std::string Json(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 // ---- Sessions --------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "MultiPort.h"
+#include "CommandArgs.h"
 #include "TreeWalk.h"
 
 #include "Reports.h"
@@ -38,83 +39,6 @@ public:
     CancelOnInterrupt() { TerminalHost::SetTransferRunning(true); }
     ~CancelOnInterrupt() { TerminalHost::SetTransferRunning(false); }
 };
-
-// ---- Calculator paths, as the single-port commands write them --------------------------------
-
-std::vector<std::string> SplitCalcPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path + "/") {
-        if (c == '/' || c == '\\') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!parts.empty() && parts.front() == "HOME")
-        parts.erase(parts.begin());
-    for (auto& p : parts)
-        p = TextToCalc(p);
-    return parts;
-}
-
-const char* KindWord(int kind) {
-    return kind == kindDirectory ? "directory" : kind == kindProgram ? "program" : "data";
-}
-
-std::string Json(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) { // UTF-8 text: calculator names go through CalcToText
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-// ---- The command's own flags ------------------------------------------------------------------
-
-struct Args {
-    std::set<std::string> flags;
-    std::map<std::string, std::string> values;
-    std::vector<std::string> operands;
-};
-
-Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
-               const std::set<std::string>& valued) {
-    Args out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') {
-            if (flags.count(a)) {
-                out.flags.insert(a);
-            } else if (valued.count(a)) {
-                if (i + 1 >= args.size())
-                    throw std::invalid_argument(a + " needs a value");
-                out.values[a] = args[++i];
-            } else if (a.size() > 2 && a[1] != '-' &&
-                       std::all_of(a.begin() + 1, a.end(),
-                                   [&](char c) { return flags.count(std::string("-") + c); })) {
-                for (size_t k = 1; k < a.size(); ++k)
-                    out.flags.insert(std::string("-") + a[k]);
-            } else {
-                throw std::invalid_argument("unknown option " + a);
-            }
-        } else {
-            out.operands.push_back(a);
-        }
-    }
-    return out;
-}
 
 // ---- Jobs: what each command does on one port -------------------------------------------------
 

@@ -1,0 +1,41 @@
+// What the commands of kestrix-cli share, whether they run on one calculator or on several: a
+// command's own flags and operands, calculator paths as typed, and the words of their output.
+#pragma once
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kestrix::cli {
+
+// A mistake in the command line: exit status 2, with the usage hint.
+class UsageError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// A command's own flags and operands.
+struct Args {
+    std::set<std::string> flags;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> operands;
+};
+
+// Splits args into the flags given (single-letter ones may be grouped, "-lR"), the options that
+// take a value, and the operands; "--" ends the options. Throws UsageError.
+Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
+               const std::set<std::string>& valued);
+
+// The typed path's names ("HOME/GAMES/PONG") as calculator bytes; a character the calculator
+// lacks is refused.
+std::vector<std::string> SplitCalcPath(const std::string& path);
+
+// "directory", "program" or "data".
+const char* KindWord(int kind);
+
+// A JSON string of UTF-8 text (calculator names go through CalcToText first).
+std::string Json(const std::string& s);
+
+} // namespace kestrix::cli
