@@ -1,5 +1,7 @@
 #include "CliRun.h"
 
+#include "Children.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
@@ -27,8 +29,10 @@ RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
                                      "KESTRIX_EXTRA_PORTS=" + ports,
                                      "XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome};
     envv.insert(envv.end(), env.begin(), env.end());
+    const pid_t parent = ::getpid();
     const int pid = ::fork();
     if (pid == 0) {
+        DieWithParent(parent);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         const int devnull = ::open("/dev/null", O_RDONLY);

@@ -1,5 +1,6 @@
 // kestrix-cli's reports for scripts: the port list with what keeps a port from opening, and
 // what an object file holds.
+#include "Children.h"
 #include "CliRun.h"
 #include "PtyPeer.h"
 #include "Qvsim.h"
@@ -31,11 +32,8 @@ TEST(CliPorts, MarksThePortsThatCannotBeOpenedAndSaysWhyInTextAndJson) {
     TempFolder config, locks;
     Qvsim sim;
     PtyPeer locked;
-    const int holder = ::fork();
-    if (holder == 0) {
-        ::pause();
-        ::_exit(0);
-    }
+    test::Sleeper sleeper;
+    const int holder = sleeper.Pid();
     const std::string device = fs::canonical(locked.SlavePath()).string();
     StringToFile(std::to_string(holder) + "\n",
                  locks / ("LCK.." + fs::path(device).filename().string()));
@@ -73,8 +71,7 @@ TEST(CliPorts, MarksThePortsThatCannotBeOpenedAndSaysWhyInTextAndJson) {
     const bool simFirst = strcasecmp(sim.Port().c_str(), locked.SlavePath().c_str()) < 0;
     EXPECT_EQ(r.out, "[" + (simFirst ? simJson : lockedJson) + ",\n " +
                          (simFirst ? lockedJson : simJson) + "]\n");
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    sleeper.Stop();
 
     // The holder has gone: its lock is stale and the port is usable again.
     r = test::RunCli({"ports"}, locked.SlavePath(), config.Path(), env);

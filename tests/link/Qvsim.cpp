@@ -1,5 +1,7 @@
 #include "Qvsim.h"
 
+#include "Children.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -35,8 +37,10 @@ Qvsim::Qvsim(std::vector<std::string> args, bool control) {
         argv.push_back("--control");
     argv.insert(argv.end(), args.begin(), args.end());
 
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        DieWithParent(parent);
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         std::vector<char*> cargs;

@@ -1,5 +1,6 @@
 // Who holds a port, who may open it, and which USB adapter it is: UUCP lock files, flocks,
 // sysfs, and the open failure that names the holder.
+#include "Children.h"
 #include "PtyPeer.h"
 #include "TempFolder.h"
 
@@ -20,31 +21,12 @@
 
 using namespace kestrix;
 using test::PtyPeer;
+using test::Sleeper;
 using test::TempFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A child process that lives until the test ends: a lock holder with a real pid.
-class Sleeper {
-public:
-    Sleeper() {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-    }
-    ~Sleeper() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    int Pid() const { return pid_; }
-
-private:
-    int pid_;
-};
 
 // A pid that belongs to no process: a child that has ended and been reaped.
 int GonePid() {

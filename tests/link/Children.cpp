@@ -1,0 +1,41 @@
+#include "Children.h"
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestrix::test {
+
+void DieWithParent(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(1);
+}
+
+Sleeper::Sleeper() {
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        DieWithParent(parent);
+        ::pause();
+        ::_exit(0);
+    }
+}
+
+Sleeper::~Sleeper() {
+    Stop();
+}
+
+void Sleeper::Stop() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+} // namespace kestrix::test
