@@ -1,10 +1,15 @@
 #include "GuiTest.h"
 
 #include "app/ErrorDisplay.h"
+#include "app/FileList.h"
+#include "app/PortSelector.h"
+#include "app/TFQVDir.h"
 #include "dialogs/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QSettings>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +50,67 @@ ErrorRecorder::ErrorRecorder() {
 
 ErrorRecorder::~ErrorRecorder() {
     gui::SetErrorSink({});
+}
+
+void OfferPorts(const std::string& ports) {
+    ::setenv("KESTRIX_EXTRA_PORTS", ports.c_str(), 1);
+}
+
+std::unique_ptr<gui::TFQVDir> NewWindow() {
+    auto w = std::make_unique<gui::TFQVDir>();
+    w->EndProgramOnClose = false;
+    return w;
+}
+
+std::unique_ptr<gui::TFQVDir> WindowOn(const std::string& port) {
+    OfferPorts(port);
+    auto w = NewWindow();
+    auto* selector = Control<gui::TPortSelector>(w, "ComboBox1");
+    selector->setCurrentText(QString::fromStdString(port));
+    EXPECT_EQ(selector->currentText().toStdString(), port);
+    return w;
+}
+
+std::unique_ptr<gui::TFQVDir> ConnectedWindow(const std::string& port) {
+    auto w = WindowOn(port);
+    w->resize(640, 420);
+    w->show();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    Control<QAction>(w, "ToolButton4")->trigger();
+    EXPECT_TRUE(w->Connected);
+    // The identification's status dialog may have been the active window for a moment.
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    return w;
+}
+
+int Row(const gui::TFileList* list, const QString& caption) {
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Caption(i) == caption)
+            return i;
+    return -1;
+}
+
+QStringList Captions(const gui::TFileList* list) {
+    QStringList names;
+    for (int i = 0; i < list->Count(); ++i)
+        names << list->Caption(i);
+    return names;
+}
+
+void SelectOnly(gui::TFileList* list, const QStringList& captions) {
+    for (int i = 0; i < list->Count(); ++i)
+        list->SetSelected(i, captions.contains(list->Caption(i)));
+}
+
+void WindowTest::SetUp() {
+    EnsureApplication();
+    ClearSettings();
+}
+
+void WindowTest::TearDown() {
+    ::unsetenv("KESTRIX_EXTRA_PORTS");
 }
 
 } // namespace kestrix::test

@@ -1,9 +1,23 @@
 // Shared set-up of the GUI tests: one offscreen QApplication for the test executable, settings
-// in the test's own XDG_CONFIG_HOME, and a recorder for the error display.
+// in the test's own XDG_CONFIG_HOME, a recorder for the error display, the window's controls by
+// object name, and main windows ready for a test (connected to a simulator when asked).
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace kestrix::gui {
+class TFileList;
+class TFQVDir;
+} // namespace kestrix::gui
 
 namespace kestrix::test {
 
@@ -19,6 +33,55 @@ public:
     ~ErrorRecorder();
     QStringList texts;
     QStringList details;
+};
+
+// Raised by Control when the control is not there: the test fails at that line and goes no
+// further, instead of using a null pointer.
+class MissingControl : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The one child of window (at any depth) of type T named name. A missing or ambiguous name
+// fails the test and raises MissingControl.
+template <class T> T* Control(const QObject* window, const char* name) {
+    const QList<T*> found = window->findChildren<T*>(QString::fromLatin1(name));
+    if (found.size() != 1) {
+        const std::string what = std::to_string(found.size()) + " controls named " + name +
+                                 " of type " + T::staticMetaObject.className() + " in " +
+                                 window->objectName().toStdString();
+        ADD_FAILURE() << what;
+        throw MissingControl(what);
+    }
+    return found.front();
+}
+template <class T, class W> T* Control(const std::unique_ptr<W>& window, const char* name) {
+    return Control<T>(window.get(), name);
+}
+
+// The ports (device paths separated by ':') that windows made from now on offer besides none
+// of the system's.
+void OfferPorts(const std::string& ports);
+// A main window for a test: closing it does not end the program.
+std::unique_ptr<gui::TFQVDir> NewWindow();
+// A new window offering port as its only port, with port chosen in the port selector.
+std::unique_ptr<gui::TFQVDir> WindowOn(const std::string& port);
+// A window connected on port as the user connects: shown at 640 x 420 and active (shortcuts
+// need an active window), the port chosen and the connect button pressed.
+std::unique_ptr<gui::TFQVDir> ConnectedWindow(const std::string& port);
+
+// The row of the file list's entry shown as caption (-1: none).
+int Row(const gui::TFileList* list, const QString& caption);
+// The captions of the file list, in row order.
+QStringList Captions(const gui::TFileList* list);
+// Selects the entries shown as captions and no other.
+void SelectOnly(gui::TFileList* list, const QStringList& captions);
+
+// The fixture of the main window's tests: the application, empty settings, and no offered
+// ports left behind for the next test.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 } // namespace kestrix::test

@@ -60,7 +60,10 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Control;
+using test::NewWindow;
 using test::Qvsim;
+using test::Row;
 using test::TempFolder;
 
 namespace {
@@ -83,46 +86,12 @@ void DoubleClick(QWidget* widget, const QPoint& at) {
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
-std::unique_ptr<TFQVDir> NewWindow() {
-    auto w = std::make_unique<TFQVDir>();
-    w->EndProgramOnClose = false;
-    return w;
-}
-
-int Row(const TFileList* list, const QString& caption) {
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->Caption(i) == caption)
-            return i;
-    return -1;
-}
-
 QString Shown(const TFQVDir& w) {
-    return w.TreeView1->currentItem() ? w.TreeView1->currentItem()->text(0) : QString();
+    const QTreeWidgetItem* node = Control<QTreeWidget>(&w, "TreeView1")->currentItem();
+    return node ? node->text(0) : QString();
 }
 
-class Daily : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-    }
-    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
-
-    // A window connected to sim, shown and active (shortcuts need an active window).
-    std::unique_ptr<TFQVDir> Connect(const Qvsim& sim) {
-        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
-        auto w = NewWindow();
-        w->resize(640, 420);
-        w->show();
-        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
-        w->ConnectSelectedPort();
-        EXPECT_TRUE(w->Connected);
-        // The identification's status dialog was the active window for a moment.
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return w;
-    }
-};
+class Daily : public test::WindowTest {};
 
 // ---------------------------------------------------------------------------------------------
 // Navigation
@@ -130,10 +99,11 @@ protected:
 TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     Qvsim sim;
     test::ErrorRecorder errors;
-    auto w = Connect(sim);
-    QAbstractItemView* view = w->ListView1->CurrentView();
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
+    QAbstractItemView* view = list->CurrentView();
     const auto at = [&](const QString& name) {
-        const int row = Row(w->ListView1, name);
+        const int row = Row(list, name);
         EXPECT_GE(row, 0) << name.toStdString();
         return view->visualRect(view->model()->index(row, 0)).center();
     };
@@ -142,11 +112,11 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     DoubleClick(view->viewport(), at("GAMES"));
     EXPECT_EQ(Shown(*w), "GAMES");
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
-    EXPECT_NE(Row(w->ListView1, "ARCADE"), -1);
+    EXPECT_NE(Row(list, "ARCADE"), -1);
 
     // Enter on the current entry opens it.
     view->setFocus();
-    view->setCurrentIndex(view->model()->index(Row(w->ListView1, "ARCADE"), 0));
+    view->setCurrentIndex(view->model()->index(Row(list, "ARCADE"), 0));
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(Shown(*w), "ARCADE");
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES\\ARCADE");
@@ -154,10 +124,11 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     // Backspace and Alt+Up: the parent.
     QTest::keyClick(view, Qt::Key_Backspace);
     EXPECT_EQ(Shown(*w), "GAMES");
-    QTest::keyClick(w->TreeView1, Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(w->TreeView1->currentItem(), w->RootNode());
-    QTest::keyClick(w->TreeView1, Qt::Key_Up, Qt::AltModifier); // the root has no parent
-    EXPECT_EQ(w->TreeView1->currentItem(), w->RootNode());
+    QTest::keyClick(Control<QTreeWidget>(w, "TreeView1"), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
+    QTest::keyClick(Control<QTreeWidget>(w, "TreeView1"), Qt::Key_Up,
+                    Qt::AltModifier); // the root has no parent
+    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
 
     // Back and forward through root, GAMES, ARCADE, GAMES, root.
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
@@ -167,7 +138,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(Shown(*w), "GAMES");
     // A directory chosen in between drops the way forward.
-    w->TreeView1->setCurrentItem(w->RootNode()->child(1)); // MATH
+    Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(w->RootNode()->child(1)); // MATH
     EXPECT_EQ(Shown(*w), "MATH");
     QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(Shown(*w), "MATH");
@@ -176,16 +147,16 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
 
     // Activating a variable sends nothing and changes nothing; nor does any key while the
     // window is disconnected.
-    w->TreeView1->setCurrentItem(w->RootNode());
+    Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(w->RootNode());
     const auto commands = sim.LogLines("cmd ").size();
     DoubleClick(view->viewport(), at("NOTE"));
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
-    EXPECT_EQ(w->TreeView1->currentItem(), w->RootNode());
+    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
     w->ToolButton4Click();
     ASSERT_FALSE(w->Connected);
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
-    w->OpenEntry(Row(w->ListView1, "GAMES"));
-    EXPECT_EQ(w->TreeView1->currentItem(), w->RootNode());
+    w->OpenEntry(Row(list, "GAMES"));
+    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
@@ -195,9 +166,9 @@ TEST_F(Daily, NameColumnStretchesAndLongNamesAreShortenedInTheMiddle) {
     w->show();
     QTest::qWait(50);
     const QString longName = "A_RATHER_LONG_NAME_THAT_NEEDS_MORE_ROOM_THAN_THE_COLUMN_HAS_XYZ";
-    w->ListView1->AddEntry("GAMES", 0, 134);
-    w->ListView1->AddEntry(longName.toStdString(), 1, 25);
-    QTreeView* report = w->ListView1->ReportView();
+    Control<TFileList>(w, "ListView1")->AddEntry("GAMES", 0, 134);
+    Control<TFileList>(w, "ListView1")->AddEntry(longName.toStdString(), 1, 25);
+    QTreeView* report = Control<TFileList>(w, "ListView1")->ReportView();
     QHeaderView* header = report->header();
     QApplication::processEvents();
     // The names take all the width the sizes leave, so a selected row is highlighted across.
@@ -223,9 +194,9 @@ TEST_F(Daily, NameColumnStretchesAndLongNamesAreShortenedInTheMiddle) {
     EXPECT_NE(tipOver(report, 0), "GAMES");
 
     // Small Icons: each name gets its cell, not a sliver of it ("GAMES" read "G..." before).
-    w->SmallIcons1->trigger();
+    Control<QAction>(w, "SmallIcons1")->trigger();
     QApplication::processEvents();
-    QListView* icons = w->ListView1->IconView();
+    QListView* icons = Control<TFileList>(w, "ListView1")->IconView();
     const QRect games = icons->visualRect(icons->model()->index(0, 0));
     EXPECT_GE(games.width(), icons->fontMetrics().horizontalAdvance("GAMES") + 16);
     const QRect other = icons->visualRect(icons->model()->index(1, 0));
@@ -252,7 +223,9 @@ TEST_F(Daily, MenuAcceleratorsAreUniqueAndViewStylesAreOneRadioGroup) {
         return seen;
     };
     QList<QList<QAction*>> menus{w->menuBar()->actions()};
-    for (QMenu* m : {w->Files1, w->Edit1, w->View1, w->Help1, w->PopupMenu1})
+    for (QMenu* m :
+         {Control<QMenu>(w, "Files1"), Control<QMenu>(w->menuBar(), "Edit1"),
+          Control<QMenu>(w, "View1"), Control<QMenu>(w, "Help1"), Control<QMenu>(w, "PopupMenu1")})
         menus << m->actions();
     for (const auto& actions : menus) {
         QStringList seen = letters(actions);
@@ -262,23 +235,25 @@ TEST_F(Daily, MenuAcceleratorsAreUniqueAndViewStylesAreOneRadioGroup) {
         EXPECT_FALSE(all.contains("(none")) << all.toStdString();
     }
     // The texts the user reads are the same as ever.
-    EXPECT_EQ(w->Property1->text().remove('&'), "Properties");
-    EXPECT_EQ(w->Close1->text().remove('&'), "Close");
-    EXPECT_EQ(w->Refresh2->text().remove('&'), "Refresh");
+    EXPECT_EQ(Control<QAction>(w, "Property1")->text().remove('&'), "Properties");
+    EXPECT_EQ(Control<QAction>(w, "Close1")->text().remove('&'), "Close");
+    EXPECT_EQ(Control<QAction>(w, "Refresh2")->text().remove('&'), "Refresh");
     w->ToolButton4Click(); // "Auto" without a calculator: stays disconnected
     w->Files1Click();
-    EXPECT_EQ(w->mnuConnect->text().remove('&'), "Connect");
+    EXPECT_EQ(Control<QAction>(w, "mnuConnect")->text().remove('&'), "Connect");
 
-    QActionGroup* group = w->Details1->actionGroup();
+    QActionGroup* group = Control<QAction>(w, "Details1")->actionGroup();
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->isExclusive());
-    for (QAction* a : {w->LargeIcons1, w->SmallIcons1, w->List1})
+    for (QAction* a : {Control<QAction>(w, "LargeIcons1"), Control<QAction>(w, "SmallIcons1"),
+                       Control<QAction>(w, "List1")})
         EXPECT_EQ(a->actionGroup(), group);
-    EXPECT_TRUE(w->Details1->isChecked());
-    w->List1->trigger();
-    EXPECT_TRUE(w->List1->isChecked());
-    EXPECT_FALSE(w->Details1->isChecked()); // at once, not only when the menu opens
-    EXPECT_EQ(w->ListView1->Style(), ViewStyle::List);
+    EXPECT_TRUE(Control<QAction>(w, "Details1")->isChecked());
+    Control<QAction>(w, "List1")->trigger();
+    EXPECT_TRUE(Control<QAction>(w, "List1")->isChecked());
+    EXPECT_FALSE(
+        Control<QAction>(w, "Details1")->isChecked()); // at once, not only when the menu opens
+    EXPECT_EQ(Control<TFileList>(w, "ListView1")->Style(), ViewStyle::List);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,27 +278,29 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
     // (one block) and NOTE pass, BIG does not.
     Qvsim sim({"--vanish-after", "2"});
     test::ErrorRecorder errors;
-    auto w = Connect(sim);
-    EXPECT_EQ(w->StatusPanel1->text().left(10), "Free Mem: ");
+    auto w = test::ConnectedWindow(sim.Port());
+    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
+    TFileList* list = Control<TFileList>(w, "ListView1");
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text().left(10), "Free Mem: ");
 
-    w->ListView1->SetSelected(Row(w->ListView1, "NOTE"), true);
+    list->SetSelected(Row(list, "NOTE"), true);
     w->Copy1Click();
     const QString note = LocalFilesOf(QApplication::clipboard()->mimeData()).value(0);
     ASSERT_FALSE(note.isEmpty());
-    EXPECT_EQ(w->StatusPanel0->text(), "Received NOTE (" + ByteCount(QFileInfo(note).size()) + ")");
+    EXPECT_EQ(status0->text(), "Received NOTE (" + ByteCount(QFileInfo(note).size()) + ")");
 
-    for (int i = 0; i < w->ListView1->Count(); ++i)
-        w->ListView1->SetSelected(i, w->ListView1->Caption(i) == "BIG");
+    for (int i = 0; i < list->Count(); ++i)
+        list->SetSelected(i, list->Caption(i) == "BIG");
     w->Copy1Click();
     EXPECT_FALSE(w->Connected);
-    EXPECT_EQ(w->StatusPanel0->text(), "Copy of BIG failed: Connection error");
-    EXPECT_EQ(w->StatusPanel1->text(), "Disconnected");
+    EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
     // Nothing that comes later by itself takes it away.
     QTest::qWait(1300);
-    EXPECT_EQ(w->StatusPanel0->text(), "Copy of BIG failed: Connection error");
+    EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");
     // The next command's own texts do.
-    w->ToolButton4->trigger();
-    EXPECT_NE(w->StatusPanel0->text(), "Copy of BIG failed: Connection error");
+    Control<QAction>(w, "ToolButton4")->trigger();
+    EXPECT_NE(status0->text(), "Copy of BIG failed: Connection error");
     EXPECT_EQ(errors.texts.size(), 1); // the calculator is gone: the connect fails
     w->hide();
 }
@@ -331,35 +308,37 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
 TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
-    auto w = Connect(sim);
-    w->ListView1->SetSelected(Row(w->ListView1, "BIG"), true);
+    auto w = test::ConnectedWindow(sim.Port());
+    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
+    TFileList* list = Control<TFileList>(w, "ListView1");
+    list->SetSelected(Row(list, "BIG"), true);
     // Cancel once the blocks are moving, as a user would.
     bool cancelled = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (w->StatusDialog->isVisible() && w->StatusDialog->ProgressBar2->value() > 0) {
+        if (Control<TFCmStatus>(w, "FCmStatus")->isVisible() &&
+            Control<TFCmStatus>(w, "FCmStatus")->ProgressBar2->value() > 0) {
             poll.stop();
             cancelled = true;
-            w->StatusDialog->BitBtn1->click();
+            Control<TFCmStatus>(w, "FCmStatus")->BitBtn1->click();
         }
     });
     poll.start(20);
     w->Copy1Click();
     ASSERT_TRUE(cancelled);
     EXPECT_FALSE(w->Connected);
-    EXPECT_EQ(w->StatusPanel0->text(),
+    EXPECT_EQ(status0->text(),
               "Copy of BIG cancelled; the connection was closed. Press Connect to resume.");
-    EXPECT_EQ(w->StatusPanel1->text(), "Disconnected");
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 
     // Connect resumes, and the window says what the copy did.
     w->ConnectSelectedPort();
     ASSERT_TRUE(w->Connected);
-    EXPECT_TRUE(w->StatusPanel1->text().startsWith("Free Mem: "));
-    w->ListView1->SetSelected(Row(w->ListView1, "X"), true);
+    EXPECT_TRUE(Control<QLabel>(w, "StatusPanel1")->text().startsWith("Free Mem: "));
+    list->SetSelected(Row(list, "X"), true);
     w->Copy1Click();
-    EXPECT_TRUE(w->StatusPanel0->text().startsWith("Received X ("))
-        << w->StatusPanel0->text().toStdString();
+    EXPECT_TRUE(status0->text().startsWith("Received X (")) << status0->text().toStdString();
     w->hide();
 }
 
@@ -368,15 +347,15 @@ TEST_F(Daily, SilentCalculatorGetsTheConnectMessageAndADetailLine) {
     ::setenv("KESTRIX_EXTRA_PORTS", silent.Port().c_str(), 1);
     test::ErrorRecorder errors;
     auto w = NewWindow();
-    w->ComboBox1->setCurrentText(QString::fromStdString(silent.Port()));
-    w->ToolButton4->trigger();
+    Control<TPortSelector>(w, "ComboBox1")->setCurrentText(QString::fromStdString(silent.Port()));
+    Control<QAction>(w, "ToolButton4")->trigger();
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts[0].toStdString(),
               "Error (The connectivity kit is unable to open the communication com :" +
                   silent.Port() + ")");
     EXPECT_EQ(errors.details[0].toStdString(), NoAnswerDetail(silent.Port(), "9600"));
     EXPECT_FALSE(w->Connected);
-    EXPECT_EQ(w->StatusPanel1->text(), "Disconnected");
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,19 +363,20 @@ TEST_F(Daily, SilentCalculatorGetsTheConnectMessageAndADetailLine) {
 
 TEST_F(Daily, ViewLogOpensTheStampedLogWhichCopiesAndSaves) {
     auto w = NewWindow();
-    EXPECT_FALSE(w->LogWindow->isVisible());
-    EXPECT_EQ(w->mnuLog->shortcut(), QKeySequence("Ctrl+L"));
-    EXPECT_TRUE(w->View1->actions().contains(w->mnuLog));
-    w->mnuLog->trigger();
-    EXPECT_TRUE(w->LogWindow->isVisible());
-    EXPECT_EQ(w->LogWindow->windowTitle(), "Log");
+    TLogForm* logForm = Control<TLogForm>(w, "LogForm");
+    EXPECT_FALSE(logForm->isVisible());
+    EXPECT_EQ(Control<QAction>(w, "mnuLog")->shortcut(), QKeySequence("Ctrl+L"));
+    EXPECT_TRUE(Control<QMenu>(w, "View1")->actions().contains(Control<QAction>(w, "mnuLog")));
+    Control<QAction>(w, "mnuLog")->trigger();
+    EXPECT_TRUE(logForm->isVisible());
+    EXPECT_EQ(logForm->windowTitle(), "Log");
 
     w->UpdateStatus({"Sending", ekStatus, 0, 0, 0});
     w->UpdateStatus({"100 of 200\r\n50 %", ekProgress, 100, 200, 0});
     w->UpdateStatus({"", ekFinished, 0, 0, 0});
     // The texts themselves are kept as they came; the window puts the time in front.
-    EXPECT_EQ(w->LogWindow->Lines(), QStringList({"Sending", "100 of 200\n50 %", ""}));
-    const QStringList shown = w->LogWindow->Text().split('\n');
+    EXPECT_EQ(logForm->Lines(), QStringList({"Sending", "100 of 200\n50 %", ""}));
+    const QStringList shown = logForm->Text().split('\n');
     ASSERT_EQ(shown.size(), 5); // four display lines and the end
     const QRegularExpression stamp("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  ");
     EXPECT_TRUE(stamp.match(shown[0]).hasMatch()) << shown[0].toStdString();
@@ -404,36 +384,35 @@ TEST_F(Daily, ViewLogOpensTheStampedLogWhichCopiesAndSaves) {
     EXPECT_TRUE(shown[1].endsWith("  100 of 200"));
     EXPECT_EQ(shown[2], QString(14, ' ') + "50 %"); // continued in the text's column
     EXPECT_TRUE(stamp.match(shown[3]).hasMatch());
-    EXPECT_EQ(w->LogWindow->Memo1->toPlainText() + '\n', w->LogWindow->Text());
+    EXPECT_EQ(logForm->Memo1->toPlainText() + '\n', logForm->Text());
     EXPECT_EQ(TLogForm::StampedLine(QTime(9, 5, 7, 42), "a\nb"),
               "09:05:07.042  a\n" + QString(14, ' ') + "b");
 
     // Copy: everything without a selection, else the selection.
     QApplication::clipboard()->clear();
-    w->LogWindow->btnCopy->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), w->LogWindow->Text());
-    QTextCursor cursor = w->LogWindow->Memo1->textCursor();
+    logForm->btnCopy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), logForm->Text());
+    QTextCursor cursor = logForm->Memo1->textCursor();
     cursor.movePosition(QTextCursor::Start);
     cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
-    w->LogWindow->Memo1->setTextCursor(cursor);
-    w->LogWindow->btnCopy->click();
+    logForm->Memo1->setTextCursor(cursor);
+    logForm->btnCopy->click();
     EXPECT_EQ(QApplication::clipboard()->text(), shown[0] + '\n' + shown[1] + '\n');
 
     // Save As: the file chosen gets every line; a place that cannot be written says why.
     TempFolder folder;
     const QString path = QString::fromStdString(folder / "log.txt");
-    w->LogWindow->SaveDialog = [&] { return path; };
-    w->LogWindow->btnSave->click();
+    logForm->SaveDialog = [&] { return path; };
+    logForm->btnSave->click();
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(saved.readAll()), w->LogWindow->Text());
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), logForm->Text());
     QString error;
-    EXPECT_FALSE(
-        w->LogWindow->SaveTo(QString::fromStdString(folder / "no/such/folder.txt"), &error));
+    EXPECT_FALSE(logForm->SaveTo(QString::fromStdString(folder / "no/such/folder.txt"), &error));
     EXPECT_FALSE(error.isEmpty());
-    w->LogWindow->btnClose->click();
-    EXPECT_FALSE(w->LogWindow->isVisible());
-    EXPECT_EQ(w->LogWindow->Lines().size(), 3); // closing keeps the lines
+    logForm->btnClose->click();
+    EXPECT_FALSE(logForm->isVisible());
+    EXPECT_EQ(logForm->Lines().size(), 3); // closing keeps the lines
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,37 +440,38 @@ TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
     Pty a, b;
     ::setenv("KESTRIX_EXTRA_PORTS", folder.Path().c_str(), 1);
     auto w = NewWindow();
+    TPortSelector* ports = Control<TPortSelector>(w, "ComboBox1");
     const QString calcA = QString::fromStdString(folder / "calc-a");
     const QString calcB = QString::fromStdString(folder / "calc-b");
-    EXPECT_EQ(w->ComboBox1->Ports(), QStringList({"Auto"}));
+    EXPECT_EQ(ports->Ports(), QStringList({"Auto"}));
     EXPECT_TRUE(w->PortWatcher1->Folders().contains(QString::fromStdString(folder.Path())));
     EXPECT_TRUE(w->PortWatcher1->Folders().contains("/dev"));
 
     // Plugged in: listed within two seconds.
     ASSERT_EQ(::symlink(b.Path().c_str(), (folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return w->ComboBox1->Ports().contains(calcB); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return ports->Ports().contains(calcB); }, 2000));
     // The user picks it.
-    w->ComboBox1->setFocus();
-    QTest::keyClick(w->ComboBox1, Qt::Key_Down);
-    ASSERT_EQ(w->ComboBox1->currentText(), calcB);
+    ports->setFocus();
+    QTest::keyClick(ports, Qt::Key_Down);
+    ASSERT_EQ(ports->currentText(), calcB);
 
     // Another one comes: sorted in, the choice stays.
     ASSERT_EQ(::symlink(a.Path().c_str(), (folder / "calc-a").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return w->ComboBox1->Ports().size() == 3; }, 2000));
-    EXPECT_EQ(w->ComboBox1->Ports(), QStringList({"Auto", calcA, calcB}));
-    EXPECT_EQ(w->ComboBox1->currentText(), calcB);
+    EXPECT_TRUE(WaitFor([&] { return ports->Ports().size() == 3; }, 2000));
+    EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
+    EXPECT_EQ(ports->currentText(), calcB);
 
     // Pulled out: gone, and nothing is chosen in its place; back again: chosen again.
     ASSERT_EQ(::unlink((folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return !w->ComboBox1->Ports().contains(calcB); }, 2000));
-    EXPECT_EQ(w->ComboBox1->currentText(), "");
+    EXPECT_TRUE(WaitFor([&] { return !ports->Ports().contains(calcB); }, 2000));
+    EXPECT_EQ(ports->currentText(), "");
     ASSERT_EQ(::symlink(b.Path().c_str(), (folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return w->ComboBox1->currentText() == calcB; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return ports->currentText() == calcB; }, 2000));
 
     // A link to nothing is no port.
     ASSERT_EQ(::symlink((folder / "missing").c_str(), (folder / "dangling").c_str()), 0);
     QTest::qWait(TPortWatcher::kSettleMs + 300);
-    EXPECT_EQ(w->ComboBox1->Ports(), QStringList({"Auto", calcA, calcB}));
+    EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
 }
 
 TEST_F(Daily, LongPortNamesAreShortenedInTheMiddleWithTheWholePathAsTip) {
@@ -499,9 +479,9 @@ TEST_F(Daily, LongPortNamesAreShortenedInTheMiddleWithTheWholePathAsTip) {
     ::setenv("KESTRIX_EXTRA_PORTS", ("/dev/ttyS7:" + longPort).toLocal8Bit().constData(), 1);
     auto w = NewWindow();
     w->show();
-    w->ComboBox1->setCurrentText(longPort);
+    Control<TPortSelector>(w, "ComboBox1")->setCurrentText(longPort);
     QApplication::processEvents();
-    TPortSelector* selector = w->ComboBox1;
+    TPortSelector* selector = Control<TPortSelector>(w, "ComboBox1");
     EXPECT_LE(selector->width(),
               selector->fontMetrics().averageCharWidth() * (TPortSelector::kWidestCharacters + 12));
     const QString shown = selector->ShownText();

@@ -3,6 +3,7 @@
 // when they began, and the window stays alive while it waits for the line.
 #include "GuiTest.h"
 #include "Qvsim.h"
+#include "TempFolder.h"
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
@@ -34,7 +35,10 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Captions;
+using test::Control;
 using test::Qvsim;
+using test::Row;
 
 namespace {
 
@@ -83,20 +87,6 @@ long CountFrom(const std::vector<std::string>& log, const std::string& line, std
                       log.end(), line);
 }
 
-int Row(const TFileList* list, const QString& caption) {
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->Caption(i) == caption)
-            return i;
-    return -1;
-}
-
-QStringList Captions(const TFileList* list) {
-    QStringList names;
-    for (int i = 0; i < list->Count(); ++i)
-        names << list->Caption(i);
-    return names;
-}
-
 QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& name) {
     for (int i = 0; i < node->childCount(); ++i)
         if (node->child(i)->text(0) == name)
@@ -104,29 +94,7 @@ QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& name) {
     return nullptr;
 }
 
-class Exchange : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-    }
-    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
-
-    // A shown, active window connected to sim.
-    std::unique_ptr<TFQVDir> ConnectedWindow(const Qvsim& sim) {
-        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
-        auto w = std::make_unique<TFQVDir>();
-        w->EndProgramOnClose = false;
-        w->resize(640, 420);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
-        w->ToolButton4->trigger();
-        EXPECT_TRUE(w->Connected);
-        return w;
-    }
-};
+class Exchange : public test::WindowTest {};
 
 // The demo memory plus a directory MANY of n small variables.
 fs::path TreeWithMany(const fs::path& folder, int n) {
@@ -142,27 +110,11 @@ fs::path TreeWithMany(const fs::path& folder, int n) {
     return tree;
 }
 
-class Folder {
-public:
-    Folder() {
-        char tmpl[] = "/tmp/kestrix-exchange-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
     Qvsim sim;
     test::ErrorRecorder errors;
-    auto w = ConnectedWindow(sim);
-    TFileList* list = w->ListView1;
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
     QAbstractItemView* view = list->CurrentView();
     const QString last = list->Caption(list->Count() - 1);
     ASSERT_NE(last, "HELLO");
@@ -172,11 +124,12 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
 
     // The user goes on typing while the delete changes the calculator's directory: End selects
     // the last entry, Ctrl+C copies it.
-    When keys([&] { return w->StatusPanel0->text().startsWith("Change current dir"); },
-              [&] {
-                  QTest::keyClick(view, Qt::Key_End);
-                  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-              });
+    When keys(
+        [&] { return Control<QLabel>(w, "StatusPanel0")->text().startsWith("Change current dir"); },
+        [&] {
+            QTest::keyClick(view, Qt::Key_End);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        });
     QTest::keyClick(view, Qt::Key_Delete);
     ASSERT_TRUE(keys.done);
 
@@ -201,23 +154,25 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
 TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
-    auto w = ConnectedWindow(sim);
-    TFileList* list = w->ListView1;
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
     list->SetSelected(Row(list, "HELLO"), true);
     const std::size_t start = Lines(sim).size();
     bool dialogSeen = false;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&] { dialogSeen = dialogSeen || w->StatusDialog->isVisible(); });
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        dialogSeen = dialogSeen || Control<TFCmStatus>(w, "FCmStatus")->isVisible();
+    });
     watch.start(2);
 
     // The timer falls due again and again between the copy's command and its last block.
-    When due([&] { return w->StatusPanel0->text().startsWith("Requesting file"); },
-             [&] { w->Timer1->start(1); });
-    w->Copy1->trigger();
+    When due(
+        [&] { return Control<QLabel>(w, "StatusPanel0")->text().startsWith("Requesting file"); },
+        [&] { Control<QTimer>(w, "Timer1")->start(1); });
+    Control<QAction>(w, "Copy1")->trigger();
     ASSERT_TRUE(due.done);
     EXPECT_TRUE(dialogSeen);
-    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(Control<QTimer>(w, "Timer1")->isActive());
 
     const auto log = Lines(sim);
     const std::size_t get = Find(log, "cmd G", start);
@@ -232,10 +187,11 @@ TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
 }
 
 TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
-    Folder folder;
+    test::TempFolder folder;
     Qvsim sim({"--tree", TreeWithMany(folder.Path(), 150).string(), "--baud", "9600"});
     test::ErrorRecorder errors;
-    auto w = ConnectedWindow(sim);
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
     QTreeWidgetItem* many = Child(w->RootNode(), "MANY");
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
     ASSERT_TRUE(many && games);
@@ -248,17 +204,18 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         ++ticks;
-        if (!w->StatusBar2->currentMessage().isEmpty())
-            messages << w->StatusBar2->currentMessage();
+        if (!Control<QStatusBar>(w, "StatusBar2")->currentMessage().isEmpty())
+            messages << Control<QStatusBar>(w, "StatusBar2")->currentMessage();
     });
     watch.start(5);
     When input([&] { return w->Guard->InExchange() && !messages.isEmpty(); },
                [&] {
-                   const QRect r = w->TreeView1->visualItemRect(games);
-                   QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, r.center());
-                   w->Timer1->start(1);
+                   const QRect r = Control<QTreeWidget>(w, "TreeView1")->visualItemRect(games);
+                   QTest::mouseClick(Control<QTreeWidget>(w, "TreeView1")->viewport(),
+                                     Qt::LeftButton, {}, r.center());
+                   Control<QTimer>(w, "Timer1")->start(1);
                });
-    w->TreeView1->setCurrentItem(many);
+    Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(many);
     ASSERT_TRUE(input.done);
     watch.stop();
     EXPECT_TRUE(messages.contains(QString("Listing HOME/MANY\u2026")))
@@ -272,13 +229,13 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     TXPObject* manyObject = w->ObjectOf(many);
     ASSERT_TRUE(manyObject->Listed);
     EXPECT_EQ(manyObject->Children.size(), 150u);
-    EXPECT_EQ(w->TreeView1->currentItem(), games);
+    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), games);
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
-    QStringList shown = Captions(w->ListView1);
+    QStringList shown = Captions(list);
     EXPECT_TRUE(shown.contains("ARCADE"));
     shown.removeDuplicates();
-    EXPECT_EQ(shown.size(), w->ListView1->Count());
-    EXPECT_EQ(w->ListView1->Count(), static_cast<int>(w->ObjectOf(games)->Children.size()));
+    EXPECT_EQ(shown.size(), list->Count());
+    EXPECT_EQ(list->Count(), static_cast<int>(w->ObjectOf(games)->Children.size()));
     EXPECT_EQ(many->childCount(), 0);
     EXPECT_EQ(w->RootNode()->childCount(), 3); // GAMES, MATH, MANY: no node twice
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -287,17 +244,18 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
 TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
-    auto w = ConnectedWindow(sim);
-    TFileList* list = w->ListView1;
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
     const std::size_t start = Lines(sim).size();
 
     // While the rename runs the user asks for a refresh and clicks another directory.
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
-    When input([&] { return w->StatusPanel0->text().startsWith("Change current dir"); },
-               [&] {
-                   w->Refresh1->trigger();
-                   w->TreeView1->setCurrentItem(games);
-               });
+    When input(
+        [&] { return Control<QLabel>(w, "StatusPanel0")->text().startsWith("Change current dir"); },
+        [&] {
+            Control<QAction>(w, "Refresh1")->trigger();
+            Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(games);
+        });
     emit list->captionEdited(Row(list, "HELLO"), "HELLO", "HI");
     ASSERT_TRUE(input.done);
     const auto log = Lines(sim);
@@ -305,7 +263,7 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
     ASSERT_NE(rename, std::string::npos);
     ASSERT_NE(Find(log, "cmd L", start), std::string::npos);
     EXPECT_EQ(Find(log, "cmd L", start), Find(log, "cmd L", rename)); // nothing listed inside
-    EXPECT_EQ(w->TreeView1->currentItem(), games);
+    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), games);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 
     // An entry taken before the list was rebuilt is not there any more: nothing is relabelled.
@@ -319,8 +277,8 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
 TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
     Qvsim sim;
     test::ErrorRecorder errors;
-    auto w = ConnectedWindow(sim);
-    TFileList* list = w->ListView1;
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
     QStringList offered;
     w->DragLoop = [&](QDrag* drag) {
         offered.clear();
@@ -329,7 +287,9 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
     };
     const int note = Row(list, "NOTE");
     const int x = Row(list, "X");
-    for (QAction* style : {w->Details1, w->List1, w->SmallIcons1, w->LargeIcons1}) {
+    for (QAction* style :
+         {Control<QAction>(w, "Details1"), Control<QAction>(w, "List1"),
+          Control<QAction>(w, "SmallIcons1"), Control<QAction>(w, "LargeIcons1")}) {
         SCOPED_TRACE(style->objectName().toStdString());
         style->trigger();
         QAbstractItemView* view = list->CurrentView();
@@ -340,8 +300,8 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
         EXPECT_TRUE(list->IsSelected(note));
         EXPECT_EQ(list->SelectedCount(), 1);
         w->PopupMenu1Popup();
-        EXPECT_TRUE(w->Copy1->isEnabled());
-        EXPECT_TRUE(w->Delete2->isEnabled());
+        EXPECT_TRUE(Control<QAction>(w, "Copy1")->isEnabled());
+        EXPECT_TRUE(Control<QAction>(w, "Delete2")->isEnabled());
 
         // Two entries, then a drag from one of them: the first pixels change nothing.
         list->SetSelected(x, true);
@@ -369,8 +329,8 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
 TEST_F(Exchange, CopyPasteAndDeleteKeysWithNothingToDoLeaveTheClipboardAndTheLineAlone) {
     Qvsim sim;
     test::ErrorRecorder errors;
-    auto w = ConnectedWindow(sim);
-    TFileList* list = w->ListView1;
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
     QAbstractItemView* view = list->CurrentView();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(Row(list, "NOTE"), 0));
@@ -384,8 +344,9 @@ TEST_F(Exchange, CopyPasteAndDeleteKeysWithNothingToDoLeaveTheClipboardAndTheLin
     for (bool menuOpened : {false, true}) {
         if (menuOpened)
             w->PopupMenu1Popup();
-        EXPECT_EQ(w->Copy1->isEnabled(), !menuOpened);
-        for (QWidget* target : {static_cast<QWidget*>(view), static_cast<QWidget*>(w->TreeView1)}) {
+        EXPECT_EQ(Control<QAction>(w, "Copy1")->isEnabled(), !menuOpened);
+        for (QWidget* target : {static_cast<QWidget*>(view),
+                                static_cast<QWidget*>(Control<QTreeWidget>(w, "TreeView1"))}) {
             target->setFocus();
             QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
@@ -395,18 +356,15 @@ TEST_F(Exchange, CopyPasteAndDeleteKeysWithNothingToDoLeaveTheClipboardAndTheLin
         }
     }
     EXPECT_EQ(Lines(sim).size(), start);
-    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(Control<QTimer>(w, "Timer1")->isActive());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
 TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     Qvsim sim({"--baud", "9600"});
-    ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
     test::ErrorRecorder errors;
-    auto w = std::make_unique<TFQVDir>();
-    w->EndProgramOnClose = false;
+    auto w = test::WindowOn(sim.Port());
     w->show();
-    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
     int samples = 0;
     int busy = 0;
     bool dialog = false;
@@ -418,10 +376,10 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
         ++samples;
         const QCursor* c = QApplication::overrideCursor();
         busy += c && c->shape() == Qt::WaitCursor ? 1 : 0;
-        dialog = dialog || w->StatusDialog->isVisible();
+        dialog = dialog || Control<TFCmStatus>(w, "FCmStatus")->isVisible();
     });
     watch.start(5);
-    w->ToolButton4->trigger();
+    Control<QAction>(w, "ToolButton4")->trigger();
     watch.stop();
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(w->RootNode()->text(0), "HOME (QV-T1)"); // the identification copy happened

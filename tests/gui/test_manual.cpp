@@ -3,6 +3,7 @@
 // project commands of a host program. A scripted user answers every modal window.
 #include "GuiTest.h"
 #include "Qvsim.h"
+#include "TempFolder.h"
 
 #include "app/TFQVDir.h"
 #include "dialogs/TFCapture.h"
@@ -39,7 +40,12 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Control;
+using test::NewWindow;
+using test::OfferPorts;
 using test::Qvsim;
+using test::TempFolder;
+using test::WindowOn;
 namespace fs = std::filesystem;
 
 // Readable failures for Qt's strings.
@@ -144,32 +150,10 @@ private:
     std::map<QDialog*, int> generation_;
 };
 
-void SetPorts(const std::string& ports) {
-    ::setenv("KESTRIX_EXTRA_PORTS", ports.c_str(), 1);
-}
-
 long Count(const Qvsim& sim, const std::string& line) {
     const auto log = sim.Log();
     return std::count(log.begin(), log.end(), line);
 }
-
-// A private folder for the test's files, removed with everything in it.
-class Folder {
-public:
-    Folder() {
-        char tmpl[] = "/tmp/kestrix-manual-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // An object file of the older family holding one string of n characters: 8-byte header,
 // prologue 02A2C, length field (5 nibbles, counting itself), 2 nibbles per character.
@@ -223,24 +207,8 @@ std::string DiffersFromPattern(const QImage& picture, const QImage& pattern) {
     return "";
 }
 
-class Manual : public ::testing::Test {
+class Manual : public test::WindowTest {
 protected:
-    void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-    }
-    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
-
-    // A window whose port selector shows the simulator's port.
-    std::unique_ptr<TFQVDir> WindowOn(const Qvsim& sim) {
-        SetPorts(sim.Port());
-        auto w = std::make_unique<TFQVDir>();
-        w->EndProgramOnClose = false;
-        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
-        EXPECT_EQ(w->ComboBox1->currentText().toStdString(), sim.Port());
-        return w;
-    }
-
     // Replaces the window's file dialogs: each returns answer and records its title and filter.
     void ChooseFiles(TFQVDir& w, const QString& answer) {
         auto dialog = [this, answer](const QString& title, const QString& filter) {
@@ -291,7 +259,7 @@ class DownloadFile : public Manual, public ::testing::WithParamInterface<Downloa
 
 TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
     const DownloadCase& c = GetParam();
-    Folder folder;
+    TempFolder folder;
     const std::string file = folder / "long string.qv";
     const std::string object = StringObjectFile(300);
     {
@@ -302,7 +270,7 @@ TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
     StringToFile(object, file);
 
     Qvsim sim(c.simArgs, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
     test::ErrorRecorder errors;
     ChooseFiles(*w, QString::fromStdString(file));
     User user;
@@ -312,8 +280,8 @@ TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
         sim.Control("xrecv COPY");
     };
     w->Files1Click();
-    ASSERT_TRUE(w->mnuDownLoadFile->isEnabled());
-    w->mnuDownLoadFile->trigger();
+    ASSERT_TRUE(Control<QAction>(w, "mnuDownLoadFile")->isEnabled());
+    Control<QAction>(w, "mnuDownLoadFile")->trigger();
     const std::string answer = sim.WaitForAnswer();
 
     EXPECT_EQ(dialogs, QStringList({"Download File to Calculator | " + kQtFilter}));
@@ -364,21 +332,21 @@ TEST_F(Manual, DownloadFileEndsWithNothingSentWhenDeclinedOrOnAuto) {
          true,
          {"prompt 4", "box Com Setting Error: Com port cannot be auto for this operation"}},
     };
-    Folder folder;
+    TempFolder folder;
     const std::string file = folder / "x.qv";
     StringToFile(StringObjectFile(10), file);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Qvsim sim({}, true);
-        auto w = WindowOn(sim);
+        auto w = WindowOn(sim.Port());
         if (c.autoPort)
-            w->ComboBox1->setCurrentText("Auto");
+            Control<TPortSelector>(w, "ComboBox1")->setCurrentText("Auto");
         test::ErrorRecorder errors;
         ChooseFiles(*w, c.chooseFile ? QString::fromStdString(file) : QString());
         User user;
         user.answerPrompt = [&](int) { return c.confirm; };
         user.atStatus = [&] { sim.Control("xrecv COPY"); };
-        w->mnuDownLoadFile->trigger();
+        Control<QAction>(w, "mnuDownLoadFile")->trigger();
         EXPECT_EQ(user.seen, c.seen) << user.seen.join("|").toStdString();
         EXPECT_FALSE(w->Server->IsOpen());
         EXPECT_FALSE(w->Connected);
@@ -390,12 +358,11 @@ TEST_F(Manual, DownloadFileEndsWithNothingSentWhenDeclinedOrOnAuto) {
 
 // The window's own file dialogs: titles, filters, and the save dialog's suffix and question.
 TEST_F(Manual, FileDialogsOfTheWindow) {
-    Folder folder;
+    TempFolder folder;
     const std::string existing = folder / "there.qv";
     StringToFile(StringObjectFile(4), existing);
-    SetPorts("");
-    auto w = std::make_unique<TFQVDir>();
-    w->EndProgramOnClose = false;
+    OfferPorts("");
+    auto w = NewWindow();
 
     User user;
     QFileDialog::FileMode openMode = QFileDialog::AnyFile;
@@ -407,7 +374,7 @@ TEST_F(Manual, FileDialogsOfTheWindow) {
         d.reject();
     };
     // Cancelled in the real dialog: no prompt follows.
-    w->mnuDownLoadFile->trigger();
+    Control<QAction>(w, "mnuDownLoadFile")->trigger();
     EXPECT_EQ(user.seen, QStringList({"file dialog Download File to Calculator"}));
     EXPECT_EQ(openMode, QFileDialog::ExistingFile);
     EXPECT_EQ(openFilters, QStringList({"QV Files (*.QV *.qv)", "All Files (*)"}));
@@ -421,7 +388,7 @@ TEST_F(Manual, FileDialogsOfTheWindow) {
         EXPECT_EQ(d.nameFilters(), QStringList({"QV Files (*.QV *.qv)", "All Files (*)"}));
         suffix = d.defaultSuffix();
         confirms = !d.testOption(QFileDialog::DontConfirmOverwrite);
-        d.setDirectory(QString::fromStdString(folder.Path().string()));
+        d.setDirectory(QString::fromStdString(folder.Path()));
         auto* name = d.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         name->setText("upload");
@@ -449,19 +416,19 @@ TEST_F(Manual, FileDialogsOfTheWindow) {
 // Download Server
 
 TEST_F(Manual, DownloadServerSendsTheLibraryThenExplainsTheInstall) {
-    Folder folder;
+    TempFolder folder;
     const std::string library = folder / "ZIdivU1.qv";
     const std::string object = StringObjectFile(200);
     StringToFile(object, library);
 
     Qvsim sim({}, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
     EXPECT_EQ(w->ServerLibrary, ExeDir() + "/ZIdivU1.qv");
     w->ServerLibrary = library;
     test::ErrorRecorder errors;
     User user;
     user.atStatus = [&] { sim.Control("xrecv X"); };
-    w->mnuDownLoadServer->trigger();
+    Control<QAction>(w, "mnuDownLoadServer")->trigger();
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv X");
     ASSERT_EQ(user.seen.size(), 3) << user.seen.join("|").toStdString();
     EXPECT_EQ(user.seen[0], "prompt 1");
@@ -475,36 +442,36 @@ TEST_F(Manual, DownloadServerSendsTheLibraryThenExplainsTheInstall) {
 }
 
 TEST_F(Manual, DownloadServerWithoutTheLibraryNamesItsPath) {
-    Folder folder;
+    TempFolder folder;
     const std::string library = folder / "ZIdivU1.qv"; // never created
     Qvsim sim({}, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
     w->ServerLibrary = library;
     test::ErrorRecorder errors;
     User user;
     user.atStatus = [&] { sim.Control("xrecv X"); };
-    w->mnuDownLoadServer->trigger();
+    Control<QAction>(w, "mnuDownLoadServer")->trigger();
     EXPECT_NE(sim.WaitForAnswer().find("qvsim: failed xrecv X"), std::string::npos);
 
     // The transfer's own report, in the status dialog and the log ...
     const QString openError =
         QString::fromStdString("Error (Unable to open file " + library + " 2)");
-    EXPECT_TRUE(w->LogWindow->Lines().contains(openError))
-        << w->LogWindow->Lines().join("|").toStdString();
+    EXPECT_TRUE(Control<TLogForm>(w, "LogForm")->Lines().contains(openError))
+        << Control<TLogForm>(w, "LogForm")->Lines().join("|").toStdString();
     // ... then one box that says which file is missing, and no further prompt.
     EXPECT_EQ(user.seen.size(), 2) << user.seen.join("|").toStdString();
     EXPECT_EQ(user.seen.value(0), "prompt 1");
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts[0].toStdString(),
               "Cannot read the XModem server library " + library + ".");
-    EXPECT_TRUE(errors.details[0].contains(QString::fromStdString(folder.Path().string())));
+    EXPECT_TRUE(errors.details[0].contains(QString::fromStdString(folder.Path())));
     EXPECT_TRUE(sim.LogLines("block-in").empty());
     EXPECT_TRUE(sim.LogLines("stored").empty());
     EXPECT_FALSE(w->Connected);
 }
 
 TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
-    Folder folder;
+    TempFolder folder;
     const std::string present = folder / "ZIdivU1.qv";
     StringToFile(StringObjectFile(20), present);
     const QStringList refused = {
@@ -525,14 +492,14 @@ TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Qvsim sim({}, true);
-        auto w = WindowOn(sim);
+        auto w = WindowOn(sim.Port());
         w->ServerLibrary = c.libraryPresent ? present : folder / "missing.qv";
         if (c.autoPort)
-            w->ComboBox1->setCurrentText("Auto");
+            Control<TPortSelector>(w, "ComboBox1")->setCurrentText("Auto");
         test::ErrorRecorder errors;
         User user;
         user.answerPrompt = [&](int) { return c.confirm; };
-        w->mnuDownLoadServer->trigger();
+        Control<QAction>(w, "mnuDownLoadServer")->trigger();
         EXPECT_EQ(user.seen, c.seen);
         EXPECT_FALSE(w->Server->IsOpen());
         EXPECT_TRUE(sim.LogLines("start").empty());
@@ -544,27 +511,27 @@ TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
 // Upload File
 
 // The demo calculator's memory as files, so that a test knows each variable's exact bytes.
-fs::path DumpDemoTree(const Folder& folder) {
-    const fs::path tree = folder.Path() / "tree";
+fs::path DumpDemoTree(const TempFolder& folder) {
+    const fs::path tree = folder / "tree";
     Qvsim dumper({"--dump-tree", tree.string()});
     dumper.Stop();
     return tree;
 }
 
 TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
-    Folder folder;
+    TempFolder folder;
     const fs::path tree = DumpDemoTree(folder);
     const std::string hello = FileToString((tree / "HELLO.qv").string());
     ASSERT_FALSE(hello.empty());
     Qvsim sim({"--tree", tree.string()}, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
     const std::string target = folder / "hello.qv";
     StringToFile("an older file of that name", target);
     ChooseFiles(*w, QString::fromStdString(target));
     test::ErrorRecorder errors;
     User user;
     user.atStatus = [&] { sim.Control("xsend HELLO"); };
-    w->mnuUploadFile->trigger();
+    Control<QAction>(w, "mnuUploadFile")->trigger();
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend HELLO");
 
     EXPECT_EQ(dialogs, QStringList({"Upload File to PC | " + kQtFilter}));
@@ -580,8 +547,8 @@ TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
 }
 
 TEST_F(Manual, UploadThatCannotBeWalkedKeepsThePaddingAndSaysSo) {
-    Folder folder;
-    const fs::path tree = folder.Path() / "tree";
+    TempFolder folder;
+    const fs::path tree = folder / "tree";
     fs::create_directories(tree);
     const std::string bad = MalformedObjectFile();
     {
@@ -590,13 +557,13 @@ TEST_F(Manual, UploadThatCannotBeWalkedKeepsThePaddingAndSaysSo) {
     }
     StringToFile(bad, (tree / "BAD.qv").string());
     Qvsim sim({"--tree", tree.string()}, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
     const std::string target = folder / "bad.qv";
     ChooseFiles(*w, QString::fromStdString(target));
     test::ErrorRecorder errors;
     User user;
     user.atStatus = [&] { sim.Control("xsend BAD"); };
-    w->mnuUploadFile->trigger();
+    Control<QAction>(w, "mnuUploadFile")->trigger();
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BAD");
 
     const std::string saved = FileToString(target);
@@ -625,13 +592,13 @@ TEST_F(Manual, UploadCancelledOrDeclinedLeavesTheFileAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Folder folder;
+        TempFolder folder;
         const std::string target = folder / "keep.qv";
         StringToFile("keep me", target);
         Qvsim sim({}, true);
-        auto w = WindowOn(sim);
+        auto w = WindowOn(sim.Port());
         if (c.autoPort)
-            w->ComboBox1->setCurrentText("Auto");
+            Control<TPortSelector>(w, "ComboBox1")->setCurrentText("Auto");
         ChooseFiles(*w, QString::fromStdString(target));
         test::ErrorRecorder errors;
         User user;
@@ -639,7 +606,7 @@ TEST_F(Manual, UploadCancelledOrDeclinedLeavesTheFileAsItWas) {
         user.cancelStatus = c.cancelStatus;
         // The calculator starts sending; the user cancels at once.
         user.atStatus = [&] { sim.Control("xsend HELLO"); };
-        w->mnuUploadFile->trigger();
+        Control<QAction>(w, "mnuUploadFile")->trigger();
         EXPECT_EQ(FileToString(target), "keep me");
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator{}), 1)
             << "no temporary file is left beside it";
@@ -657,29 +624,30 @@ class CaptureLayout : public Manual, public ::testing::WithParamInterface<const 
 
 TEST_P(CaptureLayout, ShowsAndCopiesTheCalculatorsScreen) {
     const std::string layout = GetParam();
-    Folder folder;
+    TempFolder folder;
     const std::string pattern = folder / "pattern.pbm";
     Qvsim sim({"--screen-pattern", "text", "--write-pattern", pattern}, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
+    TFCapture* capture = Control<TFCapture>(w, "FCapture");
     test::ErrorRecorder errors;
     QApplication::clipboard()->setText("before");
     User user;
     user.atStatus = [&] { sim.Control("screen " + layout); };
     w->Files1Click();
-    ASSERT_TRUE(w->mnuCaptureScreen->isEnabled());
-    w->mnuCaptureScreen->trigger();
+    ASSERT_TRUE(Control<QAction>(w, "mnuCaptureScreen")->isEnabled());
+    Control<QAction>(w, "mnuCaptureScreen")->trigger();
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
 
     EXPECT_EQ(user.seen, QStringList({"prompt 3", "status Capturing Screen"}));
     const QImage expected(QString::fromStdString(pattern), "PBM");
     ASSERT_FALSE(expected.isNull());
-    EXPECT_TRUE(w->FCapture->isVisible());
-    EXPECT_EQ(DiffersFromPattern(w->FCapture->Picture(), expected), "");
+    EXPECT_TRUE(capture->isVisible());
+    EXPECT_EQ(DiffersFromPattern(capture->Picture(), expected), "");
     EXPECT_EQ(DiffersFromPattern(QApplication::clipboard()->image(), expected), "");
-    EXPECT_EQ(w->FCapture->Image1->size(), QSize(266, 132));
+    EXPECT_EQ(capture->Image1->size(), QSize(266, 132));
     EXPECT_FALSE(w->Connected);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
-    w->FCapture->close();
+    capture->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CaptureLayout, ::testing::Values("A", "B"));
@@ -698,30 +666,30 @@ TEST_F(Manual, CaptureCancelledYieldsNoImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Qvsim sim({}, true);
-        auto w = WindowOn(sim);
+        auto w = WindowOn(sim.Port());
         test::ErrorRecorder errors;
         QApplication::clipboard()->setText("before");
         User user;
         user.answerPrompt = [&](int) { return c.confirm; };
         user.cancelStatus = true;
         user.atStatus = [&] { sim.Control("screen A"); };
-        w->mnuCaptureScreen->trigger();
+        Control<QAction>(w, "mnuCaptureScreen")->trigger();
         if (c.confirm) {
             EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen A");
         }
         EXPECT_EQ(user.seen, c.seen) << user.seen.join("|").toStdString();
-        EXPECT_FALSE(w->FCapture->isVisible());
-        EXPECT_TRUE(w->FCapture->Picture().isNull());
+        EXPECT_FALSE(Control<TFCapture>(w, "FCapture")->isVisible());
+        EXPECT_TRUE(Control<TFCapture>(w, "FCapture")->Picture().isNull());
         EXPECT_EQ(QApplication::clipboard()->text(), "before");
         EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     }
 }
 
 TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
-    Folder folder;
+    TempFolder folder;
     const std::string pattern = folder / "pattern.pbm";
     Qvsim sim({"--write-pattern", pattern}, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
     test::ErrorRecorder errors;
     w->ConnectSelectedPort();
     ASSERT_TRUE(w->Connected);
@@ -738,41 +706,43 @@ TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
     EXPECT_LT(quit, screen) << "Q goes out before the calculator sends its screen";
     EXPECT_EQ(Count(sim, "quit"), 1);
     EXPECT_FALSE(w->Connected);
-    EXPECT_EQ(w->ToolButton4->toolTip(), "Connect");
-    EXPECT_EQ(DiffersFromPattern(w->FCapture->Picture(), QImage(QString::fromStdString(pattern))),
+    EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Connect");
+    EXPECT_EQ(DiffersFromPattern(Control<TFCapture>(w, "FCapture")->Picture(),
+                                 QImage(QString::fromStdString(pattern))),
               "");
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
-    w->FCapture->close();
+    Control<TFCapture>(w, "FCapture")->close();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Project commands of a host program
 
 TEST_F(Manual, ProjectItemsOnlyWithTheirHooks) {
-    SetPorts("");
-    auto w = std::make_unique<TFQVDir>();
-    w->EndProgramOnClose = false;
+    OfferPorts("");
+    auto w = NewWindow();
     w->Files1Click();
-    EXPECT_FALSE(w->mnuPutProject->isVisible());
-    EXPECT_FALSE(w->mnuDownLoadProject->isVisible());
+    EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isVisible());
+    EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
 
     w->OnPutProject = [](TXModemServer&) {};
     w->Files1Click();
-    EXPECT_TRUE(w->mnuPutProject->isVisible());
-    EXPECT_FALSE(w->mnuDownLoadProject->isVisible());
-    EXPECT_FALSE(w->mnuPutProject->isEnabled()) << "put project needs the server";
+    EXPECT_TRUE(Control<QAction>(w, "mnuPutProject")->isVisible());
+    EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
+    EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isEnabled())
+        << "put project needs the server";
 
     w->OnDownloadProject = [] { return std::string(); };
     w->Files1Click();
-    EXPECT_TRUE(w->mnuDownLoadProject->isVisible());
-    EXPECT_TRUE(w->mnuDownLoadProject->isEnabled());
-    EXPECT_EQ(w->mnuPutProject->statusTip(), "Send project file using XModem Server");
+    EXPECT_TRUE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
+    EXPECT_TRUE(Control<QAction>(w, "mnuDownLoadProject")->isEnabled());
+    EXPECT_EQ(Control<QAction>(w, "mnuPutProject")->statusTip(),
+              "Send project file using XModem Server");
 
     w->OnPutProject = nullptr;
     w->OnDownloadProject = nullptr;
     w->Files1Click();
-    EXPECT_FALSE(w->mnuPutProject->isVisible());
-    EXPECT_FALSE(w->mnuDownLoadProject->isVisible());
+    EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isVisible());
+    EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
 }
 
 TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
@@ -783,7 +753,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
     for (const Case c : {Case{"keeps the port", false}, Case{"closes the port", true}}) {
         SCOPED_TRACE(c.what);
         Qvsim sim;
-        auto w = WindowOn(sim);
+        auto w = WindowOn(sim.Port());
         test::ErrorRecorder errors;
         int calls = 0;
         bool busy = false;
@@ -799,7 +769,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
                 server.Connect("");
         };
         w->Files1Click();
-        EXPECT_FALSE(w->mnuPutProject->isEnabled());
+        EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isEnabled());
         // Called while disconnected, it connects on the selected port first.
         w->mnuPutProjectClick();
         EXPECT_EQ(calls, 1);
@@ -811,8 +781,8 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
         if (!c.closesPort) {
             // Connected already: the menu item runs the hook without a second connect.
             w->Files1Click();
-            EXPECT_TRUE(w->mnuPutProject->isEnabled());
-            w->mnuPutProject->trigger();
+            EXPECT_TRUE(Control<QAction>(w, "mnuPutProject")->isEnabled());
+            Control<QAction>(w, "mnuPutProject")->trigger();
             EXPECT_EQ(calls, 2);
             EXPECT_EQ(Count(sim, "cmd V"), 1);
         }
@@ -821,13 +791,13 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
 }
 
 TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
-    Folder folder;
+    TempFolder folder;
     const std::string project = folder / "project.qv";
     const std::string object = StringObjectFile(150);
     StringToFile(object, project);
 
     Qvsim sim({}, true);
-    auto w = WindowOn(sim);
+    auto w = WindowOn(sim.Port());
     test::ErrorRecorder errors;
     int asked = 0;
     bool portOpen = false;
@@ -838,7 +808,7 @@ TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
     };
     User user;
     user.atStatus = [&] { sim.Control("xrecv PRJ"); };
-    w->mnuDownLoadProject->trigger();
+    Control<QAction>(w, "mnuDownLoadProject")->trigger();
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv PRJ");
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(portOpen) << "the port is opened before the host is asked";

@@ -25,21 +25,12 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Control;
 using test::Qvsim;
+using test::Row;
+using test::SelectOnly;
 
 namespace {
-
-int Row(const TFileList* list, const QString& caption) {
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->Caption(i) == caption)
-            return i;
-    return -1;
-}
-
-void SelectOnly(TFileList* list, const QStringList& captions) {
-    for (int i = 0; i < list->Count(); ++i)
-        list->SetSelected(i, captions.contains(list->Caption(i)));
-}
 
 // Answers the question boxes named `name` that open from now on, one answer per box, by
 // clicking the button; records each box's text and default button.
@@ -73,25 +64,7 @@ private:
     QTimer timer_;
 };
 
-class Names : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-    }
-    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
-
-    std::unique_ptr<TFQVDir> Connect(const Qvsim& sim) {
-        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
-        auto w = std::make_unique<TFQVDir>();
-        w->EndProgramOnClose = false;
-        w->resize(640, 420);
-        w->show();
-        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
-        w->ConnectSelectedPort();
-        return w;
-    }
-};
+class Names : public test::WindowTest {};
 
 std::vector<std::string> Evals(const Qvsim& sim) {
     return sim.LogLines("eval ");
@@ -110,9 +83,9 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     test::TempFolder tree;
     {
         test::TempFolder out;
-        auto w = Connect(demo);
+        auto w = test::ConnectedWindow(demo.Port());
         ASSERT_TRUE(w->Connected);
-        SelectOnly(w->ListView1, {"X"});
+        SelectOnly(Control<TFileList>(w, "ListView1"), {"X"});
         w->Copy1Click();
         const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
         ASSERT_EQ(copied.size(), 1);
@@ -123,9 +96,9 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     }
     Qvsim sim({"--tree", tree.Path()});
     test::ErrorRecorder errors;
-    auto w = Connect(sim);
+    auto w = test::ConnectedWindow(sim.Port());
     ASSERT_TRUE(w->Connected);
-    TFileList* list = w->ListView1;
+    TFileList* list = Control<TFileList>(w, "ListView1");
     ASSERT_NE(Row(list, "ΣDAT"), -1);
     ASSERT_NE(Row(list, "HIÿ∡"), -1);
 
@@ -164,9 +137,9 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
 TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
     Qvsim sim;
     test::ErrorRecorder errors;
-    auto w = Connect(sim);
+    auto w = test::ConnectedWindow(sim.Port());
     ASSERT_TRUE(w->Connected);
-    TFileList* list = w->ListView1;
+    TFileList* list = Control<TFileList>(w, "ListView1");
     const auto evals = Evals(sim).size();
     {
         Answers answers("ReplaceQuestion", {QMessageBox::No});
@@ -197,9 +170,9 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
 TEST_F(Names, PasteOntoExistingNamesAsksOncePerConflict) {
     Qvsim sim;
     test::ErrorRecorder errors;
-    auto w = Connect(sim);
+    auto w = test::ConnectedWindow(sim.Port());
     ASSERT_TRUE(w->Connected);
-    TFileList* list = w->ListView1;
+    TFileList* list = Control<TFileList>(w, "ListView1");
     SelectOnly(list, {"X", "Y"});
     w->Copy1Click();
     ASSERT_EQ(LocalFilesOf(QApplication::clipboard()->mimeData()).size(), 2);
@@ -223,7 +196,7 @@ TEST_F(Names, PasteOntoExistingNamesAsksOncePerConflict) {
         EXPECT_EQ(answers.texts.size(), c.asked);
         EXPECT_EQ(answers.texts.value(0), "X already exists. Replace it?");
         // The refresh a paste asks for runs now, not inside the next paste's questions.
-        if (w->Timer1->isActive())
+        if (Control<QTimer>(w, "Timer1")->isActive())
             w->Timer1Click();
     }
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();

@@ -21,6 +21,7 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Control;
 using test::Qvsim;
 
 namespace {
@@ -71,17 +72,12 @@ long Count(const Qvsim& sim, const std::string& prefix) {
     return static_cast<long>(sim.LogLines(prefix).size());
 }
 
-class OpenFiles : public ::testing::Test {
+class OpenFiles : public test::WindowTest {
 protected:
     void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
-        w = std::make_unique<TFQVDir>();
-        w->EndProgramOnClose = false;
-        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+        WindowTest::SetUp();
+        w = test::WindowOn(sim.Port());
     }
-    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
 
     Qvsim sim;
     test::TempFolder folder;
@@ -105,10 +101,7 @@ TEST_F(OpenFiles, YesConnectsAndSendsTheReadableFilesIntoTheShownDirectory) {
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(Count(sim, "cmd P"), 1);
     w->Timer1Click();
-    bool listed = false;
-    for (int i = 0; i < w->ListView1->Count(); ++i)
-        listed = listed || w->ListView1->Caption(i) == "ONE";
-    EXPECT_TRUE(listed);
+    EXPECT_TRUE(test::Captions(Control<TFileList>(w, "ListView1")).contains("ONE"));
 
     // Connected, the question names the shown directory, and nothing connects again.
     const long connects = Count(sim, "cmd V");

@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -41,19 +42,14 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Control;
+using test::NewWindow;
+using test::OfferPorts;
 using test::Qvsim;
+using test::Row;
+using test::SelectOnly;
 
 namespace {
-
-void SetPorts(const std::string& ports) {
-    ::setenv("KESTRIX_EXTRA_PORTS", ports.c_str(), 1);
-}
-
-std::unique_ptr<TFQVDir> NewWindow() {
-    auto w = std::make_unique<TFQVDir>();
-    w->EndProgramOnClose = false;
-    return w;
-}
 
 QStringList Items(const QComboBox* box) {
     QStringList items;
@@ -86,55 +82,59 @@ long Count(const Qvsim& sim, const std::string& line) {
     return std::count(log.begin(), log.end(), line);
 }
 
-class Window : public ::testing::Test {
+class Window : public test::WindowTest {
 protected:
     void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-        SetPorts("");
+        WindowTest::SetUp();
+        OfferPorts("");
     }
-    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
 };
 
 TEST_F(Window, FirstStartOffersAutoAndTheSortedPortsDisconnected) {
-    SetPorts("/dev/pts/zeta:/tmp/sim/COM10:/tmp/sim/com2:/tmp/sim/Beta");
+    OfferPorts("/dev/pts/zeta:/tmp/sim/COM10:/tmp/sim/com2:/tmp/sim/Beta");
     auto w = NewWindow();
+    TPortSelector* ports = Control<TPortSelector>(w, "ComboBox1");
+    QTreeWidget* tree = Control<QTreeWidget>(w, "TreeView1");
+    TFileList* list = Control<TFileList>(w, "ListView1");
     EXPECT_EQ(w->windowTitle(), "Kestrix, QV Xmodem Connectivity Kit");
-    EXPECT_EQ(Items(w->ComboBox1), QStringList({"Auto", "/dev/pts/zeta", "/tmp/sim/Beta",
-                                                "/tmp/sim/COM10", "/tmp/sim/com2"}));
-    EXPECT_EQ(w->ComboBox1->currentText(), "Auto");
+    EXPECT_EQ(Items(ports), QStringList({"Auto", "/dev/pts/zeta", "/tmp/sim/Beta", "/tmp/sim/COM10",
+                                         "/tmp/sim/com2"}));
+    EXPECT_EQ(ports->currentText(), "Auto");
     EXPECT_EQ(w->Server->Speed, "9600");
     EXPECT_EQ(w->RootNode()->text(0), "QV ?");
-    EXPECT_EQ(w->TreeView1->topLevelItemCount(), 1);
-    EXPECT_EQ(w->ListView1->Count(), 0);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(list->Count(), 0);
     EXPECT_FALSE(w->Connected);
-    EXPECT_FALSE(w->TreeView1->isEnabled());
-    EXPECT_FALSE(w->ListView1->isEnabled());
-    for (QAction* a : {w->Delete1, w->mnuRename2, w->Refresh1, w->Pastel1, w->Copy1})
+    EXPECT_FALSE(tree->isEnabled());
+    EXPECT_FALSE(list->isEnabled());
+    for (QAction* a : {Control<QAction>(w, "Delete1"), Control<QAction>(w, "mnuRename2"),
+                       Control<QAction>(w, "Refresh1"), Control<QAction>(w, "Pastel1"),
+                       Control<QAction>(w, "Copy1")})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_EQ(w->ToolButton4->toolTip(), "Connect");
+    EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Connect");
     EXPECT_FALSE(w->IsFamilyT2());
-    EXPECT_TRUE(w->btnLog->isHidden());
-    EXPECT_TRUE(w->Panel1->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(w, "btnLog")->isHidden());
+    EXPECT_TRUE(Control<QFrame>(w, "Panel1")->isHidden());
 
     w->Files1Click();
-    EXPECT_EQ(Caption(w->mnuConnect), "Connect");
-    EXPECT_FALSE(w->Property1->isEnabled());
-    EXPECT_FALSE(w->mnuPutProject->isVisible());
-    EXPECT_FALSE(w->mnuDownLoadProject->isVisible());
+    EXPECT_EQ(Caption(Control<QAction>(w, "mnuConnect")), "Connect");
+    EXPECT_FALSE(Control<QAction>(w, "Property1")->isEnabled());
+    EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isVisible());
+    EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
     for (QAction* a :
-         {w->mnuDownLoadServer, w->mnuDownLoadFile, w->mnuUploadFile, w->mnuCaptureScreen})
+         {Control<QAction>(w, "mnuDownLoadServer"), Control<QAction>(w, "mnuDownLoadFile"),
+          Control<QAction>(w, "mnuUploadFile"), Control<QAction>(w, "mnuCaptureScreen")})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Hints of controls with help topics carry the topic marker.
-    EXPECT_EQ(w->TreeView1->toolTip(), "?* Calculator directory structure");
-    EXPECT_EQ(w->ListView1->toolTip(), "?* Calculator files, right click for properties or menu");
-    EXPECT_EQ(w->ComboBox1->toolTip(), "?* Select a communications port");
-    EXPECT_EQ(w->StatusBar2->toolTip(), "?* Last command");
+    EXPECT_EQ(tree->toolTip(), "?* Calculator directory structure");
+    EXPECT_EQ(list->toolTip(), "?* Calculator files, right click for properties or menu");
+    EXPECT_EQ(ports->toolTip(), "?* Select a communications port");
+    EXPECT_EQ(Control<QStatusBar>(w, "StatusBar2")->toolTip(), "?* Last command");
 }
 
 TEST_F(Window, StoredPortSelectsOnlyAutoWithoutRegardToCase) {
-    SetPorts("/tmp/sim/ttyUSB0:/tmp/sim/COM3");
+    OfferPorts("/tmp/sim/ttyUSB0:/tmp/sim/COM3");
     struct Case {
         const char* stored;
         const char* shown;
@@ -147,7 +147,7 @@ TEST_F(Window, StoredPortSelectsOnlyAutoWithoutRegardToCase) {
     for (const Case& c : cases) {
         QSettings(kOrganisation, kApplication).setValue("Port", c.stored);
         auto w = NewWindow();
-        EXPECT_EQ(w->ComboBox1->currentText(), c.shown) << c.stored;
+        EXPECT_EQ(Control<TPortSelector>(w, "ComboBox1")->currentText(), c.shown) << c.stored;
     }
 }
 
@@ -166,24 +166,24 @@ TEST_F(Window, AutoWithoutACalculatorSaysSoWithoutABox) {
     auto w = NewWindow();
     w->ToolButton4Click();
     EXPECT_TRUE(errors.texts.isEmpty());
-    EXPECT_EQ(w->StatusPanel0->text(),
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text(),
               "No device detected. Check the cable connections and the calculator.");
     EXPECT_FALSE(w->Connected);
-    EXPECT_EQ(w->ToolButton4->toolTip(), "Connect");
+    EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Connect");
 }
 
 TEST_F(Window, PortThatCannotOpenShowsTheErrorBoxAndStaysDisconnected) {
-    SetPorts("/nonexistent/calculator");
+    OfferPorts("/nonexistent/calculator");
     test::ErrorRecorder errors;
     auto w = NewWindow();
-    w->ComboBox1->setCurrentText("/nonexistent/calculator");
-    w->ToolButton4->trigger();
+    Control<TPortSelector>(w, "ComboBox1")->setCurrentText("/nonexistent/calculator");
+    Control<QAction>(w, "ToolButton4")->trigger();
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts[0], "Error (The connectivity kit is unable to open the communication "
                                "com :/nonexistent/calculator)");
     EXPECT_FALSE(w->Connected);
-    EXPECT_TRUE(w->Panel1->isHidden());
-    EXPECT_FALSE(w->TreeView1->isEnabled());
+    EXPECT_TRUE(Control<QFrame>(w, "Panel1")->isHidden());
+    EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
 }
 
 // One connected session per family: caption, tree, list, status bar, menus, disconnect.
@@ -192,10 +192,8 @@ class Connected : public Window, public ::testing::WithParamInterface<const char
 TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     const std::string family = GetParam();
     Qvsim sim({"--family", family});
-    SetPorts(sim.Port());
     test::ErrorRecorder errors;
-    auto w = NewWindow();
-    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    auto w = test::WindowOn(sim.Port());
     w->ToolButton4Click();
     ASSERT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     ASSERT_TRUE(w->Connected);
@@ -203,69 +201,74 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_EQ(w->RootNode()->text(0), QString::fromStdString("HOME (QV-" + family + ")"));
     EXPECT_EQ(w->IsFamilyT2(), family == "T2");
     EXPECT_EQ(w->CurrentPath, "\\");
-    EXPECT_TRUE(w->TreeView1->isEnabled());
-    EXPECT_EQ(w->ToolButton4->toolTip(), "Disconnect");
+    EXPECT_TRUE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
+    EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Disconnect");
     // The first refresh lists the root twice: once as the focus selects it, once afresh.
     EXPECT_EQ(Count(sim, "cmd L"), 2);
 
     // The list holds the root's entries in the order of the listing, with kind and size.
     TXPObject* root = w->ObjectOf(w->RootNode());
     ASSERT_TRUE(root->Listed);
-    ASSERT_EQ(w->ListView1->Count(), static_cast<int>(root->Children.size()));
-    ASSERT_GE(w->ListView1->Count(), 7);
+    ASSERT_EQ(Control<TFileList>(w, "ListView1")->Count(), static_cast<int>(root->Children.size()));
+    ASSERT_GE(Control<TFileList>(w, "ListView1")->Count(), 7);
     QStringList names;
-    for (int i = 0; i < w->ListView1->Count(); ++i) {
+    for (int i = 0; i < Control<TFileList>(w, "ListView1")->Count(); ++i) {
         const TXPObject& e = *root->Children[static_cast<std::size_t>(i)];
-        names << w->ListView1->Caption(i);
-        EXPECT_EQ(w->ListView1->Caption(i).toStdString(), e.Name);
-        EXPECT_EQ(w->ListView1->ImageIndex(i), e.Kind);
-        EXPECT_EQ(w->ListView1->SizeText(i), QString::number(e.Size));
-        EXPECT_FALSE(w->ListView1->IsSelected(i));
+        names << Control<TFileList>(w, "ListView1")->Caption(i);
+        EXPECT_EQ(Control<TFileList>(w, "ListView1")->Caption(i).toStdString(), e.Name);
+        EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(i), e.Kind);
+        EXPECT_EQ(Control<TFileList>(w, "ListView1")->SizeText(i), QString::number(e.Size));
+        EXPECT_FALSE(Control<TFileList>(w, "ListView1")->IsSelected(i));
     }
     for (const char* name : {"GAMES", "MATH", "HELLO", "NOTE", "X", "Y", "BIG"})
         EXPECT_TRUE(names.contains(name)) << name;
     const int games = static_cast<int>(names.indexOf("GAMES"));
     const int hello = static_cast<int>(names.indexOf("HELLO"));
     const int note = static_cast<int>(names.indexOf("NOTE"));
-    EXPECT_EQ(w->ListView1->ImageIndex(games), picFolder);
-    EXPECT_EQ(w->ListView1->ImageIndex(hello), picProgram);
-    EXPECT_EQ(w->ListView1->ImageIndex(note), picDocument);
+    EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(games), picFolder);
+    EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(hello), picProgram);
+    EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(note), picDocument);
     EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
 
     // Status bar: the version text and the free memory exactly as the calculator said it.
-    EXPECT_EQ(w->StatusPanel0->text().toStdString(), w->Server->DeviceVersion);
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text().toStdString(), w->Server->DeviceVersion);
     EXPECT_FALSE(w->Server->DeviceVersion.empty());
-    EXPECT_TRUE(w->StatusPanel1->text().startsWith("Free Mem: "));
-    EXPECT_GT(w->StatusPanel1->text().size(), 10);
+    EXPECT_TRUE(Control<QLabel>(w, "StatusPanel1")->text().startsWith("Free Mem: "));
+    EXPECT_GT(Control<QLabel>(w, "StatusPanel1")->text().size(), 10);
 
     w->Files1Click();
-    EXPECT_EQ(Caption(w->mnuConnect), "Disconnect");
-    for (QAction* a : {w->mnuDownLoadServer, w->mnuDownLoadFile, w->mnuUploadFile,
-                       w->mnuCaptureScreen, w->mnuDownLoadProject})
+    EXPECT_EQ(Caption(Control<QAction>(w, "mnuConnect")), "Disconnect");
+    for (QAction* a :
+         {Control<QAction>(w, "mnuDownLoadServer"), Control<QAction>(w, "mnuDownLoadFile"),
+          Control<QAction>(w, "mnuUploadFile"), Control<QAction>(w, "mnuCaptureScreen"),
+          Control<QAction>(w, "mnuDownLoadProject")})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {w->Delete1, w->mnuRename2, w->Refresh1, w->Copy1, w->Pastel1})
+    for (QAction* a : {Control<QAction>(w, "Delete1"), Control<QAction>(w, "mnuRename2"),
+                       Control<QAction>(w, "Refresh1"), Control<QAction>(w, "Copy1"),
+                       Control<QAction>(w, "Pastel1")})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Selection commands and the edit menu's enabling.
-    w->ListView1->SetSelected(0, true);
-    w->ListView1->SetSelected(2, true);
+    Control<TFileList>(w, "ListView1")->SetSelected(0, true);
+    Control<TFileList>(w, "ListView1")->SetSelected(2, true);
     w->InvertSelection1Click();
-    for (int i = 0; i < w->ListView1->Count(); ++i)
-        EXPECT_EQ(w->ListView1->IsSelected(i), i != 0 && i != 2) << i;
+    for (int i = 0; i < Control<TFileList>(w, "ListView1")->Count(); ++i)
+        EXPECT_EQ(Control<TFileList>(w, "ListView1")->IsSelected(i), i != 0 && i != 2) << i;
     w->Files1Click();
-    EXPECT_TRUE(w->Property1->isEnabled());
+    EXPECT_TRUE(Control<QAction>(w, "Property1")->isEnabled());
     w->SelectAll1Click();
-    EXPECT_EQ(w->ListView1->SelectedCount(), w->ListView1->Count());
+    EXPECT_EQ(Control<TFileList>(w, "ListView1")->SelectedCount(),
+              Control<TFileList>(w, "ListView1")->Count());
 
     // Disconnect: the calculator leaves its server, the view stays but is disabled.
     w->ToolButton4Click();
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 1);
-    EXPECT_FALSE(w->TreeView1->isEnabled());
-    EXPECT_EQ(w->ListView1->Count(), static_cast<int>(root->Children.size()));
+    EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
+    EXPECT_EQ(Control<TFileList>(w, "ListView1")->Count(), static_cast<int>(root->Children.size()));
     w->Files1Click();
-    EXPECT_EQ(Caption(w->mnuConnect), "Connect");
-    EXPECT_TRUE(w->mnuCaptureScreen->isEnabled());
+    EXPECT_EQ(Caption(Control<QAction>(w, "mnuConnect")), "Connect");
+    EXPECT_TRUE(Control<QAction>(w, "mnuCaptureScreen")->isEnabled());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
@@ -273,59 +276,59 @@ INSTANTIATE_TEST_SUITE_P(Families, Connected, ::testing::Values("T1", "T2"));
 
 TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     Qvsim sim;
-    SetPorts(sim.Port());
     test::ErrorRecorder errors;
-    auto w = NewWindow();
-    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    auto w = test::WindowOn(sim.Port());
+    QTreeWidget* tree = Control<QTreeWidget>(w, "TreeView1");
+    TFileList* list = Control<TFileList>(w, "ListView1");
     w->ConnectSelectedPort();
     ASSERT_TRUE(w->Connected);
     const long afterConnect = Count(sim, "cmd L");
 
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
     ASSERT_NE(games, nullptr);
-    w->TreeView1->setCurrentItem(games);
+    tree->setCurrentItem(games);
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 1);
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
     QStringList shown;
-    for (int i = 0; i < w->ListView1->Count(); ++i)
-        shown << w->ListView1->Caption(i);
+    for (int i = 0; i < list->Count(); ++i)
+        shown << list->Caption(i);
     EXPECT_TRUE(shown.contains("ARCADE"));
     EXPECT_TRUE(shown.contains("README"));
     EXPECT_EQ(TreeChildren(games), QStringList({"ARCADE"}));
 
     // Going back and forth shows the stored entries without asking the calculator.
-    w->TreeView1->setCurrentItem(w->RootNode());
-    w->TreeView1->setCurrentItem(games);
-    w->TreeView1->setCurrentItem(w->RootNode());
-    w->TreeView1->setCurrentItem(games);
+    tree->setCurrentItem(w->RootNode());
+    tree->setCurrentItem(games);
+    tree->setCurrentItem(w->RootNode());
+    tree->setCurrentItem(games);
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 1);
     EXPECT_EQ(TreeChildren(games), QStringList({"ARCADE"}));
     EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
     QStringList again;
-    for (int i = 0; i < w->ListView1->Count(); ++i)
-        again << w->ListView1->Caption(i);
+    for (int i = 0; i < list->Count(); ++i)
+        again << list->Caption(i);
     EXPECT_EQ(again, shown);
 
     // A refresh lists the selected directory once more and rebuilds its nodes, no duplicates.
     const long memoryBefore = Count(sim, "cmd M");
-    w->Timer1->start();
+    Control<QTimer>(w, "Timer1")->start();
     w->Timer1Click();
-    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(Control<QTimer>(w, "Timer1")->isActive());
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 2);
     EXPECT_EQ(Count(sim, "cmd M"), memoryBefore + 1);
-    EXPECT_EQ(w->TreeView1->currentItem(), games);
+    EXPECT_EQ(tree->currentItem(), games);
     EXPECT_EQ(TreeChildren(games), QStringList({"ARCADE"}));
-    EXPECT_EQ(w->ListView1->Count(), shown.size());
+    EXPECT_EQ(list->Count(), shown.size());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 
     // A double click on a variable changes nothing and sends nothing (one on a directory opens
     // it: see test_daily).
     const auto commands = sim.LogLines("cmd ").size();
-    const int rows = w->ListView1->Count();
-    emit w->ListView1->entryActivated(static_cast<int>(shown.indexOf("README")));
+    const int rows = list->Count();
+    emit list->entryActivated(static_cast<int>(shown.indexOf("README")));
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
-    EXPECT_EQ(w->ListView1->Count(), rows);
-    EXPECT_EQ(w->TreeView1->currentItem(), games);
+    EXPECT_EQ(list->Count(), rows);
+    EXPECT_EQ(tree->currentItem(), games);
 }
 
 TEST_F(Window, TransferThreadEventsReachTheStatusDialogAndTheLog) {
@@ -350,19 +353,23 @@ TEST_F(Window, TransferThreadEventsReachTheStatusDialogAndTheLog) {
     EXPECT_EQ(w->ExecuteStatus("Copying A", true), 1);
     w->WaitUntil([&] { return done.load(); });
     thread.join();
-    EXPECT_EQ(w->LogWindow->Lines(), QStringList({"Sending", "100 of 200", "", "after"}));
-    EXPECT_FALSE(w->StatusDialog->isVisible());
+    EXPECT_EQ(Control<TLogForm>(w, "LogForm")->Lines(),
+              QStringList({"Sending", "100 of 200", "", "after"}));
+    EXPECT_FALSE(Control<TFCmStatus>(w, "FCmStatus")->isVisible());
 }
 
 TEST_F(Window, F1FindsTheTopicOfTheFocusedControl) {
     auto w = NewWindow();
     w->HelpCollection = KESTRIX_HELP_COLLECTION;
-    EXPECT_EQ(TFQVDir::HelpContextOf(w->ListView1->ReportView()), 125000);
-    EXPECT_EQ(TFQVDir::HelpContextOf(w->ListView1->IconView()->viewport()), 125000);
-    EXPECT_EQ(TFQVDir::HelpContextOf(w->TreeView1), 125000);
-    EXPECT_EQ(TFQVDir::HelpContextOf(w->ComboBox1), 125001);
-    EXPECT_EQ(TFQVDir::HelpContextOf(w->Label1), 0);
-    w->ShowContextHelp(QPoint(0, 0), TFQVDir::HelpContextOf(w->ComboBox1));
+    EXPECT_EQ(TFQVDir::HelpContextOf(Control<TFileList>(w, "ListView1")->ReportView()), 125000);
+    EXPECT_EQ(TFQVDir::HelpContextOf(Control<TFileList>(w, "ListView1")->IconView()->viewport()),
+              125000);
+    EXPECT_EQ(TFQVDir::HelpContextOf(Control<QTreeWidget>(w, "TreeView1")), 125000);
+    EXPECT_EQ(TFQVDir::HelpContextOf(Control<TPortSelector>(w, "ComboBox1")), 125001);
+    EXPECT_EQ(TFQVDir::HelpContextOf(Control<QLabel>(Control<QToolBar>(w, "ToolBar2"), "Label1")),
+              0);
+    w->ShowContextHelp(QPoint(0, 0),
+                       TFQVDir::HelpContextOf(Control<TPortSelector>(w, "ComboBox1")));
     ASSERT_NE(w->HelpViewer, nullptr);
     EXPECT_EQ(w->HelpViewer->CurrentTitle(), "Connecting to the calculator");
     w->ShowContextHelp(QPoint(0, 0), 125000);
@@ -377,30 +384,28 @@ TEST_F(Window, F1FindsTheTopicOfTheFocusedControl) {
 TEST_F(Window, ViewMenuMarksTheListStyle) {
     auto w = NewWindow();
     w->View1Click();
-    EXPECT_TRUE(w->Details1->isChecked());
-    EXPECT_FALSE(w->SmallIcons1->isChecked());
-    w->SmallIcons1->trigger();
+    EXPECT_TRUE(Control<QAction>(w, "Details1")->isChecked());
+    EXPECT_FALSE(Control<QAction>(w, "SmallIcons1")->isChecked());
+    Control<QAction>(w, "SmallIcons1")->trigger();
     w->View1Click();
-    EXPECT_TRUE(w->SmallIcons1->isChecked());
-    EXPECT_FALSE(w->Details1->isChecked());
-    w->List1->trigger();
+    EXPECT_TRUE(Control<QAction>(w, "SmallIcons1")->isChecked());
+    EXPECT_FALSE(Control<QAction>(w, "Details1")->isChecked());
+    Control<QAction>(w, "List1")->trigger();
     w->View1Click();
-    EXPECT_TRUE(w->List1->isChecked());
-    EXPECT_EQ(w->ListView1->Style(), ViewStyle::List);
+    EXPECT_TRUE(Control<QAction>(w, "List1")->isChecked());
+    EXPECT_EQ(Control<TFileList>(w, "ListView1")->Style(), ViewStyle::List);
     w->show();
-    w->StatusBar1->trigger();
+    Control<QAction>(w, "StatusBar1")->trigger();
     w->View1Click();
-    EXPECT_FALSE(w->StatusBar1->isChecked());
-    EXPECT_TRUE(w->Toolbar1->isChecked());
+    EXPECT_FALSE(Control<QAction>(w, "StatusBar1")->isChecked());
+    EXPECT_TRUE(Control<QAction>(w, "Toolbar1")->isChecked());
     w->hide();
 }
 
 TEST_F(Window, CloseWhileConnectedSendsQuitAndSavesTheSettings) {
     Qvsim sim;
-    SetPorts(sim.Port());
     test::ErrorRecorder errors;
-    auto w = NewWindow();
-    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    auto w = test::WindowOn(sim.Port());
     w->ConnectSelectedPort();
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 0);
@@ -439,18 +444,6 @@ TEST_F(Window, MainWindowPositionIsSavedWhenItEndsTheProgram) {
 } // namespace
 
 namespace {
-
-int Row(const TFileList* list, const QString& caption) {
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->Caption(i) == caption)
-            return i;
-    return -1;
-}
-
-void SelectOnly(TFileList* list, const QStringList& captions) {
-    for (int i = 0; i < list->Count(); ++i)
-        list->SetSelected(i, captions.contains(list->Caption(i)));
-}
 
 std::vector<std::string> Evals(const Qvsim& sim) {
     return sim.LogLines("eval ");
@@ -494,20 +487,16 @@ TEST(Dragging, StartsTenPixelsAwayWithSomethingSelected) {
 
 TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     Qvsim sim;
-    SetPorts(sim.Port());
     test::ErrorRecorder errors;
-    auto w = NewWindow();
-    w->resize(640, 420);
-    w->show();
-    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
-    w->ConnectSelectedPort();
+    auto w = test::ConnectedWindow(sim.Port());
+    QTimer* timer = Control<QTimer>(w, "Timer1");
     ASSERT_TRUE(w->Connected);
-    TFileList* list = w->ListView1;
+    TFileList* list = Control<TFileList>(w, "ListView1");
 
     // Copy: the two entries are fetched into the temporary folder and offered as a copy.
     SelectOnly(list, {"NOTE", "X"});
     w->PopupMenu1Popup();
-    EXPECT_TRUE(w->Copy2->isEnabled());
+    EXPECT_TRUE(Control<QAction>(w, "Copy2")->isEnabled());
     w->Copy1Click();
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 2);
@@ -524,7 +513,7 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
                     .startsWith("copy\n"));
     EXPECT_EQ(sim.LogLines("cmd G").size(), 2u + 1u); // the identification fetched one too
     w->PopupMenu1Popup();
-    EXPECT_TRUE(w->Pastel2->isEnabled());
+    EXPECT_TRUE(Control<QAction>(w, "Pastel2")->isEnabled());
 
     // Delete: one change of directory, then the selected entries in list order, no question.
     const auto evalsBefore = Evals(sim).size();
@@ -534,9 +523,9 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     ASSERT_GE(evals.size(), evalsBefore + 2);
     EXPECT_NE(evals[evals.size() - 2].find("'NOTE' IFERR PURGE THEN PGDIR END"), std::string::npos);
     EXPECT_NE(evals.back().find("'Y' IFERR PURGE THEN PGDIR END"), std::string::npos);
-    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_TRUE(timer->isActive());
     w->Timer1Click();
-    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(Row(list, "NOTE"), -1);
     EXPECT_EQ(Row(list, "Y"), -1);
 
@@ -559,7 +548,7 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     answer.stop();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(sim.LogLines("cmd P").size(), putsBefore + 2);
-    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_TRUE(timer->isActive());
     w->Timer1Click();
     EXPECT_NE(Row(list, "NOTE"), -1);
 
@@ -576,14 +565,14 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     EXPECT_NE(Evals(sim).back().find("'HELLO' DUP RCL SWAP PURGE 'HI' STO"), std::string::npos)
         << Evals(sim).back();
     ASSERT_NE(Row(list, "HI"), -1);
-    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_TRUE(timer->isActive());
 
     // A directory is renamed with the directory form; an empty name never reaches it.
     w->ListView1Edited(list->ItemAt(Row(list, "MATH")), "ALGEBRA");
     EXPECT_NE(Evals(sim).back().find("'MATH' DUP RCL SWAP PGDIR 'ALGEBRA' STO"), std::string::npos);
     // The refresh that fell due during that rename ran after it, not inside it.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_NE(Row(list, "ALGEBRA"), -1);
     const auto evalCount = Evals(sim).size();
     const int x = Row(list, "X");
