@@ -6,7 +6,6 @@
 #include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
 #include "dialogs/TFCmStatus.h"
-#include "dialogs/TFProperty.h"
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 #include "dialogs/TWindowPosSave.h"
@@ -15,7 +14,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -443,43 +441,6 @@ TEST(ErrorBox, PeriodOnlyAfterCharactersThatSortAfterIt) {
         EXPECT_EQ(ErrorBoxText(KestrixError(c.message)), c.shown) << c.message;
     EXPECT_EQ(ErrorBoxDetail(KestrixError("x", "add yourself to dialout")),
               "add yourself to dialout");
-}
-
-} // namespace
-
-namespace {
-
-TEST(Properties, SizeAndTimeTexts) {
-    const std::pair<long long, const char*> sizes[] = {
-        {0, "0 B"}, {1024, "1024 B"}, {1025, "1 KB"}, {2047, "1 KB"}, {2048, "2 KB"}};
-    for (const auto& [bytes, text] : sizes)
-        EXPECT_EQ(PropertySizeText(bytes), text) << bytes;
-    const std::pair<long long, const char*> times[] = {{0, "0min : 2s"},
-                                                       {1, "0min : 2s"},
-                                                       {10, "0min : 10s"},
-                                                       {104, "1min : 44s"},
-                                                       {125, "2min : 5s"}};
-    for (const auto& [seconds, text] : times)
-        EXPECT_EQ(PropertyTimeText(seconds), text) << seconds;
-    EXPECT_EQ(EstimateSeconds(1024, "9600"), 1);
-    EXPECT_EQ(EstimateSeconds(10000, "9600"), 10);
-    EXPECT_EQ(EstimateSeconds(100000, "9600"), 104);
-    EXPECT_EQ(EstimateSeconds(100, "9"), std::nullopt);
-    EXPECT_EQ(EstimateSeconds(100, "fast"), std::nullopt);
-}
-
-TEST(Properties, ListsOneLinePerName) {
-    test::EnsureApplication();
-    TFProperty dialog;
-    dialog.Fill("HELLO\nX\n", 1025, 1);
-    ASSERT_EQ(dialog.ListBox1->count(), 2);
-    EXPECT_EQ(dialog.ListBox1->item(1)->text(), "X");
-    EXPECT_EQ(dialog.Size->text(), "1 KB");
-    EXPECT_EQ(dialog.Time->text(), "0min : 2s");
-    dialog.Fill("ONE\n", 5, std::nullopt);
-    EXPECT_EQ(dialog.ListBox1->count(), 1);
-    EXPECT_EQ(dialog.Time->text(), "unknown");
-    EXPECT_EQ(dialog.windowTitle(), "Properties");
 }
 
 } // namespace

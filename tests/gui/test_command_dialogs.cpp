@@ -1,4 +1,5 @@
-// The instruction dialog, the properties dialog and the screen capture window on their own.
+// The dialogs that the window's commands open, on their own: the instruction dialog of the
+// manual transfers, the properties dialog and the screen capture window.
 #include "GuiTest.h"
 
 #include "dialogs/Settings.h"
@@ -253,6 +254,7 @@ TEST(PropertyTexts, EstimateFromSpeedNeverDividesByZero) {
         std::optional<long long> seconds;
     };
     const Case cases[] = {
+        {1024, "9600", 1},
         {10000, "9600", 10},
         {100000, "9600", 104},
         {0, "9600", 0},
@@ -264,6 +266,8 @@ TEST(PropertyTexts, EstimateFromSpeedNeverDividesByZero) {
         {1000, "20", 500},
         // No estimate where the line's bytes per second would be zero, negative or nonsense.
         {1000, "9", std::nullopt},
+        {100, "9", std::nullopt},
+        {100, "fast", std::nullopt},
         {1000, "0", std::nullopt},
         {1000, "", std::nullopt},
         {1000, "-9600", std::nullopt},
@@ -306,6 +310,7 @@ TEST_F(Properties, FillsNamesSizeAndTime) {
     };
     const Case cases[] = {
         {"X\n", 10000, "9600", {"X"}, "9 KB", "0min : 10s"},
+        {"HELLO\nX\n", 1025, "9600", {"HELLO", "X"}, "1 KB", "0min : 2s"},
         {"PROG\nDATA\n\u00e9t\u00e9\n",
          100000,
          "9600",
@@ -317,6 +322,7 @@ TEST_F(Properties, FillsNamesSizeAndTime) {
         // A speed setting that gives no estimate still shows the names and the size.
         {"BIG\n", 2047, "0", {"BIG"}, "1 KB", "unknown"},
         {"BIG\n", 2047, "fast", {"BIG"}, "1 KB", "unknown"},
+        {"ONE\n", 5, "9", {"ONE"}, "5 B", "unknown"},
     };
     for (const Case& c : cases) {
         dialog->Fill(c.names, c.bytes, EstimateSeconds(c.bytes, c.speed));
@@ -324,6 +330,7 @@ TEST_F(Properties, FillsNamesSizeAndTime) {
         EXPECT_EQ(dialog->Size->text(), c.size) << c.names.toStdString();
         EXPECT_EQ(dialog->Time->text(), c.time) << c.names.toStdString();
     }
+    EXPECT_EQ(dialog->windowTitle(), "Properties");
 }
 
 TEST_F(Properties, ShowFilesIsModalAndCentresOnTheMainWindow) {
