@@ -52,6 +52,11 @@ ErrorRecorder::~ErrorRecorder() {
     gui::SetErrorSink({});
 }
 
+void ControlNotFound(const std::string& what) {
+    ADD_FAILURE() << what;
+    throw MissingControl(what);
+}
+
 void OfferPorts(const std::string& ports) {
     ::setenv("KESTRIX_EXTRA_PORTS", ports.c_str(), 1);
 }

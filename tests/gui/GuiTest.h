@@ -3,10 +3,12 @@
 // object name, and main windows ready for a test (connected to a simulator when asked).
 #pragma once
 
+#include <QApplication>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -41,21 +43,31 @@ class MissingControl : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Fails the test with what and raises MissingControl.
+[[noreturn]] void ControlNotFound(const std::string& what);
+template <class T> T* OneFound(const QList<T*>& found, const char* name, const QString& where) {
+    if (found.size() != 1)
+        ControlNotFound(std::to_string(found.size()) + " controls named " + name + " of type " +
+                        T::staticMetaObject.className() + " in " + where.toStdString());
+    return found.front();
+}
+
 // The one child of window (at any depth) of type T named name. A missing or ambiguous name
 // fails the test and raises MissingControl.
 template <class T> T* Control(const QObject* window, const char* name) {
-    const QList<T*> found = window->findChildren<T*>(QString::fromLatin1(name));
-    if (found.size() != 1) {
-        const std::string what = std::to_string(found.size()) + " controls named " + name +
-                                 " of type " + T::staticMetaObject.className() + " in " +
-                                 window->objectName().toStdString();
-        ADD_FAILURE() << what;
-        throw MissingControl(what);
-    }
-    return found.front();
+    return OneFound(window->findChildren<T*>(QString::fromLatin1(name)), name,
+                    window->objectName());
 }
 template <class T, class W> T* Control(const std::unique_ptr<W>& window, const char* name) {
     return Control<T>(window.get(), name);
+}
+// The one window without a parent (the help viewer) of type T named name; as Control.
+template <class T> T* TopLevel(const char* name) {
+    QList<T*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(widget); t && t->objectName() == QLatin1String(name))
+            found << t;
+    return OneFound(found, name, "the application");
 }
 
 // The ports (device paths separated by ':') that windows made from now on offer besides none

@@ -16,6 +16,7 @@
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
@@ -34,6 +35,16 @@ using namespace kestrix::gui;
 namespace {
 
 QString gFolder;
+
+// The window's control of type T named name; without it there is no picture to take.
+template <class T> T* Find(const QObject* window, const char* name) {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "gui_screenshots: no control %s\n", name);
+        std::exit(1);
+    }
+    return found;
+}
 
 void Settle(int ms = 300) {
     QEventLoop loop;
@@ -127,61 +138,68 @@ int main(int argc, char** argv) {
 
     TFQVDir w;
     w.EndProgramOnClose = false;
+    auto* ports = Find<TPortSelector>(&w, "ComboBox1");
+    auto* list = Find<TFileList>(&w, "ListView1");
+    auto* logForm = Find<TLogForm>(&w, "LogForm");
+    auto* capture = Find<TFCapture>(&w, "FCapture");
+    auto* instructions = Find<TFDownLd>(&w, "FDownLd");
+    auto* properties = Find<TFProperty>(&w, "FProperty");
+    auto* status = Find<TFCmStatus>(&w, "FCmStatus");
     w.move(40, 40);
     w.show();
     Settle();
     Shoot(&w, "main-disconnected");
-    w.ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    ports->setCurrentText(QString::fromStdString(sim.Port()));
     w.ConnectSelectedPort();
     Settle();
     const struct {
         QAction* action;
         const char* name;
-    } styles[] = {
-        {w.Details1, "main-details"}, {w.SmallIcons1, "main-small-icons"}, {w.List1, "main-list"}};
+    } styles[] = {{Find<QAction>(&w, "Details1"), "main-details"},
+                  {Find<QAction>(&w, "SmallIcons1"), "main-small-icons"},
+                  {Find<QAction>(&w, "List1"), "main-list"}};
     for (const auto& s : styles) {
         s.action->trigger();
-        w.ListView1->SetSelected(1, true);
+        list->SetSelected(1, true);
         Shoot(&w, s.name);
     }
-    w.Details1->trigger();
-    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("/dev/serial/by-id/", Qt::MatchStartsWith));
+    Find<QAction>(&w, "Details1")->trigger();
+    ports->setCurrentIndex(ports->findText("/dev/serial/by-id/", Qt::MatchStartsWith));
     Shoot(&w, "main-long-port");
-    w.ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    ports->setCurrentText(QString::fromStdString(sim.Port()));
 
     // A copy, so that the log and the status bar have something to say.
-    w.ListView1->SetSelected(1, false);
-    for (int row = 0; row < w.ListView1->Count(); ++row)
-        w.ListView1->SetSelected(row, w.ListView1->Caption(row) == "NOTE");
+    list->SetSelected(1, false);
+    for (int row = 0; row < list->Count(); ++row)
+        list->SetSelected(row, list->Caption(row) == "NOTE");
     w.Copy1Click();
     Shoot(&w, "main-after-copy");
 
-    w.mnuLog->trigger();
-    w.LogWindow->move(w.frameGeometry().right() + 10, 40);
-    Shoot(w.LogWindow, "log");
+    Find<QAction>(&w, "mnuLog")->trigger();
+    logForm->move(w.frameGeometry().right() + 10, 40);
+    Shoot(logForm, "log");
 
-    w.FCapture->ShowScreen(TestScreen());
-    Shoot(w.FCapture, "capture");
-    w.FCapture->resize(w.FCapture->size() + QSize(150, 90));
-    Shoot(w.FCapture, "capture-enlarged");
-    w.FCapture->hide();
+    capture->ShowScreen(TestScreen());
+    Shoot(capture, "capture");
+    capture->resize(capture->size() + QSize(150, 90));
+    Shoot(capture, "capture-enlarged");
+    capture->hide();
 
     w.HelpCollection = QString::fromLocal8Bit(std::getenv("KESTRIX_HELP_COLLECTION"));
     w.mnuContentsHelpClick();
-    w.HelpViewer->move(30, 30);
-    Shoot(w.HelpViewer, "help");
-    w.HelpViewer->hide();
+    w.Help()->move(30, 30);
+    Shoot(w.Help(), "help");
+    w.Help()->hide();
 
     TURLForm about(&w);
     ShootModal(&about, "about", [&] { about.exec(); });
-    ShootModal(w.FDownLd, "instructions", [&] { w.FDownLd->Prompt(1); });
-    ShootModal(w.FProperty, "properties", [&] { w.FProperty->ShowFiles("NOTE\nX\n", 2345, 12); });
-    QTimer::singleShot(100, w.StatusDialog, [&] {
-        w.StatusDialog->UpdateStatus(
+    ShootModal(instructions, "instructions", [&] { instructions->Prompt(1); });
+    ShootModal(properties, "properties", [&] { properties->ShowFiles("NOTE\nX\n", 2345, 12); });
+    QTimer::singleShot(100, status, [&] {
+        status->UpdateStatus(
             {"Received 1024 of 2048 bytes\r\n50 %\r\n960 bytes/s", ekProgress, 1024, 2048, 0});
     });
-    ShootModal(w.StatusDialog, "status",
-               [&] { w.StatusDialog->Execute("Copying A_RATHER_LONG_NAME.qv", true); });
+    ShootModal(status, "status", [&] { status->Execute("Copying A_RATHER_LONG_NAME.qv", true); });
     w.close();
     return 0;
 }

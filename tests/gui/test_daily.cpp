@@ -64,6 +64,7 @@ using test::Control;
 using test::NewWindow;
 using test::Qvsim;
 using test::Row;
+using test::SelectOnly;
 using test::TempFolder;
 
 namespace {
@@ -223,10 +224,10 @@ TEST_F(Daily, MenuAcceleratorsAreUniqueAndViewStylesAreOneRadioGroup) {
         return seen;
     };
     QList<QList<QAction*>> menus{w->menuBar()->actions()};
-    for (QMenu* m :
-         {Control<QMenu>(w, "Files1"), Control<QMenu>(w->menuBar(), "Edit1"),
-          Control<QMenu>(w, "View1"), Control<QMenu>(w, "Help1"), Control<QMenu>(w, "PopupMenu1")})
-        menus << m->actions();
+    // The menus of the menu bar (the capture window has an Edit1 of its own), and the pop-up.
+    for (const char* name : {"Files1", "Edit1", "View1", "Help1"})
+        menus << Control<QMenu>(w->menuBar(), name)->actions();
+    menus << Control<QMenu>(w, "PopupMenu1")->actions();
     for (const auto& actions : menus) {
         QStringList seen = letters(actions);
         const QString all = seen.join(' ');
@@ -289,8 +290,7 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
     ASSERT_FALSE(note.isEmpty());
     EXPECT_EQ(status0->text(), "Received NOTE (" + ByteCount(QFileInfo(note).size()) + ")");
 
-    for (int i = 0; i < list->Count(); ++i)
-        list->SetSelected(i, list->Caption(i) == "BIG");
+    SelectOnly(list, {"BIG"});
     w->Copy1Click();
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");

@@ -361,24 +361,25 @@ TEST_F(Window, TransferThreadEventsReachTheStatusDialogAndTheLog) {
 TEST_F(Window, F1FindsTheTopicOfTheFocusedControl) {
     auto w = NewWindow();
     w->HelpCollection = KESTRIX_HELP_COLLECTION;
-    EXPECT_EQ(TFQVDir::HelpContextOf(Control<TFileList>(w, "ListView1")->ReportView()), 125000);
-    EXPECT_EQ(TFQVDir::HelpContextOf(Control<TFileList>(w, "ListView1")->IconView()->viewport()),
-              125000);
+    TFileList* list = Control<TFileList>(w, "ListView1");
+    TPortSelector* ports = Control<TPortSelector>(w, "ComboBox1");
+    // Label1 is also the name of the status dialog's label: the tool bar's is meant.
+    QLabel* label = Control<QLabel>(Control<QToolBar>(w, "ToolBar2"), "Label1");
+    EXPECT_EQ(TFQVDir::HelpContextOf(list->ReportView()), 125000);
+    EXPECT_EQ(TFQVDir::HelpContextOf(list->IconView()->viewport()), 125000);
     EXPECT_EQ(TFQVDir::HelpContextOf(Control<QTreeWidget>(w, "TreeView1")), 125000);
-    EXPECT_EQ(TFQVDir::HelpContextOf(Control<TPortSelector>(w, "ComboBox1")), 125001);
-    EXPECT_EQ(TFQVDir::HelpContextOf(Control<QLabel>(Control<QToolBar>(w, "ToolBar2"), "Label1")),
-              0);
-    w->ShowContextHelp(QPoint(0, 0),
-                       TFQVDir::HelpContextOf(Control<TPortSelector>(w, "ComboBox1")));
-    ASSERT_NE(w->HelpViewer, nullptr);
-    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "Connecting to the calculator");
+    EXPECT_EQ(TFQVDir::HelpContextOf(ports), 125001);
+    EXPECT_EQ(TFQVDir::HelpContextOf(label), 0);
+    w->ShowContextHelp(QPoint(0, 0), TFQVDir::HelpContextOf(ports));
+    THelpViewer* viewer = test::TopLevel<THelpViewer>("HelpViewer");
+    EXPECT_EQ(viewer->CurrentTitle(), "Connecting to the calculator");
     w->ShowContextHelp(QPoint(0, 0), 125000);
-    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "The calculator's files");
+    EXPECT_EQ(viewer->CurrentTitle(), "The calculator's files");
     w->mnuCommHelpClick();
-    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "Connecting to the calculator");
+    EXPECT_EQ(viewer->CurrentTitle(), "Connecting to the calculator");
     w->mnuContentsHelpClick();
-    EXPECT_EQ(w->HelpViewer->CurrentTitle(), "Kestrix Help");
-    w->HelpViewer->close();
+    EXPECT_EQ(viewer->CurrentTitle(), "Kestrix Help");
+    viewer->close();
 }
 
 TEST_F(Window, ViewMenuMarksTheListStyle) {
