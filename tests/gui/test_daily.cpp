@@ -101,6 +101,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     Qvsim sim;
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
+    QTreeWidget* tree = Control<QTreeWidget>(w, "TreeView1");
     TFileList* list = Control<TFileList>(w, "ListView1");
     QAbstractItemView* view = list->CurrentView();
     const auto at = [&](const QString& name) {
@@ -125,11 +126,11 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     // Backspace and Alt+Up: the parent.
     QTest::keyClick(view, Qt::Key_Backspace);
     EXPECT_EQ(Shown(*w), "GAMES");
-    QTest::keyClick(Control<QTreeWidget>(w, "TreeView1"), Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
-    QTest::keyClick(Control<QTreeWidget>(w, "TreeView1"), Qt::Key_Up,
+    QTest::keyClick(tree, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(tree->currentItem(), w->RootNode());
+    QTest::keyClick(tree, Qt::Key_Up,
                     Qt::AltModifier); // the root has no parent
-    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
+    EXPECT_EQ(tree->currentItem(), w->RootNode());
 
     // Back and forward through root, GAMES, ARCADE, GAMES, root.
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
@@ -139,7 +140,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(Shown(*w), "GAMES");
     // A directory chosen in between drops the way forward.
-    Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(w->RootNode()->child(1)); // MATH
+    tree->setCurrentItem(w->RootNode()->child(1)); // MATH
     EXPECT_EQ(Shown(*w), "MATH");
     QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(Shown(*w), "MATH");
@@ -148,28 +149,29 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
 
     // Activating a variable sends nothing and changes nothing; nor does any key while the
     // window is disconnected.
-    Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(w->RootNode());
+    tree->setCurrentItem(w->RootNode());
     const auto commands = sim.LogLines("cmd ").size();
     DoubleClick(view->viewport(), at("NOTE"));
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
-    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
+    EXPECT_EQ(tree->currentItem(), w->RootNode());
     w->ToolButton4Click();
     ASSERT_FALSE(w->Connected);
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
     w->OpenEntry(Row(list, "GAMES"));
-    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), w->RootNode());
+    EXPECT_EQ(tree->currentItem(), w->RootNode());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
 TEST_F(Daily, NameColumnStretchesAndLongNamesAreShortenedInTheMiddle) {
     auto w = NewWindow();
+    TFileList* list = Control<TFileList>(w, "ListView1");
     w->resize(640, 420);
     w->show();
     QTest::qWait(50);
     const QString longName = "A_RATHER_LONG_NAME_THAT_NEEDS_MORE_ROOM_THAN_THE_COLUMN_HAS_XYZ";
-    Control<TFileList>(w, "ListView1")->AddEntry("GAMES", 0, 134);
-    Control<TFileList>(w, "ListView1")->AddEntry(longName.toStdString(), 1, 25);
-    QTreeView* report = Control<TFileList>(w, "ListView1")->ReportView();
+    list->AddEntry("GAMES", 0, 134);
+    list->AddEntry(longName.toStdString(), 1, 25);
+    QTreeView* report = list->ReportView();
     QHeaderView* header = report->header();
     QApplication::processEvents();
     // The names take all the width the sizes leave, so a selected row is highlighted across.
@@ -197,7 +199,7 @@ TEST_F(Daily, NameColumnStretchesAndLongNamesAreShortenedInTheMiddle) {
     // Small Icons: each name gets its cell, not a sliver of it ("GAMES" read "G..." before).
     Control<QAction>(w, "SmallIcons1")->trigger();
     QApplication::processEvents();
-    QListView* icons = Control<TFileList>(w, "ListView1")->IconView();
+    QListView* icons = list->IconView();
     const QRect games = icons->visualRect(icons->model()->index(0, 0));
     EXPECT_GE(games.width(), icons->fontMetrics().horizontalAdvance("GAMES") + 16);
     const QRect other = icons->visualRect(icons->model()->index(1, 0));
@@ -243,17 +245,17 @@ TEST_F(Daily, MenuAcceleratorsAreUniqueAndViewStylesAreOneRadioGroup) {
     w->Files1Click();
     EXPECT_EQ(Control<QAction>(w, "mnuConnect")->text().remove('&'), "Connect");
 
-    QActionGroup* group = Control<QAction>(w, "Details1")->actionGroup();
+    QAction* details = Control<QAction>(w, "Details1");
+    QAction* list = Control<QAction>(w, "List1");
+    QActionGroup* group = details->actionGroup();
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->isExclusive());
-    for (QAction* a : {Control<QAction>(w, "LargeIcons1"), Control<QAction>(w, "SmallIcons1"),
-                       Control<QAction>(w, "List1")})
-        EXPECT_EQ(a->actionGroup(), group);
-    EXPECT_TRUE(Control<QAction>(w, "Details1")->isChecked());
-    Control<QAction>(w, "List1")->trigger();
-    EXPECT_TRUE(Control<QAction>(w, "List1")->isChecked());
-    EXPECT_FALSE(
-        Control<QAction>(w, "Details1")->isChecked()); // at once, not only when the menu opens
+    for (const char* name : {"LargeIcons1", "SmallIcons1", "List1"})
+        EXPECT_EQ(Control<QAction>(w, name)->actionGroup(), group) << name;
+    EXPECT_TRUE(details->isChecked());
+    list->trigger();
+    EXPECT_TRUE(list->isChecked());
+    EXPECT_FALSE(details->isChecked()); // at once, not only when the menu opens
     EXPECT_EQ(Control<TFileList>(w, "ListView1")->Style(), ViewStyle::List);
 }
 
@@ -309,6 +311,7 @@ TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
+    TFCmStatus* statusDialog = Control<TFCmStatus>(w, "FCmStatus");
     QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
     TFileList* list = Control<TFileList>(w, "ListView1");
     list->SetSelected(Row(list, "BIG"), true);
@@ -316,11 +319,10 @@ TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
     bool cancelled = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (Control<TFCmStatus>(w, "FCmStatus")->isVisible() &&
-            Control<TFCmStatus>(w, "FCmStatus")->ProgressBar2->value() > 0) {
+        if (statusDialog->isVisible() && statusDialog->ProgressBar2->value() > 0) {
             poll.stop();
             cancelled = true;
-            Control<TFCmStatus>(w, "FCmStatus")->BitBtn1->click();
+            statusDialog->BitBtn1->click();
         }
     });
     poll.start(20);

@@ -114,6 +114,7 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
     Qvsim sim;
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
+    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
     TFileList* list = Control<TFileList>(w, "ListView1");
     QAbstractItemView* view = list->CurrentView();
     const QString last = list->Caption(list->Count() - 1);
@@ -124,12 +125,11 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
 
     // The user goes on typing while the delete changes the calculator's directory: End selects
     // the last entry, Ctrl+C copies it.
-    When keys(
-        [&] { return Control<QLabel>(w, "StatusPanel0")->text().startsWith("Change current dir"); },
-        [&] {
-            QTest::keyClick(view, Qt::Key_End);
-            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-        });
+    When keys([&] { return status0->text().startsWith("Change current dir"); },
+              [&] {
+                  QTest::keyClick(view, Qt::Key_End);
+                  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+              });
     QTest::keyClick(view, Qt::Key_Delete);
     ASSERT_TRUE(keys.done);
 
@@ -155,24 +155,25 @@ TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
+    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
+    QTimer* timer = Control<QTimer>(w, "Timer1");
+    TFCmStatus* statusDialog = Control<TFCmStatus>(w, "FCmStatus");
     TFileList* list = Control<TFileList>(w, "ListView1");
     list->SetSelected(Row(list, "HELLO"), true);
     const std::size_t start = Lines(sim).size();
     bool dialogSeen = false;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        dialogSeen = dialogSeen || Control<TFCmStatus>(w, "FCmStatus")->isVisible();
-    });
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { dialogSeen = dialogSeen || statusDialog->isVisible(); });
     watch.start(2);
 
     // The timer falls due again and again between the copy's command and its last block.
-    When due(
-        [&] { return Control<QLabel>(w, "StatusPanel0")->text().startsWith("Requesting file"); },
-        [&] { Control<QTimer>(w, "Timer1")->start(1); });
+    When due([&] { return status0->text().startsWith("Requesting file"); },
+             [&] { timer->start(1); });
     Control<QAction>(w, "Copy1")->trigger();
     ASSERT_TRUE(due.done);
     EXPECT_TRUE(dialogSeen);
-    EXPECT_FALSE(Control<QTimer>(w, "Timer1")->isActive());
+    EXPECT_FALSE(timer->isActive());
 
     const auto log = Lines(sim);
     const std::size_t get = Find(log, "cmd G", start);
@@ -191,6 +192,9 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     Qvsim sim({"--tree", TreeWithMany(folder.Path(), 150).string(), "--baud", "9600"});
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
+    QTreeWidget* treeView = Control<QTreeWidget>(w, "TreeView1");
+    QStatusBar* statusBar = Control<QStatusBar>(w, "StatusBar2");
+    QTimer* timer = Control<QTimer>(w, "Timer1");
     TFileList* list = Control<TFileList>(w, "ListView1");
     QTreeWidgetItem* many = Child(w->RootNode(), "MANY");
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
@@ -204,18 +208,17 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         ++ticks;
-        if (!Control<QStatusBar>(w, "StatusBar2")->currentMessage().isEmpty())
-            messages << Control<QStatusBar>(w, "StatusBar2")->currentMessage();
+        if (!statusBar->currentMessage().isEmpty())
+            messages << statusBar->currentMessage();
     });
     watch.start(5);
     When input([&] { return w->Guard->InExchange() && !messages.isEmpty(); },
                [&] {
-                   const QRect r = Control<QTreeWidget>(w, "TreeView1")->visualItemRect(games);
-                   QTest::mouseClick(Control<QTreeWidget>(w, "TreeView1")->viewport(),
-                                     Qt::LeftButton, {}, r.center());
-                   Control<QTimer>(w, "Timer1")->start(1);
+                   const QRect r = treeView->visualItemRect(games);
+                   QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, r.center());
+                   timer->start(1);
                });
-    Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(many);
+    treeView->setCurrentItem(many);
     ASSERT_TRUE(input.done);
     watch.stop();
     EXPECT_TRUE(messages.contains(QString("Listing HOME/MANY\u2026")))
@@ -229,7 +232,7 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     TXPObject* manyObject = w->ObjectOf(many);
     ASSERT_TRUE(manyObject->Listed);
     EXPECT_EQ(manyObject->Children.size(), 150u);
-    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), games);
+    EXPECT_EQ(treeView->currentItem(), games);
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
     QStringList shown = Captions(list);
     EXPECT_TRUE(shown.contains("ARCADE"));
@@ -245,17 +248,19 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
+    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
+    QTreeWidget* treeView = Control<QTreeWidget>(w, "TreeView1");
+    QAction* refresh = Control<QAction>(w, "Refresh1");
     TFileList* list = Control<TFileList>(w, "ListView1");
     const std::size_t start = Lines(sim).size();
 
     // While the rename runs the user asks for a refresh and clicks another directory.
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
-    When input(
-        [&] { return Control<QLabel>(w, "StatusPanel0")->text().startsWith("Change current dir"); },
-        [&] {
-            Control<QAction>(w, "Refresh1")->trigger();
-            Control<QTreeWidget>(w, "TreeView1")->setCurrentItem(games);
-        });
+    When input([&] { return status0->text().startsWith("Change current dir"); },
+               [&] {
+                   refresh->trigger();
+                   treeView->setCurrentItem(games);
+               });
     emit list->captionEdited(Row(list, "HELLO"), "HELLO", "HI");
     ASSERT_TRUE(input.done);
     const auto log = Lines(sim);
@@ -263,7 +268,7 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
     ASSERT_NE(rename, std::string::npos);
     ASSERT_NE(Find(log, "cmd L", start), std::string::npos);
     EXPECT_EQ(Find(log, "cmd L", start), Find(log, "cmd L", rename)); // nothing listed inside
-    EXPECT_EQ(Control<QTreeWidget>(w, "TreeView1")->currentItem(), games);
+    EXPECT_EQ(treeView->currentItem(), games);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 
     // An entry taken before the list was rebuilt is not there any more: nothing is relabelled.
@@ -364,6 +369,7 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
     auto w = test::WindowOn(sim.Port());
+    TFCmStatus* statusDialog = Control<TFCmStatus>(w, "FCmStatus");
     w->show();
     int samples = 0;
     int busy = 0;
@@ -376,7 +382,7 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
         ++samples;
         const QCursor* c = QApplication::overrideCursor();
         busy += c && c->shape() == Qt::WaitCursor ? 1 : 0;
-        dialog = dialog || Control<TFCmStatus>(w, "FCmStatus")->isVisible();
+        dialog = dialog || statusDialog->isVisible();
     });
     watch.start(5);
     Control<QAction>(w, "ToolButton4")->trigger();

@@ -720,29 +720,29 @@ TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
 TEST_F(Manual, ProjectItemsOnlyWithTheirHooks) {
     OfferPorts("");
     auto w = NewWindow();
+    QAction* put = Control<QAction>(w, "mnuPutProject");
+    QAction* download = Control<QAction>(w, "mnuDownLoadProject");
     w->Files1Click();
-    EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isVisible());
-    EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
+    EXPECT_FALSE(put->isVisible());
+    EXPECT_FALSE(download->isVisible());
 
     w->OnPutProject = [](TXModemServer&) {};
     w->Files1Click();
-    EXPECT_TRUE(Control<QAction>(w, "mnuPutProject")->isVisible());
-    EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
-    EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isEnabled())
-        << "put project needs the server";
+    EXPECT_TRUE(put->isVisible());
+    EXPECT_FALSE(download->isVisible());
+    EXPECT_FALSE(put->isEnabled()) << "put project needs the server";
 
     w->OnDownloadProject = [] { return std::string(); };
     w->Files1Click();
-    EXPECT_TRUE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
-    EXPECT_TRUE(Control<QAction>(w, "mnuDownLoadProject")->isEnabled());
-    EXPECT_EQ(Control<QAction>(w, "mnuPutProject")->statusTip(),
-              "Send project file using XModem Server");
+    EXPECT_TRUE(download->isVisible());
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_EQ(put->statusTip(), "Send project file using XModem Server");
 
     w->OnPutProject = nullptr;
     w->OnDownloadProject = nullptr;
     w->Files1Click();
-    EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isVisible());
-    EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
+    EXPECT_FALSE(put->isVisible());
+    EXPECT_FALSE(download->isVisible());
 }
 
 TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {

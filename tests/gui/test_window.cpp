@@ -107,10 +107,8 @@ TEST_F(Window, FirstStartOffersAutoAndTheSortedPortsDisconnected) {
     EXPECT_FALSE(w->Connected);
     EXPECT_FALSE(tree->isEnabled());
     EXPECT_FALSE(list->isEnabled());
-    for (QAction* a : {Control<QAction>(w, "Delete1"), Control<QAction>(w, "mnuRename2"),
-                       Control<QAction>(w, "Refresh1"), Control<QAction>(w, "Pastel1"),
-                       Control<QAction>(w, "Copy1")})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (const char* name : {"Delete1", "mnuRename2", "Refresh1", "Pastel1", "Copy1"})
+        EXPECT_FALSE(Control<QAction>(w, name)->isEnabled()) << name;
     EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Connect");
     EXPECT_FALSE(w->IsFamilyT2());
     EXPECT_TRUE(Control<QPushButton>(w, "btnLog")->isHidden());
@@ -121,10 +119,9 @@ TEST_F(Window, FirstStartOffersAutoAndTheSortedPortsDisconnected) {
     EXPECT_FALSE(Control<QAction>(w, "Property1")->isEnabled());
     EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isVisible());
     EXPECT_FALSE(Control<QAction>(w, "mnuDownLoadProject")->isVisible());
-    for (QAction* a :
-         {Control<QAction>(w, "mnuDownLoadServer"), Control<QAction>(w, "mnuDownLoadFile"),
-          Control<QAction>(w, "mnuUploadFile"), Control<QAction>(w, "mnuCaptureScreen")})
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    for (const char* name :
+         {"mnuDownLoadServer", "mnuDownLoadFile", "mnuUploadFile", "mnuCaptureScreen"})
+        EXPECT_TRUE(Control<QAction>(w, name)->isEnabled()) << name;
 
     // Hints of controls with help topics carry the topic marker.
     EXPECT_EQ(tree->toolTip(), "?* Calculator directory structure");
@@ -194,6 +191,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     Qvsim sim({"--family", family});
     test::ErrorRecorder errors;
     auto w = test::WindowOn(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
     w->ToolButton4Click();
     ASSERT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     ASSERT_TRUE(w->Connected);
@@ -209,25 +207,25 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     // The list holds the root's entries in the order of the listing, with kind and size.
     TXPObject* root = w->ObjectOf(w->RootNode());
     ASSERT_TRUE(root->Listed);
-    ASSERT_EQ(Control<TFileList>(w, "ListView1")->Count(), static_cast<int>(root->Children.size()));
-    ASSERT_GE(Control<TFileList>(w, "ListView1")->Count(), 7);
+    ASSERT_EQ(list->Count(), static_cast<int>(root->Children.size()));
+    ASSERT_GE(list->Count(), 7);
     QStringList names;
-    for (int i = 0; i < Control<TFileList>(w, "ListView1")->Count(); ++i) {
+    for (int i = 0; i < list->Count(); ++i) {
         const TXPObject& e = *root->Children[static_cast<std::size_t>(i)];
-        names << Control<TFileList>(w, "ListView1")->Caption(i);
-        EXPECT_EQ(Control<TFileList>(w, "ListView1")->Caption(i).toStdString(), e.Name);
-        EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(i), e.Kind);
-        EXPECT_EQ(Control<TFileList>(w, "ListView1")->SizeText(i), QString::number(e.Size));
-        EXPECT_FALSE(Control<TFileList>(w, "ListView1")->IsSelected(i));
+        names << list->Caption(i);
+        EXPECT_EQ(list->Caption(i).toStdString(), e.Name);
+        EXPECT_EQ(list->ImageIndex(i), e.Kind);
+        EXPECT_EQ(list->SizeText(i), QString::number(e.Size));
+        EXPECT_FALSE(list->IsSelected(i));
     }
     for (const char* name : {"GAMES", "MATH", "HELLO", "NOTE", "X", "Y", "BIG"})
         EXPECT_TRUE(names.contains(name)) << name;
     const int games = static_cast<int>(names.indexOf("GAMES"));
     const int hello = static_cast<int>(names.indexOf("HELLO"));
     const int note = static_cast<int>(names.indexOf("NOTE"));
-    EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(games), picFolder);
-    EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(hello), picProgram);
-    EXPECT_EQ(Control<TFileList>(w, "ListView1")->ImageIndex(note), picDocument);
+    EXPECT_EQ(list->ImageIndex(games), picFolder);
+    EXPECT_EQ(list->ImageIndex(hello), picProgram);
+    EXPECT_EQ(list->ImageIndex(note), picDocument);
     EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
 
     // Status bar: the version text and the free memory exactly as the calculator said it.
@@ -238,34 +236,29 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
 
     w->Files1Click();
     EXPECT_EQ(Caption(Control<QAction>(w, "mnuConnect")), "Disconnect");
-    for (QAction* a :
-         {Control<QAction>(w, "mnuDownLoadServer"), Control<QAction>(w, "mnuDownLoadFile"),
-          Control<QAction>(w, "mnuUploadFile"), Control<QAction>(w, "mnuCaptureScreen"),
-          Control<QAction>(w, "mnuDownLoadProject")})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {Control<QAction>(w, "Delete1"), Control<QAction>(w, "mnuRename2"),
-                       Control<QAction>(w, "Refresh1"), Control<QAction>(w, "Copy1"),
-                       Control<QAction>(w, "Pastel1")})
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    for (const char* name : {"mnuDownLoadServer", "mnuDownLoadFile", "mnuUploadFile",
+                             "mnuCaptureScreen", "mnuDownLoadProject"})
+        EXPECT_FALSE(Control<QAction>(w, name)->isEnabled()) << name;
+    for (const char* name : {"Delete1", "mnuRename2", "Refresh1", "Copy1", "Pastel1"})
+        EXPECT_TRUE(Control<QAction>(w, name)->isEnabled()) << name;
 
     // Selection commands and the edit menu's enabling.
-    Control<TFileList>(w, "ListView1")->SetSelected(0, true);
-    Control<TFileList>(w, "ListView1")->SetSelected(2, true);
+    list->SetSelected(0, true);
+    list->SetSelected(2, true);
     w->InvertSelection1Click();
-    for (int i = 0; i < Control<TFileList>(w, "ListView1")->Count(); ++i)
-        EXPECT_EQ(Control<TFileList>(w, "ListView1")->IsSelected(i), i != 0 && i != 2) << i;
+    for (int i = 0; i < list->Count(); ++i)
+        EXPECT_EQ(list->IsSelected(i), i != 0 && i != 2) << i;
     w->Files1Click();
     EXPECT_TRUE(Control<QAction>(w, "Property1")->isEnabled());
     w->SelectAll1Click();
-    EXPECT_EQ(Control<TFileList>(w, "ListView1")->SelectedCount(),
-              Control<TFileList>(w, "ListView1")->Count());
+    EXPECT_EQ(list->SelectedCount(), list->Count());
 
     // Disconnect: the calculator leaves its server, the view stays but is disabled.
     w->ToolButton4Click();
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 1);
     EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
-    EXPECT_EQ(Control<TFileList>(w, "ListView1")->Count(), static_cast<int>(root->Children.size()));
+    EXPECT_EQ(list->Count(), static_cast<int>(root->Children.size()));
     w->Files1Click();
     EXPECT_EQ(Caption(Control<QAction>(w, "mnuConnect")), "Connect");
     EXPECT_TRUE(Control<QAction>(w, "mnuCaptureScreen")->isEnabled());
