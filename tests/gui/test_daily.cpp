@@ -128,8 +128,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     EXPECT_EQ(Shown(*w), "GAMES");
     QTest::keyClick(tree, Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(tree->currentItem(), w->RootNode());
-    QTest::keyClick(tree, Qt::Key_Up,
-                    Qt::AltModifier); // the root has no parent
+    QTest::keyClick(tree, Qt::Key_Up, Qt::AltModifier); // the root has no parent
     EXPECT_EQ(tree->currentItem(), w->RootNode());
 
     // Back and forward through root, GAMES, ARCADE, GAMES, root.
@@ -246,15 +245,15 @@ TEST_F(Daily, MenuAcceleratorsAreUniqueAndViewStylesAreOneRadioGroup) {
     EXPECT_EQ(Control<QAction>(w, "mnuConnect")->text().remove('&'), "Connect");
 
     QAction* details = Control<QAction>(w, "Details1");
-    QAction* list = Control<QAction>(w, "List1");
+    QAction* listStyle = Control<QAction>(w, "List1");
     QActionGroup* group = details->actionGroup();
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->isExclusive());
     for (const char* name : {"LargeIcons1", "SmallIcons1", "List1"})
         EXPECT_EQ(Control<QAction>(w, name)->actionGroup(), group) << name;
     EXPECT_TRUE(details->isChecked());
-    list->trigger();
-    EXPECT_TRUE(list->isChecked());
+    listStyle->trigger();
+    EXPECT_TRUE(listStyle->isChecked());
     EXPECT_FALSE(details->isChecked()); // at once, not only when the menu opens
     EXPECT_EQ(Control<TFileList>(w, "ListView1")->Style(), ViewStyle::List);
 }
@@ -346,10 +345,8 @@ TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
 
 TEST_F(Daily, SilentCalculatorGetsTheConnectMessageAndADetailLine) {
     Qvsim silent({"--silent"});
-    ::setenv("KESTRIX_EXTRA_PORTS", silent.Port().c_str(), 1);
     test::ErrorRecorder errors;
-    auto w = NewWindow();
-    Control<TPortSelector>(w, "ComboBox1")->setCurrentText(QString::fromStdString(silent.Port()));
+    auto w = test::WindowOn(silent.Port());
     Control<QAction>(w, "ToolButton4")->trigger();
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts[0].toStdString(),
@@ -440,7 +437,7 @@ private:
 TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
     TempFolder folder;
     Pty a, b;
-    ::setenv("KESTRIX_EXTRA_PORTS", folder.Path().c_str(), 1);
+    test::OfferPorts(folder.Path());
     auto w = NewWindow();
     TPortSelector* ports = Control<TPortSelector>(w, "ComboBox1");
     const QString calcA = QString::fromStdString(folder / "calc-a");
@@ -478,12 +475,12 @@ TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
 
 TEST_F(Daily, LongPortNamesAreShortenedInTheMiddleWithTheWholePathAsTip) {
     const QString longPort = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
-    ::setenv("KESTRIX_EXTRA_PORTS", ("/dev/ttyS7:" + longPort).toLocal8Bit().constData(), 1);
+    test::OfferPorts(("/dev/ttyS7:" + longPort).toStdString());
     auto w = NewWindow();
-    w->show();
-    Control<TPortSelector>(w, "ComboBox1")->setCurrentText(longPort);
-    QApplication::processEvents();
     TPortSelector* selector = Control<TPortSelector>(w, "ComboBox1");
+    w->show();
+    selector->setCurrentText(longPort);
+    QApplication::processEvents();
     EXPECT_LE(selector->width(),
               selector->fontMetrics().averageCharWidth() * (TPortSelector::kWidestCharacters + 12));
     const QString shown = selector->ShownText();

@@ -23,15 +23,13 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
         test::ClearSettings();
         if (*c.stored)
             QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", c.stored);
-        TFQVDir w;
-        w.EndProgramOnClose = false;
-        EXPECT_EQ(w.Server->ReceiveCheck, c.mode) << c.stored;
-        auto* crc = w.findChild<QAction*>("mnuReceiveCheck_crc");
-        ASSERT_NE(crc, nullptr);
+        auto w = test::NewWindow();
+        EXPECT_EQ(w->Server->ReceiveCheck, c.mode) << c.stored;
+        auto* crc = test::Control<QAction>(w, "mnuReceiveCheck_crc");
         crc->trigger();
         EXPECT_TRUE(crc->isChecked());
-        EXPECT_EQ(w.Server->ReceiveCheck, kCheckTableCrc);
+        EXPECT_EQ(w->Server->ReceiveCheck, kCheckTableCrc);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "crc");
-        w.close();
+        w->close();
     }
 }

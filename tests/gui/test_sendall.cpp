@@ -25,22 +25,13 @@ using test::Qvsim;
 
 namespace {
 
-class SendAll : public testing::Test {
-protected:
-    void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-    }
-    void TearDown() override { ::unsetenv("KESTRIX_EXTRA_PORTS"); }
-};
+class SendAll : public test::WindowTest {};
 
 TEST_F(SendAll, TheFileMenuOpensItWithEveryPortTicked) {
     Qvsim a, b;
-    ::setenv("KESTRIX_EXTRA_PORTS", (a.Port() + ":" + b.Port()).c_str(), 1);
-    TFQVDir window;
-    window.EndProgramOnClose = false;
-    auto* action = window.findChild<QAction*>("mnuSendToAll");
-    ASSERT_NE(action, nullptr);
+    test::OfferPorts(a.Port() + ":" + b.Port());
+    auto window = test::NewWindow();
+    auto* action = test::Control<QAction>(window, "mnuSendToAll");
     EXPECT_EQ(action->text().remove(QLatin1Char('&')), "Send to All Calculators…");
     QStringList ports;
     QTimer::singleShot(0, [&] {
@@ -61,10 +52,8 @@ TEST_F(SendAll, SendsToEveryTickedCalculatorAndShowsEachResult) {
     test::TempFolder work;
     { Qvsim source({"--dump-tree", work / "demo"}); }
     Qvsim good1, silent({"--silent"}), good2, unticked;
-    ::setenv(
-        "KESTRIX_EXTRA_PORTS",
-        (good1.Port() + ":" + silent.Port() + ":" + good2.Port() + ":" + unticked.Port()).c_str(),
-        1);
+    test::OfferPorts(good1.Port() + ":" + silent.Port() + ":" + good2.Port() + ":" +
+                     unticked.Port());
     TFSendAll dialog(nullptr, "9600");
     ASSERT_EQ(dialog.PortList1->count(), 4);
     // The list is sorted by name; untick the fourth calculator wherever it landed.
