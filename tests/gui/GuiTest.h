@@ -70,8 +70,8 @@ template <class T> T* TopLevel(const char* name) {
     return OneFound(found, name, "the application");
 }
 
-// The ports (device paths separated by ':') that windows made from now on offer besides none
-// of the system's.
+// The serial ports (device paths separated by ':') that the port selectors of windows made from
+// now on list; the tests' windows never list the system's own ports.
 void OfferPorts(const std::string& ports);
 // A main window for a test: closing it does not end the program.
 std::unique_ptr<gui::TFQVDir> NewWindow();
