@@ -75,6 +75,16 @@ std::string PtyPeer::Received() {
     return received_;
 }
 
+void PtyPeer::CollectUntilQuiet(std::chrono::milliseconds quiet) {
+    if (thread_.joinable())
+        thread_.join();
+    if (master_ < 0)
+        return;
+    std::string byte;
+    while (ReadExactly(1, byte, Clock::now() + quiet)) {
+    }
+}
+
 std::string PtyPeer::Packet(const std::string& data) {
     std::string frame;
     frame += static_cast<char>(data.size() >> 8);

@@ -42,6 +42,9 @@ public:
 
     // Everything received from the code under test so far.
     std::string Received();
+    // Reads what reaches the peer after its script until the line has been quiet for quiet,
+    // adding it to Received(): for checking that nothing more was sent.
+    void CollectUntilQuiet(std::chrono::milliseconds quiet);
 
     // Builds a command packet: big-endian length, data, ByteSum.
     static std::string Packet(const std::string& data);

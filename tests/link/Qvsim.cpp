@@ -1,6 +1,7 @@
 #include "Qvsim.h"
 
 #include "Children.h"
+#include "WaitFor.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -95,6 +96,10 @@ std::vector<std::string> Qvsim::LogLines(const std::string& prefix) const {
         if (line.rfind(prefix, 0) == 0)
             out.push_back(line);
     return out;
+}
+
+bool Qvsim::WaitForLog(const std::string& prefix, std::chrono::milliseconds timeout) const {
+    return WaitFor([&] { return !LogLines(prefix).empty(); }, timeout);
 }
 
 void Qvsim::Control(const std::string& line) {

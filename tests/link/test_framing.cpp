@@ -174,7 +174,7 @@ TEST_P(Framing, Exchange) {
         EXPECT_EQ(retries, row.retryStatuses);
     }
     // Nothing beyond the script reached the peer (for example no ACK after a 'V' reply).
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.CollectUntilQuiet(std::chrono::milliseconds(50));
     std::string expected;
     for (const auto& step : row.script)
         if (step.kind == PeerStep::Expect)
