@@ -1,21 +1,19 @@
 // kestrix-cli when things go wrong on purpose: directories the calculator cannot enter, name
 // clashes and a full disk in a backup, signals in the middle of a command, hostile local files
 // for fix, a cut-short manual receive, and "--".
-#include "CliRun.h"
-#include "Qvsim.h"
-#include "TempFolder.h"
+#include "CliTest.h"
 #include "cli/TreeWalk.h"
 #include "support/Utils.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kestrix {
@@ -24,36 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::CliResult;
 using test::Qvsim;
+using test::Real;
+using test::Tree;
 using Folder = test::TempFolder;
 
-// A small object file: a 0x02933 real (21 nibbles) in an older-family header, the tag in its
-// mantissa so that every copy shows where it came from.
-std::string Real(unsigned char tag) {
-    std::string file("QVQVT1\0\0", 8);
-    file += '\x33';
-    file += '\x29';
-    file += static_cast<char>(0x00 | (tag & 0x0F) << 4);
-    file += static_cast<char>(tag);
-    file += std::string(8, '\0'); // the calculator's copy carries one byte beyond the object
-    return file;
-}
-
-class CliRobust : public testing::Test {
+class CliRobust : public test::CliTest {
 protected:
-    CliResult Run(std::vector<std::string> args, const Qvsim& sim) {
-        args.insert(args.begin(), {"--port", sim.Port()});
-        return test::RunCli(args, sim.Port(), config.Path(), {"TMPDIR=" + tmp.Path()});
-    }
-    // Files below root (relative path -> contents); folders as "<dir>".
-    static std::map<std::string, std::string> Tree(const std::string& root) {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(root))
-            files[fs::relative(e.path(), root).string()] =
-                e.is_directory() ? "<dir>" : FileToString(e.path().string());
-        return files;
-    }
-    Folder config;
-    Folder work;
+    CliRobust() { env = {"TMPDIR=" + tmp.Path()}; }
     Folder tmp; // the tool's private temporary folder lives here
 };
 
@@ -194,13 +169,11 @@ TEST_F(CliRobust, SignalsEndTheWholeCommand) {
         Qvsim sim({"--baud", "9600"});
         const std::string out = work / "out";
         fs::create_directories(out);
-        std::vector<std::string> args = {"--port", sim.Port()};
+        std::vector<std::string> args;
         for (const auto& a : c.args)
             args.push_back(a == "OUT" ? out : a);
-        auto running = test::StartCli(args, sim.Port(), config.Path(), {"TMPDIR=" + tmp.Path()});
-        for (int i = 0; i < 3000 && sim.LogLines(c.waitFor).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_FALSE(sim.LogLines(c.waitFor).empty()) << c.what;
+        auto running = Start(args, sim);
+        ASSERT_TRUE(sim.WaitForLog(c.waitFor, std::chrono::seconds(60))) << c.what;
         ::kill(running.pid, c.sig);
         const auto started = std::chrono::steady_clock::now();
         const CliResult r = test::WaitCli(running);
@@ -208,13 +181,13 @@ TEST_F(CliRobust, SignalsEndTheWholeCommand) {
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find("kestrix-cli: cancelled"), std::string::npos) << c.what << r.err;
         EXPECT_EQ(r.err.find("Connection error"), std::string::npos) << c.what << r.err;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The identification copy is one short block: it may be over before the signal lands.
         if (c.never != "cmd L") {
-            EXPECT_FALSE(sim.LogLines("can-in").empty())
-                << c.what << ": no CAN reached the calculator";
+            EXPECT_TRUE(sim.WaitForLog("can-in")) << c.what << ": no CAN reached the calculator";
         }
-        EXPECT_TRUE(sim.LogLines(c.never).empty()) << c.what << ": the command went on";
+        // A command that went on would show within moments; give it 300 ms to fail the test.
+        EXPECT_FALSE(sim.WaitForLog(c.never, std::chrono::milliseconds(300)))
+            << c.what << ": the command went on";
         // Files fetched before the signal are whole; BIG, cut off, must leave nothing behind.
         for (const auto& e : fs::recursive_directory_iterator(out)) {
             const std::string name = e.path().filename().string();
@@ -230,10 +203,8 @@ TEST_F(CliRobust, SignalsEndTheWholeCommand) {
 // not lost in a buffer.
 TEST_F(CliRobust, SigtermBetweenTransfersFlushesTheOutput) {
     Qvsim sim;
-    auto running = test::StartCli({"--port", sim.Port(), "ls", "-R"}, sim.Port(), config.Path(),
-                                  {"TMPDIR=" + tmp.Path()});
-    for (int i = 0; i < 600 && sim.LogLines("eval HOME  GAMES ").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto running = Start({"ls", "-R"}, sim);
+    sim.WaitForLog("eval HOME  GAMES ", std::chrono::seconds(12));
     ::kill(running.pid, SIGTERM);
     const CliResult r = test::WaitCli(running);
     EXPECT_EQ(r.status, 1) << r.err;
