@@ -457,8 +457,9 @@ TEST_P(SimPtyModes, PutReceivesBlocksInTheChosenModeAndStoresTheObject) {
     EXPECT_EQ(sim.Receive(1), std::string(1, ACK));
     sim.Send(std::string(1, EOT));
     EXPECT_EQ(sim.Receive(1), std::string(1, ACK));
-    std::this_thread::sleep_for(100ms);
 
+    // The simulator reads its control input only between commands, so the file is stored
+    // before it quits.
     EXPECT_EQ(sim.Quit(), 0);
     EXPECT_EQ(ReadFile(sim.DumpPath() / "GAMES" / "NEW.qv"), object);
     const std::string mode = std::to_string(c.mode);
