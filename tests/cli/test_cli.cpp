@@ -17,17 +17,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace kestrix {
+namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CliResult;
-using test::Qvsim;
-using test::Tree;
+using Folder = TempFolder;
 
-using Folder = test::TempFolder;
-
-using Cli = test::CliTest;
+using Cli = CliTest;
 
 TEST_F(Cli, ListingsOfTheDemoTree) {
     Qvsim sim;
@@ -229,14 +225,14 @@ TEST_F(Cli, ManualSendAndReceive) {
 
     auto send = Start({"--yes", "send", work / "HELLO.qv"}, sim);
     sim.Control("xrecv COPY");
-    const CliResult sent = test::WaitCli(send);
+    const CliResult sent = WaitCli(send);
     EXPECT_EQ(sent.status, 0) << sent.err;
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv COPY");
     EXPECT_NE(sent.err.find("The file should now be in the 'X' variable"), std::string::npos);
 
     auto receive = Start({"--yes", "receive", work / "big.qv"}, sim);
     sim.Control("xsend BIG");
-    const CliResult got = test::WaitCli(receive);
+    const CliResult got = WaitCli(receive);
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BIG");
     // Trimmed to the object's true size: the server copy has one padding byte more at most.
@@ -273,7 +269,7 @@ TEST_F(Cli, CaptureWritesThePatternAsPbmAndPng) {
         for (const std::string file : {"screen.pbm", "screen.png"}) {
             auto capture = Start({"--yes", "capture", "-o", work / file}, sim);
             sim.Control("screen " + layout);
-            const CliResult r = test::WaitCli(capture);
+            const CliResult r = WaitCli(capture);
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
         }
@@ -370,7 +366,7 @@ TEST_F(Cli, PermissionDeniedNamesTheGroupAndTheFix) {
     ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
     ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
     ::chmod(config.Path().c_str(), 0777);
-    const CliResult r = test::RunCli({"--port", device, "info"}, device, config.Path(), {}, 65534);
+    const CliResult r = RunCli({"--port", device, "info"}, device, config.Path(), {}, 65534);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("unable to open the communication com :" + device), std::string::npos)
         << r.err;
@@ -388,7 +384,7 @@ TEST_F(Cli, CtrlCDuringATransferCancelsItAndLeavesNoFile) {
     // Wait until the variable's blocks are on their way.
     ASSERT_TRUE(sim.WaitForLog("block-out 3 "));
     ::kill(get.pid, SIGINT);
-    const CliResult r = test::WaitCli(get);
+    const CliResult r = WaitCli(get);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("Cancelled."), std::string::npos) << r.err;
     EXPECT_TRUE(sim.WaitForLog("can-in"));
@@ -396,4 +392,4 @@ TEST_F(Cli, CtrlCDuringATransferCancelsItAndLeavesNoFile) {
 }
 
 } // namespace
-} // namespace kestrix
+} // namespace kestrix::test

@@ -16,17 +16,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestrix {
+namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CliResult;
-using test::Qvsim;
-using test::Real;
-using test::Tree;
-using Folder = test::TempFolder;
+using Folder = TempFolder;
 
-class CliRobust : public test::CliTest {
+class CliRobust : public CliTest {
 protected:
     CliRobust() { env = {"TMPDIR=" + tmp.Path()}; }
     Folder tmp; // the tool's private temporary folder lives here
@@ -176,7 +172,7 @@ TEST_F(CliRobust, SignalsEndTheWholeCommand) {
         ASSERT_TRUE(sim.WaitForLog(c.waitFor, std::chrono::seconds(60))) << c.what;
         ::kill(running.pid, c.sig);
         const auto started = std::chrono::steady_clock::now();
-        const CliResult r = test::WaitCli(running);
+        const CliResult r = WaitCli(running);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9)) << c.what;
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find("kestrix-cli: cancelled"), std::string::npos) << c.what << r.err;
@@ -206,7 +202,7 @@ TEST_F(CliRobust, SigtermBetweenTransfersFlushesTheOutput) {
     auto running = Start({"ls", "-R"}, sim);
     sim.WaitForLog("eval HOME  GAMES ", std::chrono::seconds(12));
     ::kill(running.pid, SIGTERM);
-    const CliResult r = test::WaitCli(running);
+    const CliResult r = WaitCli(running);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out.rfind("HOME:\nGAMES/\nMATH/\nHELLO\n", 0), 0u) << r.out;
     EXPECT_NE(r.err.find("kestrix-cli: cancelled"), std::string::npos) << r.err;
@@ -241,7 +237,7 @@ TEST_F(CliRobust, FixRefusesWhatIsNoObjectFileAndTrimsInPlace) {
         {"through a link", work / "link.qv", 0, ""},
     };
     for (const auto& c : cases) {
-        const CliResult r = test::RunCli({"fix", c.file}, "", config.Path());
+        const CliResult r = RunCli({"fix", c.file}, "", config.Path());
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
     }
@@ -265,9 +261,9 @@ TEST_F(CliRobust, ReceiveRefusesAnIncompleteObjectUnlessRaw) {
         if (raw)
             args.push_back("--raw");
         args.push_back(work / "cut.qv");
-        auto receive = test::StartCli(args, sim.Port(), config.Path());
+        auto receive = StartCli(args, sim.Port(), config.Path());
         sim.Control("xsend CUT");
-        const CliResult r = test::WaitCli(receive);
+        const CliResult r = WaitCli(receive);
         EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend CUT");
         if (raw) {
             EXPECT_EQ(r.status, 0) << r.err;
@@ -306,15 +302,15 @@ TEST_F(CliRobust, CheckOptionAsksForACrcAndFallsBack) {
             first = copy;
         EXPECT_EQ(copy, first) << c.check;
     }
-    EXPECT_EQ(test::RunCli({"--check", "md5", "ports"}, "", config.Path()).status, 2);
+    EXPECT_EQ(RunCli({"--check", "md5", "ports"}, "", config.Path()).status, 2);
 }
 
 // With several calculators each connection asks for the same check.
 TEST_F(CliRobust, CheckOptionReachesEveryPort) {
     Qvsim a, b({"--sum-only"});
-    const CliResult r = test::RunCli({"--port", a.Port(), "--port", b.Port(), "--check", "crc",
-                                      "get", "NOTE", "-o", work.Path()},
-                                     a.Port() + ":" + b.Port(), config.Path());
+    const CliResult r = RunCli({"--port", a.Port(), "--port", b.Port(), "--check", "crc", "get",
+                                "NOTE", "-o", work.Path()},
+                               a.Port() + ":" + b.Port(), config.Path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(a.LogLines("start ").back(), "start C");
     EXPECT_EQ(b.LogLines("start ").back(), "start NAK"); // after three unanswered requests
@@ -365,4 +361,4 @@ TEST_F(CliRobust, DoubleDashEndsTheOptions) {
 }
 
 } // namespace
-} // namespace kestrix
+} // namespace kestrix::test

@@ -12,17 +12,13 @@
 #include <map>
 #include <memory>
 
-namespace kestrix {
+namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CliResult;
-using test::Qvsim;
-using test::Real;
-using test::Tree;
-using Folder = test::TempFolder;
+using Folder = TempFolder;
 
-using MultiPort = test::CliTest;
+using MultiPort = CliTest;
 
 TEST(PortFolders, LastComponentUnlessTwoPortsShareIt) {
     EXPECT_EQ(PortFolderNames({"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_A1-if00-port0"}),
@@ -213,7 +209,7 @@ TEST_F(MultiPort, CtrlCCancelsEveryCalculatorAndLeavesNoFile) {
     ASSERT_TRUE(a.WaitForLog("block-out 2 "));
     ASSERT_TRUE(b.WaitForLog("block-out 2 "));
     ::kill(get.pid, SIGINT);
-    const CliResult r = test::WaitCli(get);
+    const CliResult r = WaitCli(get);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("0 of 2 calculators succeeded (cancelled)"), std::string::npos) << r.err;
     EXPECT_TRUE(a.WaitForLog("can-in"));
@@ -248,4 +244,4 @@ TEST_F(MultiPort, BadRequestsAreRefusedBeforeAnyExchange) {
 }
 
 } // namespace
-} // namespace kestrix
+} // namespace kestrix::test

@@ -44,12 +44,7 @@ Qvsim::Qvsim(std::vector<std::string> args, bool control) {
         DieWithParent(parent);
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
-        std::vector<char*> cargs;
-        for (auto& a : argv)
-            cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
+        Exec(argv);
     }
     ::close(in[0]);
     ::close(out[1]);

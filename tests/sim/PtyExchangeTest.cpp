@@ -1,5 +1,7 @@
 // qvsim as a running process, talked to over its pty with plain termios calls: what a PC
 // program sees on the line, byte for byte.
+#include "Children.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -91,12 +93,7 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+            kestrix::test::Exec(args);
         }
         close(in[0]);
         close(out[1]);
