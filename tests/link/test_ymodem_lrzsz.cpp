@@ -92,7 +92,7 @@ protected:
     }
 
     FakeHost host;
-    ScratchFolder dir;
+    TempFolder dir;
 };
 
 struct SendRow {

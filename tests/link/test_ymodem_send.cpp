@@ -241,7 +241,7 @@ class YModemSendOpen : public YModemTest, public testing::WithParamInterface<Ope
 
 TEST_P(YModemSendOpen, NamesThePathAndTheCode) {
     const OpenRow& row = GetParam();
-    const std::string path = row.file.empty() ? dir.Path().string() : dir / row.file;
+    const std::string path = row.file.empty() ? dir.Path() : dir / row.file;
     peer.Run({Send("C"), Expect(kCan3)});
     TYModemTX tx(port, path, Events(), false, Sync());
     RunToEnd(tx);
