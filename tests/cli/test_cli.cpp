@@ -21,7 +21,6 @@ namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Folder = TempFolder;
 
 using Cli = CliTest;
 
@@ -92,7 +91,7 @@ TEST_F(Cli, GetPutRoundTripAndNoClobber) {
 TEST_F(Cli, BackupThenRestoreIntoAnEmptyCalculatorGivesTheSameTree) {
     Qvsim full;
     ASSERT_EQ(Run({"backup", work / "a"}, full).status, 0);
-    Folder empty;
+    TempFolder empty;
     Qvsim blank({"--tree", empty.Path()});
     const CliResult r = Run({"restore", work / "a"}, blank);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -121,7 +120,7 @@ TEST_F(Cli, NamesInTheCalculatorsCharactersSurviveListingGetAndPut) {
         ASSERT_EQ(Run({"get", "X", "-o", work.Path()}, demo).status, 0);
     }
     const std::string x = FileToString(work / "X.qv");
-    Folder tree;
+    TempFolder tree;
     for (const char* file :
          {"%85DAT.qv", "%8DLIST.qv", "%87R2.qv", "A%1B[31mB.qv", "L%0AM.qv", "HI%FF%80.qv"})
         StringToFile(x, tree / file);

@@ -20,12 +20,11 @@ namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Folder = TempFolder;
 
 class CliRobust : public CliTest {
 protected:
     CliRobust() { env = {"TMPDIR=" + tmp.Path()}; }
-    Folder tmp; // the tool's private temporary folder lives here
+    TempFolder tmp; // the tool's private temporary folder lives here
 };
 
 // Directories whose change of directory cannot work (the calculator stays where it was and its
@@ -46,7 +45,7 @@ TEST_F(CliRobust, WalksSkipDirectoriesTheCalculatorCannotEnter) {
         // DUP fails on the calculator's empty stack: the calculator stays in HOME and lists it.
         {"DUP", "DUP", "the calculator lists it as HOME"},
     };
-    Folder tree;
+    TempFolder tree;
     StringToFile(Real(1), tree / "TOP.qv");
     fs::create_directory(tree / "GOOD");
     StringToFile(Real(2), tree / "GOOD/IN.qv");
@@ -104,7 +103,7 @@ TEST(TreeWalk, NamesTheCalculatorCannotEnterAndBackupClashes) {
 // A variable X beside a directory X.qv would be the same file; the first in the listing is
 // saved, the other reported, the rest saved.
 TEST_F(CliRobust, BackupReportsANameClashAndSavesTheRest) {
-    Folder tree;
+    TempFolder tree;
     StringToFile(Real(1), tree / "X.qv");
     fs::create_directory(tree / "X%2Eqv"); // qvsim loads it as the directory X.qv
     StringToFile(Real(2), tree / "X%2Eqv/IN.qv");
@@ -252,7 +251,7 @@ TEST_F(CliRobust, FixRefusesWhatIsNoObjectFileAndTrimsInPlace) {
 // A manual receive has no size to go by: bytes that do not walk to a whole object are refused
 // (nothing written) unless --raw keeps them as they came.
 TEST_F(CliRobust, ReceiveRefusesAnIncompleteObjectUnlessRaw) {
-    Folder tree;
+    TempFolder tree;
     // A string whose length field points far past its data: no walk can complete it.
     StringToFile(std::string("QVQVT1\0\0\x2C\x2A\xF0\xFF\x0F", 13) + "ABC", tree / "CUT.qv");
     for (const bool raw : {false, true}) {

@@ -16,7 +16,6 @@ namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Folder = TempFolder;
 
 using MultiPort = CliTest;
 
@@ -174,7 +173,7 @@ TEST_F(MultiPort, BackupOfThreeDifferentCalculatorsRestoresEachIdentical) {
 // cannot be sent into, or one it lists as its parent, is named and skipped, and nothing is saved
 // from the wrong folder.
 TEST_F(MultiPort, WalksSkipDirectoriesTheCalculatorCannotEnter) {
-    Folder tree;
+    TempFolder tree;
     fs::create_directory(tree / "GOOD");
     StringToFile(Real(2), tree / "GOOD/IN.qv");
     // A%20B holds a blank; DUP fails on the calculator's empty stack, which stays in HOME.
