@@ -87,8 +87,10 @@ public:
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             throw std::runtime_error("pipe");
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            kestrix::test::DieWithParent(parent);
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[1]);
