@@ -43,7 +43,7 @@ enum class Quoting {
     Terminal, // for a reader at a terminal: every byte outside printable ASCII as \xNN
 };
 
-// text in double quotes, a quote or backslash in it preceded by a backslash.
+// The text in double quotes, with a backslash before each quote or backslash in it.
 std::string Quoted(std::string_view text, Quoting how);
 
 // A JSON string of UTF-8 text (calculator names go through CalcToText first).
