@@ -9,6 +9,7 @@
 #include "link/Checks.h"
 #include "link/Serial.h"
 #include "link/YModem.h"
+#include "support/CalcCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -94,22 +95,6 @@ inline std::vector<std::string> BlockData(const std::string& file, bool small) {
         pos += take;
     }
     return blocks;
-}
-
-// Whatever the code under test wrote that no script step read.
-inline std::string Leftover(PtyPeer& peer) {
-    std::string rest;
-    for (;;) {
-        pollfd p{peer.MasterFd(), POLLIN, 0};
-        if (peer.MasterFd() < 0 || ::poll(&p, 1, 100) <= 0 || !(p.revents & POLLIN))
-            break;
-        char buf[4096];
-        const ssize_t n = ::read(peer.MasterFd(), buf, sizeof buf);
-        if (n <= 0)
-            break;
-        rest.append(buf, static_cast<size_t>(n));
-    }
-    return rest;
 }
 
 inline std::vector<TransferEvent> OfKind(const std::vector<TransferEvent>& events, int kind) {
