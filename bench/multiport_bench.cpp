@@ -14,6 +14,8 @@
 //   multiport_bench [--count N] [--baud B] [--size BYTES] [--keep]
 //
 // Defaults: 8 calculators, 9600 baud, a 10240-byte object (a string object with its header).
+#include "Children.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -71,16 +73,7 @@ Run RunCli(const std::vector<std::string>& args, const std::vector<std::string>&
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
-        std::vector<char*> argv, envp;
-        std::vector<std::string> a = args, e = env;
-        for (auto& s : a)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        for (auto& s : e)
-            envp.push_back(s.data());
-        envp.push_back(nullptr);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        kestrix::test::Exec(args, &env);
     }
     int status = 0;
     rusage usage{};

@@ -32,6 +32,7 @@
 // Two more columns explain the block phase: "ceiling" is what the line allows at best, L data
 // bytes per L + 4 bytes of block and one ACK back (8-bit sum); "extra/blk" is the time each
 // block took beyond that, the turn-around of both ends together.
+#include "Children.h"
 #include "link/MainThreadQueue.h"
 #include "link/Serial.h"
 #include "link/YModem.h"
@@ -180,12 +181,7 @@ public:
         if (pid_ == 0) {
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
-            std::vector<char*> argv;
-            for (const auto& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+            kestrix::test::Exec(args);
         }
         ::close(in[0]);
         ::close(out[1]);

@@ -68,21 +68,26 @@ const char* KindWord(int kind) {
     }
 }
 
-std::string Json(const std::string& s) {
+std::string Quoted(std::string_view text, Quoting how) {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (unsigned char c : text) {
+        const bool asCode = c < 0x20 || c == 0x7F || (c > 0x7F && how != Quoting::JsonUtf8);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (asCode) {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            std::snprintf(hex, sizeof hex, how == Quoting::Terminal ? "\\x%02X" : "\\u%04x", c);
             out += hex;
         } else {
             out += static_cast<char>(c);
         }
     }
     return out + "\"";
+}
+
+std::string Json(const std::string& s) {
+    return Quoted(s, Quoting::JsonUtf8);
 }
 
 } // namespace kestrix::cli

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrix::cli {
@@ -34,6 +35,16 @@ std::vector<std::string> SplitCalcPath(const std::string& path);
 
 // "directory", "program" or "data".
 const char* KindWord(int kind);
+
+// How Quoted writes a byte it does not copy as it is.
+enum class Quoting {
+    JsonUtf8, // a JSON string of UTF-8 text: control bytes and DEL as \u00xx, the rest as is
+    Json8Bit, // a JSON string of 8-bit text: every byte outside printable ASCII as \u00xx
+    Terminal, // for a reader at a terminal: every byte outside printable ASCII as \xNN
+};
+
+// The text in double quotes, with a backslash before each quote or backslash in it.
+std::string Quoted(std::string_view text, Quoting how);
 
 // A JSON string of UTF-8 text (calculator names go through CalcToText first).
 std::string Json(const std::string& s);

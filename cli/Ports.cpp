@@ -1,5 +1,7 @@
 #include "Reports.h"
 
+#include "CommandArgs.h"
+
 #include "link/PortInfo.h"
 #include "link/Serial.h"
 
@@ -8,12 +10,17 @@
 namespace kestrix::cli {
 namespace {
 
+// Port details are 8-bit text as the system gives them.
+std::string JsonText(const std::string& text) {
+    return Quoted(text, Quoting::Json8Bit);
+}
+
 std::string OrNull(const std::string& text) {
-    return text.empty() ? "null" : JsonString(text);
+    return text.empty() ? "null" : JsonText(text);
 }
 
 std::string PortJson(const PortStatus& p) {
-    std::string out = "{\"name\": " + JsonString(p.name) + ", \"device\": " + JsonString(p.device) +
+    std::string out = "{\"name\": " + JsonText(p.name) + ", \"device\": " + JsonText(p.device) +
                       ", \"by_id\": " + OrNull(p.byId) + ", \"usb\": ";
     if (p.usb)
         out += "{\"vendor_id\": " + OrNull(p.usb->vendorId) +
@@ -25,8 +32,7 @@ std::string PortJson(const PortStatus& p) {
         out += "null";
     const bool usable = p.access == PortAccess::Usable;
     out += std::string(", \"usable\": ") + (usable ? "true" : "false");
-    out +=
-        ", \"problem\": " + (usable ? std::string("null") : JsonString(PortAccessWord(p.access)));
+    out += ", \"problem\": " + (usable ? std::string("null") : JsonText(PortAccessWord(p.access)));
     out += ", \"holder\": ";
     if (p.holder && p.holder->pid > 0)
         out += "{\"pid\": " + std::to_string(p.holder->pid) +

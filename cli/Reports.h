@@ -18,9 +18,6 @@ int PrintPorts(bool json);
 // whole object file.
 int ShowObjectFiles(const std::vector<std::string>& files, bool json);
 
-// A JSON string literal of 8-bit text: bytes outside printable ASCII as \u00XX.
-std::string JsonString(std::string_view text);
-
 // A JSON number when text is a decimal number (blanks around it allowed), else null.
 std::string JsonNumber(std::string_view text);
 

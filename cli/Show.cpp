@@ -1,5 +1,7 @@
 #include "Reports.h"
 
+#include "CommandArgs.h"
+
 #include "objfile/FixObj.h"
 #include "objfile/ObjectInfo.h"
 #include "support/Errors.h"
@@ -12,24 +14,6 @@ namespace {
 
 // A long string is cut for the terminal after this many characters.
 constexpr size_t kShownChars = 200;
-
-// A string value for the terminal: in quotes, with every byte outside printable ASCII as \xNN.
-std::string QuotedText(const std::string& chars) {
-    std::string out = "\"";
-    for (unsigned char c : chars) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 // Shows one file; false when it is not a whole object file.
 bool ShowOne(const std::string& file, bool json) {
@@ -65,13 +49,13 @@ bool ShowOne(const std::string& file, bool json) {
     if (json) {
         std::string value = "null";
         if (text)
-            value = JsonString(*text);
+            value = Quoted(*text, Quoting::Json8Bit);
         else if (number)
             value = *number;
         std::printf("{\"file\": %s, \"family\": \"%s\", \"type\": \"%s\", \"prologue\": %s%s%s, "
                     "\"size\": %s, \"file_size\": %zu, \"walk\": \"%s\", \"value\": %s}\n",
-                    JsonString(file).c_str(), family.c_str(), type.c_str(), prologue ? "\"" : "",
-                    prologueText, prologue ? "\"" : "",
+                    Quoted(file, Quoting::Json8Bit).c_str(), family.c_str(), type.c_str(),
+                    prologue ? "\"" : "", prologueText, prologue ? "\"" : "",
                     whole ? std::to_string(size).c_str() : "null", data.size(),
                     WalkStatusText(walk.status), value.c_str());
     } else {
@@ -86,9 +70,10 @@ bool ShowOne(const std::string& file, bool json) {
             std::printf("\n  size: unknown (the object runs past the end of the file)");
         if (text && text->size() > kShownChars)
             std::printf("\n  value: %s... (%zu characters; --json gives them all)",
-                        QuotedText(text->substr(0, kShownChars)).c_str(), text->size());
+                        Quoted(text->substr(0, kShownChars), Quoting::Terminal).c_str(),
+                        text->size());
         else if (text)
-            std::printf("\n  value: %s", QuotedText(*text).c_str());
+            std::printf("\n  value: %s", Quoted(*text, Quoting::Terminal).c_str());
         else if (number)
             std::printf("\n  value: %s", number->c_str());
         std::printf("\n");
@@ -108,23 +93,6 @@ int ShowObjectFiles(const std::vector<std::string>& files, bool json) {
         failures += ShowOne(files[i], json) ? 0 : 1;
     }
     return failures ? 1 : 0;
-}
-
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 std::string JsonNumber(std::string_view text) {

@@ -43,15 +43,7 @@ RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
                 ::setuid(static_cast<uid_t>(runAsUid)) != 0)
                 ::_exit(126);
         }
-        std::vector<char*> a, e;
-        for (auto& s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        for (auto& s : envv)
-            e.push_back(s.data());
-        e.push_back(nullptr);
-        ::execve(a[0], a.data(), e.data());
-        ::_exit(127);
+        Exec(argv, &envv);
     }
     ::close(out[1]);
     ::close(err[1]);

@@ -1,8 +1,6 @@
 // kestrix-cli end to end against the simulated calculator: what a script sees (output, files,
 // exit status) for every command, and for the failures a user meets.
-#include "CliRun.h"
-#include "Qvsim.h"
-#include "TempFolder.h"
+#include "CliTest.h"
 #include "link/ScreenDecode.h"
 #include "link/Serial.h"
 #include "support/Errors.h"
@@ -17,37 +15,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
-namespace kestrix {
+namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CliResult;
-using test::Qvsim;
 
-using Folder = test::TempFolder;
-
-// Runs the tool against one simulator, with private settings.
-class Cli : public testing::Test {
-protected:
-    CliResult Run(std::vector<std::string> args, const Qvsim& sim) {
-        args.insert(args.begin(), {"--port", sim.Port()});
-        return test::RunCli(args, sim.Port(), config.Path());
-    }
-    Folder config;
-    Folder work;
-};
-
-// Every file below root, by relative path, with its contents.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        files[fs::relative(e.path(), root).string()] =
-            e.is_directory() ? "<dir>" : FileToString(e.path().string());
-    return files;
-}
+using Cli = CliTest;
 
 TEST_F(Cli, ListingsOfTheDemoTree) {
     Qvsim sim;
@@ -77,7 +52,7 @@ TEST_F(Cli, InfoUsesTheStoredPortAndPrintsJson) {
     fs::create_directories(config / "Tarvell");
     StringToFile("[General]\nPort=" + sim.Port() + "\nSpeed=9600\n",
                  config / "Tarvell/Kestrix.conf");
-    CliResult r = test::RunCli({"info"}, sim.Port(), config.Path());
+    CliResult r = Run({"info"}, {&sim}, false);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Family: T2\nROM revision: 1.24\nFree memory: 126934\n"),
               std::string::npos)
@@ -116,7 +91,7 @@ TEST_F(Cli, GetPutRoundTripAndNoClobber) {
 TEST_F(Cli, BackupThenRestoreIntoAnEmptyCalculatorGivesTheSameTree) {
     Qvsim full;
     ASSERT_EQ(Run({"backup", work / "a"}, full).status, 0);
-    Folder empty;
+    TempFolder empty;
     Qvsim blank({"--tree", empty.Path()});
     const CliResult r = Run({"restore", work / "a"}, blank);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -145,7 +120,7 @@ TEST_F(Cli, NamesInTheCalculatorsCharactersSurviveListingGetAndPut) {
         ASSERT_EQ(Run({"get", "X", "-o", work.Path()}, demo).status, 0);
     }
     const std::string x = FileToString(work / "X.qv");
-    Folder tree;
+    TempFolder tree;
     for (const char* file :
          {"%85DAT.qv", "%8DLIST.qv", "%87R2.qv", "A%1B[31mB.qv", "L%0AM.qv", "HI%FF%80.qv"})
         StringToFile(x, tree / file);
@@ -247,18 +222,16 @@ TEST_F(Cli, ManualSendAndReceive) {
     sim.Control("server"); // the connect above left the server running; manual mode follows
     sim.WaitForAnswer();
 
-    auto send = test::StartCli({"--port", sim.Port(), "--yes", "send", work / "HELLO.qv"},
-                               sim.Port(), config.Path());
+    auto send = Start({"--yes", "send", work / "HELLO.qv"}, sim);
     sim.Control("xrecv COPY");
-    const CliResult sent = test::WaitCli(send);
+    const CliResult sent = WaitCli(send);
     EXPECT_EQ(sent.status, 0) << sent.err;
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv COPY");
     EXPECT_NE(sent.err.find("The file should now be in the 'X' variable"), std::string::npos);
 
-    auto receive = test::StartCli({"--port", sim.Port(), "--yes", "receive", work / "big.qv"},
-                                  sim.Port(), config.Path());
+    auto receive = Start({"--yes", "receive", work / "big.qv"}, sim);
     sim.Control("xsend BIG");
-    const CliResult got = test::WaitCli(receive);
+    const CliResult got = WaitCli(receive);
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BIG");
     // Trimmed to the object's true size: the server copy has one padding byte more at most.
@@ -293,11 +266,9 @@ TEST_F(Cli, CaptureWritesThePatternAsPbmAndPng) {
                    "--screen-delay", "1200"},
                   true);
         for (const std::string file : {"screen.pbm", "screen.png"}) {
-            auto capture =
-                test::StartCli({"--port", sim.Port(), "--yes", "capture", "-o", work / file},
-                               sim.Port(), config.Path());
+            auto capture = Start({"--yes", "capture", "-o", work / file}, sim);
             sim.Control("screen " + layout);
-            const CliResult r = test::WaitCli(capture);
+            const CliResult r = WaitCli(capture);
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
         }
@@ -363,10 +334,10 @@ TEST_F(Cli, FailuresHaveClearMessagesAndExitStatus) {
         {"not an object file", {"fix", "/dev/null"}, nullptr, 1, "not a regular file"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = c.args;
-        if (c.target && args[0] != "--port")
-            args.insert(args.begin(), {"--port", c.target->Port()});
-        const CliResult r = test::RunCli(args, c.target ? c.target->Port() : "", config.Path());
+        std::vector<const Qvsim*> sims;
+        if (c.target)
+            sims.push_back(c.target);
+        const CliResult r = Run(c.args, sims, c.args[0] != "--port");
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
     }
@@ -394,7 +365,7 @@ TEST_F(Cli, PermissionDeniedNamesTheGroupAndTheFix) {
     ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
     ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
     ::chmod(config.Path().c_str(), 0777);
-    const CliResult r = test::RunCli({"--port", device, "info"}, device, config.Path(), {}, 65534);
+    const CliResult r = RunCli({"--port", device, "info"}, device, config.Path(), {}, 65534);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("unable to open the communication com :" + device), std::string::npos)
         << r.err;
@@ -408,20 +379,16 @@ TEST_F(Cli, PermissionDeniedNamesTheGroupAndTheFix) {
 
 TEST_F(Cli, CtrlCDuringATransferCancelsItAndLeavesNoFile) {
     Qvsim sim({"--baud", "9600"});
-    auto get = test::StartCli({"--port", sim.Port(), "get", "BIG", "-o", work.Path()}, sim.Port(),
-                              config.Path());
+    auto get = Start({"get", "BIG", "-o", work.Path()}, sim);
     // Wait until the variable's blocks are on their way.
-    for (int i = 0; i < 400 && sim.LogLines("block-out 3 ").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(sim.LogLines("block-out 3 ").empty());
+    ASSERT_TRUE(sim.WaitForLog("block-out 3 "));
     ::kill(get.pid, SIGINT);
-    const CliResult r = test::WaitCli(get);
+    const CliResult r = WaitCli(get);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("Cancelled."), std::string::npos) << r.err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(sim.LogLines("can-in").empty());
+    EXPECT_TRUE(sim.WaitForLog("can-in"));
     EXPECT_TRUE(fs::is_empty(work.Path())) << "no partial or temporary file may be left";
 }
 
 } // namespace
-} // namespace kestrix
+} // namespace kestrix::test

@@ -6,6 +6,7 @@
 #include "Qvsim.h"
 #include "TempFolder.h"
 
+#include "cli/CommandArgs.h"
 #include "cli/Reports.h"
 #include "support/Utils.h"
 
@@ -184,6 +185,30 @@ TEST(JsonNumber, NumbersAsTheyAreAndNullForTheRest) {
     };
     for (const auto& [text, json] : cases)
         EXPECT_EQ(cli::JsonNumber(text), json) << text;
+}
+
+TEST(Quoted, EachStyleEscapesTheBytesItMust) {
+    using cli::Quoting;
+    const struct {
+        std::string text;
+        std::string utf8, eightBit, terminal;
+    } cases[] = {
+        {"", "\"\"", "\"\"", "\"\""},
+        {"A b~", "\"A b~\"", "\"A b~\"", "\"A b~\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\"", "\"say \\\"hi\\\"\""},
+        {"C:\\X", "\"C:\\\\X\"", "\"C:\\\\X\"", "\"C:\\\\X\""},
+        {std::string("\0\n\x1F", 3), "\"\\u0000\\u000a\\u001f\"", "\"\\u0000\\u000a\\u001f\"",
+         "\"\\x00\\x0A\\x1F\""},
+        {"\x7F", "\"\\u007f\"", "\"\\u007f\"", "\"\\x7F\""},
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\"", "\"caf\\u00c3\\u00a9\"", "\"caf\\xC3\\xA9\""},
+        {"\x80\xFF", "\"\x80\xFF\"", "\"\\u0080\\u00ff\"", "\"\\x80\\xFF\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cli::Quoted(c.text, Quoting::JsonUtf8), c.utf8) << c.utf8;
+        EXPECT_EQ(cli::Json(c.text), c.utf8) << c.utf8;
+        EXPECT_EQ(cli::Quoted(c.text, Quoting::Json8Bit), c.eightBit) << c.eightBit;
+        EXPECT_EQ(cli::Quoted(c.text, Quoting::Terminal), c.terminal) << c.terminal;
+    }
 }
 
 } // namespace

@@ -1,60 +1,30 @@
 // kestrix-cli when things go wrong on purpose: directories the calculator cannot enter, name
 // clashes and a full disk in a backup, signals in the middle of a command, hostile local files
 // for fix, a cut-short manual receive, and "--".
-#include "CliRun.h"
-#include "Qvsim.h"
-#include "TempFolder.h"
+#include "CliTest.h"
 #include "cli/TreeWalk.h"
 #include "support/Utils.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
-namespace kestrix {
+namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CliResult;
-using test::Qvsim;
-using Folder = test::TempFolder;
 
-// A small object file: a 0x02933 real (21 nibbles) in an older-family header, the tag in its
-// mantissa so that every copy shows where it came from.
-std::string Real(unsigned char tag) {
-    std::string file("QVQVT1\0\0", 8);
-    file += '\x33';
-    file += '\x29';
-    file += static_cast<char>(0x00 | (tag & 0x0F) << 4);
-    file += static_cast<char>(tag);
-    file += std::string(8, '\0'); // the calculator's copy carries one byte beyond the object
-    return file;
-}
-
-class CliRobust : public testing::Test {
+class CliRobust : public CliTest {
 protected:
-    CliResult Run(std::vector<std::string> args, const Qvsim& sim) {
-        args.insert(args.begin(), {"--port", sim.Port()});
-        return test::RunCli(args, sim.Port(), config.Path(), {"TMPDIR=" + tmp.Path()});
-    }
-    // Files below root (relative path -> contents); folders as "<dir>".
-    static std::map<std::string, std::string> Tree(const std::string& root) {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(root))
-            files[fs::relative(e.path(), root).string()] =
-                e.is_directory() ? "<dir>" : FileToString(e.path().string());
-        return files;
-    }
-    Folder config;
-    Folder work;
-    Folder tmp; // the tool's private temporary folder lives here
+    CliRobust() { env = {"TMPDIR=" + tmp.Path()}; }
+    TempFolder tmp; // the tool's private temporary folder lives here
 };
 
 // Directories whose change of directory cannot work (the calculator stays where it was and its
@@ -75,7 +45,7 @@ TEST_F(CliRobust, WalksSkipDirectoriesTheCalculatorCannotEnter) {
         // DUP fails on the calculator's empty stack: the calculator stays in HOME and lists it.
         {"DUP", "DUP", "the calculator lists it as HOME"},
     };
-    Folder tree;
+    TempFolder tree;
     StringToFile(Real(1), tree / "TOP.qv");
     fs::create_directory(tree / "GOOD");
     StringToFile(Real(2), tree / "GOOD/IN.qv");
@@ -133,7 +103,7 @@ TEST(TreeWalk, NamesTheCalculatorCannotEnterAndBackupClashes) {
 // A variable X beside a directory X.qv would be the same file; the first in the listing is
 // saved, the other reported, the rest saved.
 TEST_F(CliRobust, BackupReportsANameClashAndSavesTheRest) {
-    Folder tree;
+    TempFolder tree;
     StringToFile(Real(1), tree / "X.qv");
     fs::create_directory(tree / "X%2Eqv"); // qvsim loads it as the directory X.qv
     StringToFile(Real(2), tree / "X%2Eqv/IN.qv");
@@ -194,27 +164,25 @@ TEST_F(CliRobust, SignalsEndTheWholeCommand) {
         Qvsim sim({"--baud", "9600"});
         const std::string out = work / "out";
         fs::create_directories(out);
-        std::vector<std::string> args = {"--port", sim.Port()};
+        std::vector<std::string> args;
         for (const auto& a : c.args)
             args.push_back(a == "OUT" ? out : a);
-        auto running = test::StartCli(args, sim.Port(), config.Path(), {"TMPDIR=" + tmp.Path()});
-        for (int i = 0; i < 3000 && sim.LogLines(c.waitFor).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_FALSE(sim.LogLines(c.waitFor).empty()) << c.what;
+        auto running = Start(args, sim);
+        ASSERT_TRUE(sim.WaitForLog(c.waitFor, std::chrono::seconds(60))) << c.what;
         ::kill(running.pid, c.sig);
         const auto started = std::chrono::steady_clock::now();
-        const CliResult r = test::WaitCli(running);
+        const CliResult r = WaitCli(running);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9)) << c.what;
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find("kestrix-cli: cancelled"), std::string::npos) << c.what << r.err;
         EXPECT_EQ(r.err.find("Connection error"), std::string::npos) << c.what << r.err;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The identification copy is one short block: it may be over before the signal lands.
         if (c.never != "cmd L") {
-            EXPECT_FALSE(sim.LogLines("can-in").empty())
-                << c.what << ": no CAN reached the calculator";
+            EXPECT_TRUE(sim.WaitForLog("can-in")) << c.what << ": no CAN reached the calculator";
         }
-        EXPECT_TRUE(sim.LogLines(c.never).empty()) << c.what << ": the command went on";
+        // A command that went on would show within moments; give it 300 ms to fail the test.
+        EXPECT_FALSE(sim.WaitForLog(c.never, std::chrono::milliseconds(300)))
+            << c.what << ": the command went on";
         // Files fetched before the signal are whole; BIG, cut off, must leave nothing behind.
         for (const auto& e : fs::recursive_directory_iterator(out)) {
             const std::string name = e.path().filename().string();
@@ -230,12 +198,10 @@ TEST_F(CliRobust, SignalsEndTheWholeCommand) {
 // not lost in a buffer.
 TEST_F(CliRobust, SigtermBetweenTransfersFlushesTheOutput) {
     Qvsim sim;
-    auto running = test::StartCli({"--port", sim.Port(), "ls", "-R"}, sim.Port(), config.Path(),
-                                  {"TMPDIR=" + tmp.Path()});
-    for (int i = 0; i < 600 && sim.LogLines("eval HOME  GAMES ").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto running = Start({"ls", "-R"}, sim);
+    sim.WaitForLog("eval HOME  GAMES ", std::chrono::seconds(12));
     ::kill(running.pid, SIGTERM);
-    const CliResult r = test::WaitCli(running);
+    const CliResult r = WaitCli(running);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out.rfind("HOME:\nGAMES/\nMATH/\nHELLO\n", 0), 0u) << r.out;
     EXPECT_NE(r.err.find("kestrix-cli: cancelled"), std::string::npos) << r.err;
@@ -270,7 +236,7 @@ TEST_F(CliRobust, FixRefusesWhatIsNoObjectFileAndTrimsInPlace) {
         {"through a link", work / "link.qv", 0, ""},
     };
     for (const auto& c : cases) {
-        const CliResult r = test::RunCli({"fix", c.file}, "", config.Path());
+        const CliResult r = RunCli({"fix", c.file}, "", config.Path());
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
     }
@@ -285,7 +251,7 @@ TEST_F(CliRobust, FixRefusesWhatIsNoObjectFileAndTrimsInPlace) {
 // A manual receive has no size to go by: bytes that do not walk to a whole object are refused
 // (nothing written) unless --raw keeps them as they came.
 TEST_F(CliRobust, ReceiveRefusesAnIncompleteObjectUnlessRaw) {
-    Folder tree;
+    TempFolder tree;
     // A string whose length field points far past its data: no walk can complete it.
     StringToFile(std::string("QVQVT1\0\0\x2C\x2A\xF0\xFF\x0F", 13) + "ABC", tree / "CUT.qv");
     for (const bool raw : {false, true}) {
@@ -294,9 +260,9 @@ TEST_F(CliRobust, ReceiveRefusesAnIncompleteObjectUnlessRaw) {
         if (raw)
             args.push_back("--raw");
         args.push_back(work / "cut.qv");
-        auto receive = test::StartCli(args, sim.Port(), config.Path());
+        auto receive = StartCli(args, sim.Port(), config.Path());
         sim.Control("xsend CUT");
-        const CliResult r = test::WaitCli(receive);
+        const CliResult r = WaitCli(receive);
         EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend CUT");
         if (raw) {
             EXPECT_EQ(r.status, 0) << r.err;
@@ -335,15 +301,15 @@ TEST_F(CliRobust, CheckOptionAsksForACrcAndFallsBack) {
             first = copy;
         EXPECT_EQ(copy, first) << c.check;
     }
-    EXPECT_EQ(test::RunCli({"--check", "md5", "ports"}, "", config.Path()).status, 2);
+    EXPECT_EQ(RunCli({"--check", "md5", "ports"}, "", config.Path()).status, 2);
 }
 
 // With several calculators each connection asks for the same check.
 TEST_F(CliRobust, CheckOptionReachesEveryPort) {
     Qvsim a, b({"--sum-only"});
-    const CliResult r = test::RunCli({"--port", a.Port(), "--port", b.Port(), "--check", "crc",
-                                      "get", "NOTE", "-o", work.Path()},
-                                     a.Port() + ":" + b.Port(), config.Path());
+    const CliResult r = RunCli({"--port", a.Port(), "--port", b.Port(), "--check", "crc", "get",
+                                "NOTE", "-o", work.Path()},
+                               a.Port() + ":" + b.Port(), config.Path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(a.LogLines("start ").back(), "start C");
     EXPECT_EQ(b.LogLines("start ").back(), "start NAK"); // after three unanswered requests
@@ -394,4 +360,4 @@ TEST_F(CliRobust, DoubleDashEndsTheOptions) {
 }
 
 } // namespace
-} // namespace kestrix
+} // namespace kestrix::test

@@ -1,8 +1,6 @@
 // kestrix-cli on several simulated calculators at once: every port gets the command, a failing
 // calculator fails alone, and the files of different calculators never mix.
-#include "CliRun.h"
-#include "Qvsim.h"
-#include "TempFolder.h"
+#include "CliTest.h"
 #include "cli/MultiPort.h"
 #include "link/PortRunner.h"
 #include "support/Utils.h"
@@ -13,54 +11,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <thread>
 
-namespace kestrix {
+namespace kestrix::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CliResult;
-using test::Qvsim;
-using Folder = test::TempFolder;
 
-// Every file below root, by relative path, with its contents.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        files[fs::relative(e.path(), root).string()] =
-            e.is_directory() ? "<dir>" : FileToString(e.path().string());
-    return files;
-}
-
-// A real number object; the tag makes each one different.
-std::string Real(unsigned char tag) {
-    std::string file("QVQVT1\0\0", 8);
-    file += '\x33';
-    file += '\x29';
-    file += static_cast<char>((tag & 0x0F) << 4);
-    file += static_cast<char>(tag);
-    file += std::string(8, '\0'); // the calculator's copy carries one byte beyond the object
-    return file;
-}
-
-class MultiPort : public testing::Test {
-protected:
-    // Runs the tool with one --port per simulator (or the extra args alone when ports is false).
-    CliResult Run(std::vector<std::string> args, const std::vector<Qvsim*>& sims,
-                  bool namePorts = true) {
-        std::string list;
-        std::vector<std::string> named;
-        for (const Qvsim* sim : sims) {
-            list += (list.empty() ? "" : ":") + sim->Port();
-            named.insert(named.end(), {"--port", sim->Port()});
-        }
-        if (namePorts)
-            args.insert(args.begin(), named.begin(), named.end());
-        return test::RunCli(args, list, config.Path());
-    }
-    Folder config;
-    Folder work;
-};
+using MultiPort = CliTest;
 
 TEST(PortFolders, LastComponentUnlessTwoPortsShareIt) {
     EXPECT_EQ(PortFolderNames({"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_A1-if00-port0"}),
@@ -103,13 +60,10 @@ TEST_F(MultiPort, PutOfTwoFilesReachesFourCalculatorsByteExact) {
     // Two real objects from one calculator.
     {
         Qvsim source;
-        ASSERT_EQ(test::RunCli({"--port", source.Port(), "get", "NOTE", "BIG", "-o", work.Path()},
-                               source.Port(), config.Path())
-                      .status,
-                  0);
+        ASSERT_EQ(Run({"get", "NOTE", "BIG", "-o", work.Path()}, source).status, 0);
     }
     std::vector<std::unique_ptr<Qvsim>> sims;
-    std::vector<Qvsim*> all;
+    std::vector<const Qvsim*> all;
     for (int i = 0; i < 4; ++i) {
         sims.push_back(std::make_unique<Qvsim>(
             std::vector<std::string>{"--dump-tree", work / ("dump" + std::to_string(i))}));
@@ -121,7 +75,7 @@ TEST_F(MultiPort, PutOfTwoFilesReachesFourCalculatorsByteExact) {
                             all, false);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("4 of 4 calculators succeeded"), std::string::npos) << r.err;
-    for (Qvsim* sim : all) {
+    for (const Qvsim* sim : all) {
         // Without a terminal each finished step is a line of its own, prefixed with the port.
         EXPECT_NE(r.err.find(sim->Port() + ": sent NOTE.qv\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(sim->Port() + ": sent BIG.qv\n"), std::string::npos) << r.err;
@@ -179,14 +133,11 @@ TEST_F(MultiPort, BackupOfThreeDifferentCalculatorsRestoresEachIdentical) {
     // Three different calculators made of parts of the demo memory.
     {
         Qvsim source;
-        ASSERT_EQ(test::RunCli({"--port", source.Port(), "backup", work / "seed"}, source.Port(),
-                               config.Path())
-                      .status,
-                  0);
+        ASSERT_EQ(Run({"backup", work / "seed"}, source).status, 0);
     }
     Qvsim games({"--tree", work / "seed/GAMES"}), math({"--tree", work / "seed/MATH"}),
         arcade({"--tree", work / "seed/GAMES/ARCADE"});
-    const std::vector<Qvsim*> all = {&games, &math, &arcade};
+    const std::vector<const Qvsim*> all = {&games, &math, &arcade};
     CliResult r = Run({"backup", work / "dest"}, all);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto folders = PortFolderNames({games.Port(), math.Port(), arcade.Port()});
@@ -198,8 +149,8 @@ TEST_F(MultiPort, BackupOfThreeDifferentCalculatorsRestoresEachIdentical) {
     EXPECT_EQ(before[2], Tree(work / "seed/GAMES/ARCADE"));
 
     // Empty every calculator, then restore each from its own folder.
-    for (Qvsim* sim : all) {
-        r = test::RunCli({"--port", sim->Port(), "ls"}, sim->Port(), config.Path());
+    for (const Qvsim* sim : all) {
+        r = Run({"ls"}, *sim);
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> names = {"rm"};
         for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) {
@@ -208,8 +159,7 @@ TEST_F(MultiPort, BackupOfThreeDifferentCalculatorsRestoresEachIdentical) {
                 name.pop_back();
             names.push_back(name);
         }
-        names.insert(names.begin(), {"--port", sim->Port()});
-        ASSERT_EQ(test::RunCli(names, sim->Port(), config.Path()).status, 0);
+        ASSERT_EQ(Run(names, *sim).status, 0);
     }
     r = Run({"restore", work / "dest"}, all);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -223,7 +173,7 @@ TEST_F(MultiPort, BackupOfThreeDifferentCalculatorsRestoresEachIdentical) {
 // cannot be sent into, or one it lists as its parent, is named and skipped, and nothing is saved
 // from the wrong folder.
 TEST_F(MultiPort, WalksSkipDirectoriesTheCalculatorCannotEnter) {
-    Folder tree;
+    TempFolder tree;
     fs::create_directory(tree / "GOOD");
     StringToFile(Real(2), tree / "GOOD/IN.qv");
     // A%20B holds a blank; DUP fails on the calculator's empty stack, which stays in HOME.
@@ -233,7 +183,7 @@ TEST_F(MultiPort, WalksSkipDirectoriesTheCalculatorCannotEnter) {
         fs::create_directory(tree / (folder + "/DEEP"));
     }
     Qvsim one({"--tree", tree.Path()}), two({"--tree", tree.Path()});
-    const std::vector<Qvsim*> both = {&one, &two};
+    const std::vector<const Qvsim*> both = {&one, &two};
 
     CliResult r = Run({"ls", "-R"}, both);
     EXPECT_EQ(r.status, 1) << r.err;
@@ -254,21 +204,15 @@ TEST_F(MultiPort, WalksSkipDirectoriesTheCalculatorCannotEnter) {
 
 TEST_F(MultiPort, CtrlCCancelsEveryCalculatorAndLeavesNoFile) {
     Qvsim a({"--baud", "9600"}), b({"--baud", "9600"});
-    auto get =
-        test::StartCli({"--port", a.Port(), "--port", b.Port(), "get", "BIG", "-o", work.Path()},
-                       a.Port() + ":" + b.Port(), config.Path());
-    for (int i = 0;
-         i < 400 && (a.LogLines("block-out 2 ").empty() || b.LogLines("block-out 2 ").empty()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(a.LogLines("block-out 2 ").empty());
-    ASSERT_FALSE(b.LogLines("block-out 2 ").empty());
+    auto get = Start({"get", "BIG", "-o", work.Path()}, {&a, &b});
+    ASSERT_TRUE(a.WaitForLog("block-out 2 "));
+    ASSERT_TRUE(b.WaitForLog("block-out 2 "));
     ::kill(get.pid, SIGINT);
-    const CliResult r = test::WaitCli(get);
+    const CliResult r = WaitCli(get);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("0 of 2 calculators succeeded (cancelled)"), std::string::npos) << r.err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(a.LogLines("can-in").empty());
-    EXPECT_FALSE(b.LogLines("can-in").empty());
+    EXPECT_TRUE(a.WaitForLog("can-in"));
+    EXPECT_TRUE(b.WaitForLog("can-in"));
     for (const auto& e : fs::recursive_directory_iterator(work.Path()))
         EXPECT_TRUE(e.is_directory()) << "left behind: " << e.path();
 }
@@ -299,4 +243,4 @@ TEST_F(MultiPort, BadRequestsAreRefusedBeforeAnyExchange) {
 }
 
 } // namespace
-} // namespace kestrix
+} // namespace kestrix::test

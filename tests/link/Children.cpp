@@ -14,6 +14,22 @@ void DieWithParent(pid_t parent) {
         ::_exit(1);
 }
 
+void Exec(const std::vector<std::string>& argv, const std::vector<std::string>* env) {
+    std::vector<std::string> args = argv, vars = env ? *env : std::vector<std::string>{};
+    std::vector<char*> a, e;
+    for (auto& s : args)
+        a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : vars)
+        e.push_back(s.data());
+    e.push_back(nullptr);
+    if (env)
+        ::execve(a[0], a.data(), e.data());
+    else
+        ::execv(a[0], a.data());
+    ::_exit(127);
+}
+
 Sleeper::Sleeper() {
     const pid_t parent = ::getpid();
     pid_ = ::fork();

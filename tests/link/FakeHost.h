@@ -44,10 +44,10 @@ public:
         Record("execute " + caption + (showCancel ? " cancel" : ""));
         statusOpen = true;
         statusResult = 0;
-        int pumped = 0;
         queue.WaitUntil([&] {
-            if (cancelAfterEvents >= 0 && pumped++ >= 0 && eventCount >= cancelAfterEvents &&
-                statusResult == 0)
+            // The user presses Cancel as soon as enough events have arrived, unless the
+            // transfer has finished first.
+            if (cancelAfterEvents >= 0 && eventCount >= cancelAfterEvents && statusResult == 0)
                 statusResult = 2;
             return statusResult != 0;
         });

@@ -1,6 +1,7 @@
 #include "PtyPeer.h"
 
 #include "link/Checks.h"
+#include "support/CalcCharset.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +76,22 @@ std::string PtyPeer::Received() {
     return received_;
 }
 
+std::string PtyPeer::Leftover(std::chrono::milliseconds quiet) {
+    std::string rest;
+    for (;;) {
+        pollfd p{master_, POLLIN, 0};
+        if (master_ < 0 || ::poll(&p, 1, static_cast<int>(quiet.count())) <= 0 ||
+            !(p.revents & POLLIN))
+            break;
+        char buf[4096];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        rest.append(buf, static_cast<size_t>(n));
+    }
+    return rest;
+}
+
 std::string PtyPeer::Packet(const std::string& data) {
     std::string frame;
     frame += static_cast<char>(data.size() >> 8);
@@ -120,8 +137,8 @@ void PtyPeer::Execute(std::vector<PeerStep> script) {
             const bool complete = ReadExactly(step.bytes.size(), got,
                                               Clock::now() + std::chrono::milliseconds(step.ms));
             if (!complete || got != step.bytes)
-                fail = "step " + std::to_string(i) + ": expected " + Escape(step.bytes) + ", got " +
-                       Escape(got);
+                fail = "step " + std::to_string(i) + ": expected " + EscapeBytes(step.bytes) +
+                       ", got " + EscapeBytes(got);
             break;
         }
         case PeerStep::Send:
@@ -151,20 +168,6 @@ void PtyPeer::Execute(std::vector<PeerStep> script) {
         failure_ = fail;
     }
     done_ = true;
-}
-
-std::string Escape(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 } // namespace kestrix::test

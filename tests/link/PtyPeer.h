@@ -42,6 +42,9 @@ public:
 
     // Everything received from the code under test so far.
     std::string Received();
+    // What reaches the peer outside a script, read until the line has been quiet for quiet:
+    // for checking that nothing more was sent.
+    std::string Leftover(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
 
     // Builds a command packet: big-endian length, data, ByteSum.
     static std::string Packet(const std::string& data);
@@ -58,8 +61,5 @@ private:
     std::string failure_;
     std::atomic<bool> done_{true};
 };
-
-// Bytes as readable text for failure messages: printable ASCII as is, others as \xNN.
-std::string Escape(const std::string& bytes);
 
 } // namespace kestrix::test

@@ -1,6 +1,7 @@
 #include "Qvsim.h"
 
 #include "Children.h"
+#include "WaitFor.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -43,12 +44,7 @@ Qvsim::Qvsim(std::vector<std::string> args, bool control) {
         DieWithParent(parent);
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
-        std::vector<char*> cargs;
-        for (auto& a : argv)
-            cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
+        Exec(argv);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -95,6 +91,10 @@ std::vector<std::string> Qvsim::LogLines(const std::string& prefix) const {
         if (line.rfind(prefix, 0) == 0)
             out.push_back(line);
     return out;
+}
+
+bool Qvsim::WaitForLog(const std::string& prefix, std::chrono::milliseconds timeout) const {
+    return WaitFor([&] { return !LogLines(prefix).empty(); }, timeout);
 }
 
 void Qvsim::Control(const std::string& line) {

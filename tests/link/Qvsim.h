@@ -24,6 +24,9 @@ public:
     std::vector<std::string> Log() const;
     // Log lines starting with prefix.
     std::vector<std::string> LogLines(const std::string& prefix) const;
+    // Waits until a log line starts with prefix; false when none did within timeout.
+    bool WaitForLog(const std::string& prefix,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
     // Sends one control line (xrecv NAME, xsend NAME, screen A, server) and returns at once.
     void Control(const std::string& line);

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <string>
 
 namespace kestrix::test {
@@ -11,7 +13,9 @@ class TempFolder {
 public:
     TempFolder() {
         char tmpl[] = "/tmp/kestrix-test-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
+        if (::mkdtemp(tmpl) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        path_ = tmpl;
     }
     ~TempFolder() {
         std::error_code ec;
@@ -23,6 +27,13 @@ public:
     // The path of name inside the folder.
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
     const std::string& Path() const { return path_; }
+    // The names in the folder, hidden ones included.
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 
 private:
     std::string path_;

@@ -268,8 +268,7 @@ TEST_F(ScriptedServer, NamesTheCommandLineCannotCarryAreRefusedBeforeSending) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(peer.Received(), "");
+    EXPECT_EQ(peer.Leftover(), "");
 }
 
 TEST(ServerOperations, WithoutAnOpenPortNothingIsSent) {

@@ -315,8 +315,7 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     StringToFile("QVQVT1" + std::string(60000, 'x'), f / "big");
     t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + 4;
     EXPECT_FALSE(t.server.PutFile("BIG3", f / "big"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(t.sim.LogLines("can-in").empty());
+    EXPECT_TRUE(t.sim.WaitForLog("can-in"));
     EXPECT_TRUE(t.sim.LogLines("stored HOME/BIG3").empty());
     EXPECT_EQ(t.host.events.back().Kind, ekFinished);
 }

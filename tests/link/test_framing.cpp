@@ -3,6 +3,7 @@
 #include "FakeHost.h"
 #include "PtyPeer.h"
 #include "link/XModemServer.h"
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>
@@ -174,12 +175,12 @@ TEST_P(Framing, Exchange) {
         EXPECT_EQ(retries, row.retryStatuses);
     }
     // Nothing beyond the script reached the peer (for example no ACK after a 'V' reply).
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string extra = peer.Leftover(std::chrono::milliseconds(50));
     std::string expected;
     for (const auto& step : row.script)
         if (step.kind == PeerStep::Expect)
             expected += step.bytes;
-    EXPECT_EQ(Escape(peer.Received()), Escape(expected));
+    EXPECT_EQ(EscapeBytes(peer.Received() + extra), EscapeBytes(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Framing, testing::ValuesIn(Exchanges()),

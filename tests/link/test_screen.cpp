@@ -3,13 +3,12 @@
 #include "FakeHost.h"
 #include "PtyPeer.h"
 #include "Qvsim.h"
+#include "TempFolder.h"
 #include "link/ScreenDecode.h"
 #include "link/XModemServer.h"
 #include "support/Utils.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace kestrix {
 namespace {
@@ -18,9 +17,8 @@ using namespace test;
 
 TEST(CaptureScreen, BothLayoutsDecodeToTheSimulatorsPattern) {
     for (const std::string layout : {"A", "B"}) {
-        char tmpl[] = "/tmp/kestrix-screen-XXXXXX";
-        const std::string dir = ::mkdtemp(tmpl);
-        const std::string pattern = dir + "/pattern.pbm";
+        const TempFolder dir;
+        const std::string pattern = dir / "pattern.pbm";
         Qvsim sim({"--screen-pattern", "text", "--write-pattern", pattern}, true);
         FakeHost host;
         TXModemServer server(host);
@@ -40,7 +38,6 @@ TEST(CaptureScreen, BothLayoutsDecodeToTheSimulatorsPattern) {
         EXPECT_EQ(host.events[1], (TransferEvent{"", ekProgress, 90, 100, 0}));
         EXPECT_EQ(host.events[2], (TransferEvent{"", ekFinished, 0, 0, 0}));
         EXPECT_EQ(host.statuses.back(), "Capturing screen");
-        std::filesystem::remove_all(dir);
     }
 }
 

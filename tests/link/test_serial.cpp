@@ -2,6 +2,7 @@
 // a vanishing peer and the port list.
 #include "PtyPeer.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 #include "link/Serial.h"
 #include "support/Errors.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,14 +96,23 @@ TEST(WritePort, PeerReceivesEveryByte) {
 
 TEST(PurgeInput, DiscardsWaitingInput) {
     PtyPeer peer;
+    // A second open of the device, made before the port takes it for itself, shows how many
+    // bytes wait in the input queue.
+    const int probe =
+        ::open(peer.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
     OpenPort port(peer.SlavePath());
     peer.Run({Send("stale")});
     EXPECT_EQ(peer.Finish(), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(test::WaitFor([&] {
+        int waiting = 0;
+        return ::ioctl(probe, FIONREAD, &waiting) == 0 && waiting == 5;
+    }));
     PurgeInput(port.handle);
     SetPortTimeouts(port.handle, 50, 0);
     std::string buffer(5, '\0');
     EXPECT_EQ(ReadPort(port.handle, buffer), 0);
+    ::close(probe);
 }
 
 TEST(DrainPort, SilentLineTakesOneWindowAndSetsTheCallersTimeouts) {

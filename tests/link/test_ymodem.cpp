@@ -101,7 +101,7 @@ TEST_P(YModemBlock, MatchesTheLine) {
     const BlockRow& row = GetParam();
     const std::string data = Pattern(row.length, row.counter);
     const std::string block = BuildBlock(row.mode, row.counter, data);
-    EXPECT_EQ(Escape(block), Escape(Block(row.start, row.counter, data)));
+    EXPECT_EQ(EscapeBytes(block), EscapeBytes(Block(row.start, row.counter, data)));
     ASSERT_GE(block.size(), 3u);
     EXPECT_EQ(block[0], row.length == 128 ? '\x01' : '\x02');
     EXPECT_EQ(static_cast<unsigned char>(block[1]), row.counter % 256);
@@ -128,12 +128,13 @@ TEST(YModemBlock, CheckBytesInLineOrder) {
     data[127] = '\x01';
     // Leading zero bytes leave both reflected CRCs at 0, so the check is that of the byte 0x01.
     const std::string crcArc = BuildBlock(kCheckTableCrc, 1, data);
-    EXPECT_EQ(Escape(crcArc.substr(131)), Escape("\xC1\xC0")); // 0xC0C1, low byte first
+    EXPECT_EQ(EscapeBytes(crcArc.substr(131)), EscapeBytes("\xC1\xC0")); // 0xC0C1, low byte first
     const std::string crcKermit = BuildBlock(kCheckNibbleCrc, 1, data);
-    EXPECT_EQ(Escape(crcKermit.substr(131)), Escape("\x11\x89")); // 0x1189, high byte first
+    EXPECT_EQ(EscapeBytes(crcKermit.substr(131)),
+              EscapeBytes("\x11\x89")); // 0x1189, high byte first
     const std::string sum = BuildBlock(kCheckByteSum, 1, std::string(128, '\x02'));
-    EXPECT_EQ(Escape(sum.substr(131)), Escape(std::string(1, '\x00'))); // 256 wraps to 0
-    EXPECT_EQ(Escape(sum.substr(0, 3)), Escape("\x01\x01\xFE"));
+    EXPECT_EQ(EscapeBytes(sum.substr(131)), EscapeBytes(std::string(1, '\x00'))); // 256 wraps to 0
+    EXPECT_EQ(EscapeBytes(sum.substr(0, 3)), EscapeBytes("\x01\x01\xFE"));
 }
 
 } // namespace

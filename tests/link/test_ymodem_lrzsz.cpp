@@ -92,7 +92,7 @@ protected:
     }
 
     FakeHost host;
-    ScratchFolder dir;
+    TempFolder dir;
 };
 
 struct SendRow {
@@ -131,9 +131,9 @@ TEST_P(YModemToRx, FileArrivesWithOurPadding) {
         padded += block;
     const std::string got = ReadFile(out);
     ASSERT_GE(got.size(), file.size());
-    EXPECT_EQ(Escape(got.substr(0, file.size())), Escape(file));
+    EXPECT_EQ(EscapeBytes(got.substr(0, file.size())), EscapeBytes(file));
     EXPECT_LT(got.size() - file.size(), 128u);
-    EXPECT_EQ(Escape(got), Escape(padded));
+    EXPECT_EQ(EscapeBytes(got), EscapeBytes(padded));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, YModemToRx,
@@ -180,11 +180,11 @@ TEST_P(YModemFromSx, FileArrivesByteExact) {
         // Whole blocks: the file, then sx's padding (0x1A) up to the block.
         EXPECT_FALSE(fs::exists(path));
         ASSERT_GE(data.size(), file.size());
-        EXPECT_EQ(Escape(data.substr(0, file.size())), Escape(file));
+        EXPECT_EQ(EscapeBytes(data.substr(0, file.size())), EscapeBytes(file));
         EXPECT_LT(data.size() - file.size(), 1024u);
         EXPECT_EQ(data.substr(file.size()), std::string(data.size() - file.size(), '\x1A'));
     } else {
-        EXPECT_EQ(Escape(ReadFile(path)), Escape(file));
+        EXPECT_EQ(EscapeBytes(ReadFile(path)), EscapeBytes(file));
     }
 }
 

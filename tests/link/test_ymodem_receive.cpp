@@ -123,7 +123,7 @@ TEST_P(YModemReceive, FileMode) {
     TYModemRX rx(port, path, Events(), row.expectedSize, Sync());
     EXPECT_EQ(RunToEnd(rx), 1);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_EQ(rx.Succeeded(), row.succeeded);
     const auto errors = OfKind(host.events, ekError);
     EXPECT_EQ(errors.size(), row.errors);
@@ -132,7 +132,7 @@ TEST_P(YModemReceive, FileMode) {
     ExpectFinishedLast();
     if (row.succeeded) {
         EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
-        EXPECT_EQ(Escape(ReadFile(path)), Escape(row.content));
+        EXPECT_EQ(EscapeBytes(ReadFile(path)), EscapeBytes(row.content));
         const TransferEvent& done = host.events[host.events.size() - 2];
         EXPECT_EQ(done.Kind, ekStatus);
         EXPECT_TRUE(done.Text.starts_with("got.qv Received at ")) << done.Text;
@@ -325,7 +325,7 @@ TEST_F(YModemTest, ReceiveMemoryModeKeepsPaddingAndTouchesNoFile) {
     RunToEnd(rx);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_TRUE(rx.Succeeded());
-    EXPECT_EQ(Escape(rx.Data()), Escape(d2 + d1));
+    EXPECT_EQ(EscapeBytes(rx.Data()), EscapeBytes(d2 + d1));
     EXPECT_TRUE(dir.Names().empty());
     const auto progress = OfKind(host.events, ekProgress);
     ASSERT_EQ(progress.size(), 2u);
@@ -352,7 +352,7 @@ TEST_F(YModemTest, ReceiveMemoryModeFailureKeepsTheAcceptedBlocks) {
     RunToEnd(rx);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_FALSE(rx.Succeeded());
-    EXPECT_EQ(Escape(rx.Data()), Escape(d1));
+    EXPECT_EQ(EscapeBytes(rx.Data()), EscapeBytes(d1));
     EXPECT_EQ(FailureText(), kLineError);
 }
 
@@ -366,7 +366,7 @@ TEST_F(YModemTest, ReceiveReplacesAnExistingFile) {
     RunToEnd(rx);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_TRUE(rx.Succeeded());
-    EXPECT_EQ(Escape(ReadFile(path)), Escape(d1));
+    EXPECT_EQ(EscapeBytes(ReadFile(path)), EscapeBytes(d1));
     EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -397,7 +397,7 @@ TEST_P(YModemReceiveCancel, SendsFourCansAndLeavesNoPartialFile) {
     TYModemRX rx(port, path, Events(), 1000, Sync());
     EXPECT_EQ(RunToEnd(rx), 2);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_FALSE(rx.Succeeded());
     EXPECT_EQ(FailureText(), kLineError);
     ExpectFinishedLast();
@@ -435,7 +435,7 @@ TEST_F(YModemTest, ReceiveIntoAMissingFolderNamesThePathAndTheCode) {
     TYModemRX rx(port, path, Events(), 1000, Sync());
     RunToEnd(rx);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), ""); // no start request before the file was open
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), ""); // no start request before the file was open
     EXPECT_FALSE(rx.Succeeded());
     EXPECT_EQ(FailureText(), "Error (Unable to open file " + path + " 2)");
     ASSERT_EQ(host.events.size(), 2u);
@@ -486,7 +486,7 @@ TEST_F(YModemTest, ReceiveWriteFailureEndsTheTransferAndKeepsTheOldFile) {
         EXPECT_FALSE(rx.Succeeded());
     }
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_EQ(FailureText(),
               "Error (Cannot write to file " + path + " " + std::to_string(EFBIG) + ")");
     ExpectFinishedLast();

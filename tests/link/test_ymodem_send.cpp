@@ -65,7 +65,7 @@ TEST_P(YModemSendSequence, BlocksOnTheLine) {
     EXPECT_EQ(RunToEnd(tx), 1);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_TRUE(tx.Succeeded());
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
 
     const auto& events = host.events;
     ASSERT_EQ(events.size(), blocks.size() + 4);
@@ -215,7 +215,7 @@ TEST_P(YModemSendAnswers, RetriesAndLimits) {
     TYModemTX tx(port, path, Events(), false, Sync());
     EXPECT_EQ(RunToEnd(tx), 1);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_EQ(tx.Succeeded(), row.succeeded);
     const auto errors = OfKind(host.events, ekError);
     EXPECT_EQ(errors.size(), row.errors);
@@ -241,12 +241,12 @@ class YModemSendOpen : public YModemTest, public testing::WithParamInterface<Ope
 
 TEST_P(YModemSendOpen, NamesThePathAndTheCode) {
     const OpenRow& row = GetParam();
-    const std::string path = row.file.empty() ? dir.Path().string() : dir / row.file;
+    const std::string path = row.file.empty() ? dir.Path() : dir / row.file;
     peer.Run({Send("C"), Expect(kCan3)});
     TYModemTX tx(port, path, Events(), false, Sync());
     RunToEnd(tx);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_FALSE(tx.Succeeded());
     EXPECT_EQ(FailureText(),
               "Error (Unable to open file " + path + " " + std::to_string(row.code) + ")");
@@ -273,7 +273,7 @@ TEST_F(YModemTest, SendCancelledMidTransferSendsThreeCans) {
     TYModemTX tx(port, path, Events(), false, Sync());
     EXPECT_EQ(RunToEnd(tx), 2);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_FALSE(tx.Succeeded());
     EXPECT_EQ(FailureText(), kLineError);
     ExpectFinishedLast();
@@ -289,7 +289,7 @@ TEST_F(YModemTest, SendCancelledWhileWaitingForTheStart) {
     TYModemTX tx(port, path, Events(), false, Sync());
     EXPECT_EQ(RunToEnd(tx), 2);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_EQ(Escape(Leftover(peer)), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_FALSE(tx.Succeeded());
     ASSERT_EQ(host.events.size(), 3u);
     EXPECT_EQ(host.events[1], (TransferEvent{kLineError, ekError}));

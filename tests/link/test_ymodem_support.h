@@ -1,13 +1,15 @@
-// Helpers of the block transfer tests: a scratch folder, test data, blocks built the way the
+// Helpers of the block transfer tests: test data, blocks built the way the
 // calculator expects them (written here independently of the code under test), and a fixture
 // that plays the creator of a transfer thread.
 #pragma once
 
 #include "FakeHost.h"
 #include "PtyPeer.h"
+#include "TempFolder.h"
 #include "link/Checks.h"
 #include "link/Serial.h"
 #include "link/YModem.h"
+#include "support/CalcCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -33,33 +35,6 @@ inline const std::string kCanB(1, '\x18');
 inline const std::string kCan3(3, '\x18');
 inline const std::string kCan4(4, '\x18');
 inline const std::string kLineError = "Connection error.\r\nPlease check your connections.";
-
-// A private folder under the system's temporary directory, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "kestrix-ym-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr)
-            throw std::runtime_error("cannot create a scratch folder");
-        path_ = tmpl;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    // The names in the folder, hidden ones included.
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
 
 // Bytes without a period of 128 or 1024, so that a block from the wrong place shows.
 inline std::string Pattern(size_t size, unsigned seed = 1) {
@@ -122,22 +97,6 @@ inline std::vector<std::string> BlockData(const std::string& file, bool small) {
     return blocks;
 }
 
-// Whatever the code under test wrote that no script step read.
-inline std::string Leftover(PtyPeer& peer) {
-    std::string rest;
-    for (;;) {
-        pollfd p{peer.MasterFd(), POLLIN, 0};
-        if (peer.MasterFd() < 0 || ::poll(&p, 1, 100) <= 0 || !(p.revents & POLLIN))
-            break;
-        char buf[4096];
-        const ssize_t n = ::read(peer.MasterFd(), buf, sizeof buf);
-        if (n <= 0)
-            break;
-        rest.append(buf, static_cast<size_t>(n));
-    }
-    return rest;
-}
-
 inline std::vector<TransferEvent> OfKind(const std::vector<TransferEvent>& events, int kind) {
     std::vector<TransferEvent> out;
     for (const auto& e : events)
@@ -184,7 +143,7 @@ protected:
 
     PtyPeer peer;
     FakeHost host;
-    ScratchFolder dir;
+    TempFolder dir;
     PortHandle port = kNoPort;
 };
 

@@ -1,5 +1,7 @@
 // qvsim as a running process, talked to over its pty with plain termios calls: what a PC
 // program sees on the line, byte for byte.
+#include "Children.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -85,18 +87,15 @@ public:
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             throw std::runtime_error("pipe");
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            kestrix::test::DieWithParent(parent);
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+            kestrix::test::Exec(args);
         }
         close(in[0]);
         close(out[1]);
@@ -457,8 +456,9 @@ TEST_P(SimPtyModes, PutReceivesBlocksInTheChosenModeAndStoresTheObject) {
     EXPECT_EQ(sim.Receive(1), std::string(1, ACK));
     sim.Send(std::string(1, EOT));
     EXPECT_EQ(sim.Receive(1), std::string(1, ACK));
-    std::this_thread::sleep_for(100ms);
 
+    // The simulator reads its control input only between commands, so the file is stored
+    // before it quits.
     EXPECT_EQ(sim.Quit(), 0);
     EXPECT_EQ(ReadFile(sim.DumpPath() / "GAMES" / "NEW.qv"), object);
     const std::string mode = std::to_string(c.mode);
