@@ -183,8 +183,8 @@ public:
     explicit Session(const Options& o)
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
-        server.Speed = o.speed;
-        server.ReceiveCheck = o.check;
+        server.SetSpeed(o.speed);
+        server.SetReceiveCheck(o.check);
         // The connect's own copy of the version variable is no transfer of the user's.
         host.SetConnecting(true);
         server.Connect(o.port);
@@ -235,8 +235,8 @@ public:
     explicit ManualSession(const Options& o)
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
-        server.Speed = o.speed;
-        server.ReceiveCheck = o.check;
+        server.SetSpeed(o.speed);
+        server.SetReceiveCheck(o.check);
         if (!server.OpenPort(o.port))
             throw Failed("a manual transfer needs a named port (--port PATH), not auto");
     }
@@ -263,19 +263,19 @@ int CmdInfo(const Options& o) {
     if (!a.operands.empty())
         throw UsageError("info takes no operands");
     Session s(o);
-    const std::string family = s.host.FamilyCode().empty() ? "?" : s.host.FamilyCode();
+    const std::string family = s.server.Family().empty() ? "?" : s.server.Family();
     const std::string free = s.server.GetFreeMemory();
     if (a.flags.count("--json")) {
         std::printf("{\"port\": %s, \"version\": %s, \"family\": %s, \"rom\": %s, "
                     "\"free_memory\": %s}\n",
-                    Json(s.server.PortName).c_str(),
-                    Json(CalcToText(s.server.DeviceVersion)).c_str(),
+                    Json(s.server.PortName()).c_str(),
+                    Json(CalcToText(s.server.DeviceVersion())).c_str(),
                     Json(CalcToText(family)).c_str(),
                     Json(CalcToText(s.host.RomRevision())).c_str(), JsonNumber(free).c_str());
     } else {
         std::printf("Port: %s\nVersion: %s\nFamily: %s\nROM revision: %s\nFree memory: %s\n",
-                    TerminalText(s.server.PortName).c_str(),
-                    CalcToText(s.server.DeviceVersion).c_str(), CalcToText(family).c_str(),
+                    TerminalText(s.server.PortName()).c_str(),
+                    CalcToText(s.server.DeviceVersion()).c_str(), CalcToText(family).c_str(),
                     CalcToText(s.host.RomRevision()).c_str(), CalcToText(free).c_str());
     }
     return 0;
@@ -526,7 +526,7 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
         } else {
             TerminalHost::CheckInterrupted();
             // A full disk fails every file that follows: stop at once.
-            const int err = s.server.LastFileError;
+            const int err = s.server.LastFileError();
             if (err == ENOSPC || err == EDQUOT || err == EROFS)
                 throw Failed(shown + ": " + std::strerror(err) + "; backup stopped");
             std::fprintf(stderr, "kestrix-cli: %s: %s\n", shown.c_str(),
@@ -680,19 +680,19 @@ int CmdReceive(const Options& o) {
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeUpload))
         throw Failed("cancelled");
-    const bool received = m.server.ReceiveFileManual(file);
+    const ReceivedObject got = m.server.ReceiveObjectManual(file);
     TerminalHost::CheckInterrupted();
-    if (!received || m.server.ReceivedData.empty())
+    if (!got.received || got.bytes.empty())
         throw Failed("receiving " + file + " failed: " + TerminalText(m.host.LastTransferError()));
-    std::string data = m.server.ReceivedData;
+    const bool raw = a.flags.count("--raw") > 0;
     // Without a size from a listing, only the object's own structure tells a whole copy from
     // a cut-short one; what does not walk to a complete object is not stored as one.
-    if (!a.flags.count("--raw") && !FixObjectSize(data))
-        throw Failed("receiving " + file + " failed: " + std::to_string(data.size()) +
+    if (!raw && !got.complete)
+        throw Failed("receiving " + file + " failed: " + std::to_string(got.bytes.size()) +
                      " bytes arrived but they do not hold a complete object (cut short, or not "
                      "an object file); nothing was written. Use --raw to keep the bytes as "
                      "received.");
-    StringToFileAtomic(data, file);
+    StringToFileAtomic(raw ? got.bytes : got.object, file);
     return 0;
 }
 

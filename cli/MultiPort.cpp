@@ -56,10 +56,10 @@ std::unique_ptr<TXPObject> Find(PortContext& c, const std::vector<std::string>& 
 void InfoJob(PortContext& c) {
     c.Begin("free memory");
     const std::string free = c.server.GetFreeMemory();
-    const std::string family = c.host.FamilyCode().empty() ? "?" : c.host.FamilyCode();
-    c.lines = {"Version: " + c.server.DeviceVersion, "Family: " + family,
+    const std::string family = c.server.Family().empty() ? "?" : c.server.Family();
+    c.lines = {"Version: " + c.server.DeviceVersion(), "Family: " + family,
                "ROM revision: " + c.host.RomRevision(), "Free memory: " + free};
-    c.json["version"] = Json(c.server.DeviceVersion);
+    c.json["version"] = Json(c.server.DeviceVersion());
     c.json["rom"] = Json(c.host.RomRevision());
     c.json["free_memory"] = JsonNumber(free);
     c.Step("identified");
@@ -132,7 +132,7 @@ void BackupInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>
         } else {
             c.CheckCancelled();
             // A full disk fails every file that follows: stop this port at once.
-            const int err = c.server.LastFileError;
+            const int err = c.server.LastFileError();
             if (err == ENOSPC || err == EDQUOT || err == EROFS)
                 throw KestrixError(shown + ": " + std::strerror(err) + "; backup stopped");
             c.PartFailed(shown + ": " + OneLine(c.host.LastTransferError()));

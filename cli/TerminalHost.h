@@ -27,8 +27,8 @@ public:
     TerminalHost(bool quiet, bool verbose, Answer answer);
 
     void SetConnected(bool connected) override { connected_ = connected; }
-    void SetHomeCaption(const std::string& familyCode) override { familyCode_ = familyCode; }
-    bool IsFamilyT2() const override { return familyCode_ == "T2"; }
+    // The family is shown by the command that asks the connection for it.
+    void SetHomeCaption(const std::string&) override {}
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
     void ShowWaitPanel(bool) override { CheckInterrupted(); }
     void ProcessPendingEvents() override { CheckInterrupted(); }
@@ -41,7 +41,6 @@ public:
     void WaitUntil(const std::function<bool()>& done) override { queue_.WaitUntil(done); }
 
     bool Connected() const { return connected_; }
-    const std::string& FamilyCode() const { return familyCode_; }
     const std::string& RomRevision() const { return romRevision_; }
     // The last error text a transfer reported (what a failed transfer prints).
     const std::string& LastTransferError() const { return lastError_; }
@@ -81,7 +80,6 @@ private:
     Answer answer_;
     bool stderrIsTerminal_;
     bool connected_ = false;
-    std::string familyCode_;
     std::string romRevision_;
     std::string lastError_;
     bool statusOpen_ = false;

@@ -246,8 +246,8 @@ void PortRunner::RunPort(size_t index) {
     {
         PortHost host(*this, index, options_.acceptOtherFamily);
         TXModemServer server(host);
-        server.Speed = options_.speed;
-        server.ReceiveCheck = options_.receiveCheck;
+        server.SetSpeed(options_.speed);
+        server.SetReceiveCheck(options_.receiveCheck);
         PortContext context(*this, index, server, host);
         try {
             context.CheckCancelled();
@@ -265,7 +265,7 @@ void PortRunner::RunPort(size_t index) {
             }
             if (!server.IsOpen())
                 throw KestrixError(kNoDeviceDetectedText);
-            result.version = server.DeviceVersion;
+            result.version = server.DeviceVersion();
             result.romRevision = host.RomRevision();
             Update(index, [](PortState& s) { s.phase = PortState::Phase::Working; });
             context.CheckCancelled();

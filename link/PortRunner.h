@@ -69,7 +69,6 @@ public:
 
     void SetConnected(bool connected) override { connected_ = connected; }
     void SetHomeCaption(const std::string& familyCode) override;
-    bool IsFamilyT2() const override { return familyCode_ == "T2"; }
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
     void ShowWaitPanel(bool) override {}
     void ProcessPendingEvents() override {}
@@ -128,7 +127,7 @@ public:
     TXModemServer& server;
     PortHost& host;
 
-    const std::string& Port() const { return server.PortName; }
+    const std::string& Port() const { return server.PortName(); }
     // Throws JobCancelled once the runner was cancelled. Jobs call it before every step.
     void CheckCancelled() const;
     // The file or step now in progress.

@@ -5,6 +5,7 @@
 
 #include "ScreenCapture.h"
 #include "YModem.h"
+#include "objfile/FixObj.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -90,13 +91,13 @@ bool TXModemServer::GetFile(const std::string& calculatorName, const std::string
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
     // prologue slack bound what is kept; a copy that ends before them is cut short.
     ReceiveOptions options;
-    options.check = ReceiveCheck;
+    options.check = receiveCheck_;
     options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 9 : 0;
-    LastFileError = 0;
-    TYModemRX thread(PortHandle, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9,
-                     MainThread(), options);
+    lastFileError_ = 0;
+    TYModemRX thread(port_, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9, MainThread(),
+                     options);
     RunTransfer(thread, "Copying " + shortName);
-    LastFileError = thread.FileError();
+    lastFileError_ = thread.FileError();
     Pause(500);
     ReportStatus("");
     return thread.Succeeded();
@@ -110,7 +111,7 @@ bool TXModemServer::PutFile(const std::string& calculatorName, const std::string
     ReportStatus("Sending PUT command");
     SendCommandPacket(kCmdPut, name);
     ReportStatus("Copying " + CalcToText(LastComponent(name)));
-    TYModemTX thread(PortHandle, pcFile, EventSink(), false, MainThread());
+    TYModemTX thread(port_, pcFile, EventSink(), false, MainThread());
     RunTransfer(thread, "Copying " + CalcToText(name));
     const bool succeeded = thread.Succeeded();
     Pause(1000);
@@ -120,7 +121,7 @@ bool TXModemServer::PutFile(const std::string& calculatorName, const std::string
 
 bool TXModemServer::SendFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastComponent(pcFile));
-    TYModemTX thread(PortHandle, pcFile, EventSink(), true, MainThread());
+    TYModemTX thread(port_, pcFile, EventSink(), true, MainThread());
     RunTransfer(thread, "Copying " + pcFile);
     ReportStatus("");
     return thread.Succeeded();
@@ -129,16 +130,27 @@ bool TXModemServer::SendFileManual(const std::string& pcFile) {
 bool TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastComponent(pcFile));
     ReceiveOptions options;
-    options.check = ReceiveCheck;
-    TYModemRX thread(PortHandle, pcFile, EventSink(), kMemoryMode, MainThread(), options);
+    options.check = receiveCheck_;
+    TYModemRX thread(port_, pcFile, EventSink(), kMemoryMode, MainThread(), options);
     RunTransfer(thread, "Copying " + pcFile);
-    ReceivedData = thread.Data();
+    receivedData_ = thread.Data();
     return thread.Succeeded();
+}
+
+ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
+    ReceivedObject got;
+    got.received = ReceiveFileManual(pcFile);
+    got.bytes = receivedData_;
+    got.object = receivedData_;
+    got.complete = FixObjectSize(got.object);
+    if (!got.complete)
+        got.object = got.bytes;
+    return got;
 }
 
 std::string TXModemServer::CaptureScreen() {
     ReportStatus("Capturing screen");
-    TSRX thread(PortHandle, EventSink(), 0, MainThread());
+    TSRX thread(port_, EventSink(), 0, MainThread());
     const int result = host_.ExecuteStatus("Capturing Screen", true);
     thread.RequestStop();
     host_.WaitUntil([&] { return thread.Finished(); });
@@ -190,7 +202,7 @@ std::string ReadFileHeader(const std::string& pcFile) {
 
 bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
     const std::string header = ReadFileHeader(pcFile);
-    const std::string expected = host_.IsFamilyT2() ? "QVQVT2" : "QVQVT1";
+    const std::string expected = IsFamilyT2() ? "QVQVT2" : "QVQVT1";
     if (header.size() >= 6 && header.compare(0, 6, expected) == 0)
         return true;
     // Whatever file was chosen, its bytes are shown readably (a PNG's line break as \x0D).
@@ -211,7 +223,7 @@ void TXModemServer::Identify() {
         // The version text is short; its size is not listed.
         if (GetFile(kVersionVariable, local, 100, false)) {
             const IdentityText identity = DecodeIdentity(FileToString(local));
-            host_.SetHomeCaption(identity.family);
+            SetFamily(identity.family);
             revision = identity.revision;
             host_.SetRomRevision(revision);
         }
@@ -223,7 +235,7 @@ void TXModemServer::Identify() {
         ReportStatus(std::string("Cannot identify the calculator: ") + e.what());
     }
     DeleteObject(kVersionVariable);
-    DeviceVersion += "   ROM: " + revision;
+    deviceVersion_ += "   ROM: " + revision;
 }
 
 IdentityText DecodeIdentity(const std::string& file) {

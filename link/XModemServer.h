@@ -42,6 +42,14 @@ inline constexpr const char* kNotConnectedText =
 inline constexpr const char* kNoDeviceDetectedText =
     "No device detected. Check the cable connections and the calculator.";
 
+// What a manual receive brought: the bytes as they came and the object they hold.
+struct ReceivedObject {
+    bool received = false; // the transfer succeeded
+    std::string bytes;     // every accepted block, padding included
+    std::string object;    // bytes cut to the object's end; equal to bytes when not complete
+    bool complete = false; // the object's end was found (FixObjectSize)
+};
+
 class TXModemServer {
 public:
     // The host must outlive the object.
@@ -51,7 +59,7 @@ public:
     TXModemServer& operator=(const TXModemServer&) = delete;
 
     // True while a port is selected (after Connect or OpenPort succeeded, and still after Quit).
-    bool IsOpen() const { return !PortName.empty(); }
+    bool IsOpen() const { return !portName_.empty(); }
     // Raises "Error (No device connected. ...)" when no port is open.
     void CheckConnected() const;
 
@@ -67,6 +75,9 @@ public:
     bool OpenPort(const std::string& port);
     // Changes the line speed, reconnecting on the same port when one was open.
     void SetSpeed(const std::string& speed);
+    // Takes over a handle opened elsewhere (a test's or a fuzzer's line), closing the one it
+    // had; kNoPort just closes. The selected port name is left as it was.
+    void UsePort(PortHandle handle);
 
     void SendCommand(char letter);
     void SendPacket(const std::string& data);
@@ -101,6 +112,9 @@ public:
     // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
     bool SendFileManual(const std::string& pcFile);
     bool ReceiveFileManual(const std::string& pcFile);
+    // ReceiveFileManual, then the object cut to its true size: the calculator pads its last
+    // block, and only the object's own structure tells where it ends (FixObjectSize).
+    ReceivedObject ReceiveObjectManual(const std::string& pcFile);
     // Manual mode: listens for the screen stream the calculator sends on its own; empty when
     // nothing complete arrived or the user cancelled.
     std::string CaptureScreen();
@@ -116,23 +130,30 @@ public:
 
     ServerHost& Host() { return host_; }
 
-    // The open device (kNoPort when none), the selected port ("" none, "AUTO" during the
-    // search, otherwise the path as given), the speed in decimal digits, the version text with
-    // the ROM revision, and the bytes of the last manual receive.
-    SerialPort* PortHandle = kNoPort;
-    std::string PortName;
-    std::string Speed;
-    std::string DeviceVersion;
-    std::string ReceivedData;
+    // The open device (kNoPort when none).
+    PortHandle Handle() const { return port_; }
+    // The selected port: "" none, "AUTO" during the search, otherwise the path as given.
+    const std::string& PortName() const { return portName_; }
+    // The line speed in decimal digits.
+    const std::string& Speed() const { return speed_; }
+    // The version text with the ROM revision.
+    const std::string& DeviceVersion() const { return deviceVersion_; }
+    // The family code the last connect identified ("T1", "T2", or empty while unknown).
+    const std::string& Family() const { return family_; }
+    bool IsFamilyT2() const { return family_ == "T2"; }
+    // The bytes of the last manual receive (on failure too), padded to whole blocks.
+    const std::string& ReceivedData() const { return receivedData_; }
     // The check the PC asks for when it receives (GetFile, ReceiveFileManual); a CRC falls back
     // to the sum when the calculator does not answer it.
-    CheckMode ReceiveCheck = kCheckByteSum;
+    CheckMode ReceiveCheck() const { return receiveCheck_; }
+    void SetReceiveCheck(CheckMode mode) { receiveCheck_ = mode; }
     // The errno with which the PC file of the last GetFile failed (ENOSPC: the disk is full);
     // 0 when the file did not fail.
-    int LastFileError = 0;
+    int LastFileError() const { return lastFileError_; }
 
 private:
-    // Opens PortName at Speed with the host's waiting panel up; on failure, why goes to detail.
+    // Opens the selected port at the speed with the host's waiting panel up; on failure, why goes
+    // to detail.
     void OpenSelectedPort(std::string& detail);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
@@ -140,8 +161,19 @@ private:
     TransferEventCallback EventSink();
     std::function<void(const std::function<void()>&)> MainThread();
 
+    // The family code, kept here and shown by the host.
+    void SetFamily(const std::string& familyCode);
+
     ServerHost& host_;
     std::function<void()> previousLostHandler_;
+    PortHandle port_ = kNoPort;
+    std::string portName_;
+    std::string speed_;
+    std::string deviceVersion_;
+    std::string family_;
+    std::string receivedData_;
+    CheckMode receiveCheck_ = kCheckByteSum;
+    int lastFileError_ = 0;
 };
 
 // What the calculator's version file says: the family code ("T1", "T2", or what bytes 5 and 6

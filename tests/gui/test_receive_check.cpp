@@ -25,12 +25,12 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
             QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", c.stored);
         TFQVDir w;
         w.EndProgramOnClose = false;
-        EXPECT_EQ(w.Server->ReceiveCheck, c.mode) << c.stored;
+        EXPECT_EQ(w.Server->ReceiveCheck(), c.mode) << c.stored;
         auto* crc = w.findChild<QAction*>("mnuReceiveCheck_crc");
         ASSERT_NE(crc, nullptr);
         crc->trigger();
         EXPECT_TRUE(crc->isChecked());
-        EXPECT_EQ(w.Server->ReceiveCheck, kCheckTableCrc);
+        EXPECT_EQ(w.Server->ReceiveCheck(), kCheckTableCrc);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "crc");
         w.close();
     }

@@ -103,7 +103,7 @@ TEST_F(Window, FirstStartOffersAutoAndTheSortedPortsDisconnected) {
     EXPECT_EQ(Items(w->ComboBox1), QStringList({"Auto", "/dev/pts/zeta", "/tmp/sim/Beta",
                                                 "/tmp/sim/COM10", "/tmp/sim/com2"}));
     EXPECT_EQ(w->ComboBox1->currentText(), "Auto");
-    EXPECT_EQ(w->Server->Speed, "9600");
+    EXPECT_EQ(w->Server->Speed(), "9600");
     EXPECT_EQ(w->RootNode()->text(0), "QV ?");
     EXPECT_EQ(w->TreeView1->topLevelItemCount(), 1);
     EXPECT_EQ(w->ListView1->Count(), 0);
@@ -154,7 +154,7 @@ TEST_F(Window, StoredPortSelectsOnlyAutoWithoutRegardToCase) {
 TEST_F(Window, StoredSpeedIsUsedAndWrittenBackUnchanged) {
     QSettings(kOrganisation, kApplication).setValue("Speed", "19200");
     auto w = NewWindow();
-    EXPECT_EQ(w->Server->Speed, "19200");
+    EXPECT_EQ(w->Server->Speed(), "19200");
     w->close();
     QSettings s(kOrganisation, kApplication);
     EXPECT_EQ(s.value("Speed").toString(), "19200");
@@ -233,8 +233,8 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
 
     // Status bar: the version text and the free memory exactly as the calculator said it.
-    EXPECT_EQ(w->StatusPanel0->text().toStdString(), w->Server->DeviceVersion);
-    EXPECT_FALSE(w->Server->DeviceVersion.empty());
+    EXPECT_EQ(w->StatusPanel0->text().toStdString(), w->Server->DeviceVersion());
+    EXPECT_FALSE(w->Server->DeviceVersion().empty());
     EXPECT_TRUE(w->StatusPanel1->text().startsWith("Free Mem: "));
     EXPECT_GT(w->StatusPanel1->text().size(), 10);
 

@@ -22,7 +22,6 @@ public:
         Record("home " + family);
         familyCode = family;
     }
-    bool IsFamilyT2() const override { return familyCode == "T2"; }
     void SetRomRevision(const std::string& revision) override {
         Record("rom " + revision);
         romRevision = revision;

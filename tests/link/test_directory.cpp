@@ -114,7 +114,7 @@ TEST(TXPObject, PathsDoubleTheRootBackslash) {
 class ScriptedServer : public testing::Test {
 protected:
     void SetUp() override {
-        server.Speed = "9600";
+        server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
         host.statuses.clear();
     }
