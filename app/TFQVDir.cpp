@@ -961,7 +961,8 @@ bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
     qint64 bytes = 0;
     for (const OutgoingFile& f : files) {
         if (!Transferred("Copy of " + NameText(f.name), true, [&] {
-                return Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
+                return Exchange(
+                    [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size).ok; });
             }))
             return false;
         bytes += QFileInfo(f.path).size();
@@ -1051,7 +1052,8 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
         const QString& path = paths[i];
         const QString name = QFileInfo(path).fileName();
         if (!Transferred("Copy of " + name, true, [&] {
-                return Exchange([&] { return Server->PutFile(FileBytes(name), FileBytes(path)); });
+                return Exchange(
+                    [&] { return Server->PutFile(FileBytes(name), FileBytes(path)).ok; });
             }))
             return false;
         bytes += QFileInfo(path).size();
@@ -1284,7 +1286,7 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
         // The port is in use: the window shows it as connected while the blocks move.
         ManualScope manual(*this, true);
         succeeded = Transferred("Download of " + name, false, [&] {
-            return Exchange([&] { return Server->SendFileManual(file); });
+            return Exchange([&] { return Server->SendFileManual(file).ok; });
         });
     }
     if (succeeded) {
@@ -1375,7 +1377,7 @@ void TFQVDir::mnuUploadFileClick() {
                         [&] {
                             return Exchange([&] {
                                 got = Server->ReceiveObjectManual(fileName);
-                                return got.received;
+                                return got.transfer.ok;
                             });
                         }) &&
             !got.bytes.empty()) {

@@ -215,10 +215,10 @@ public:
                            ": no such variable or directory");
     }
 
-    // After a transfer that returned false: why.
-    [[noreturn]] void TransferFailed(const std::string& what) {
+    // After a transfer that failed: why.
+    [[noreturn]] void TransferFailed(const std::string& what, const TransferResult& result) {
         TerminalHost::CheckInterrupted(); // the user's cancel, not a failure of the line
-        const std::string why = host.LastTransferError();
+        const std::string& why = result.reason;
         throw Failed(what + (why.empty() ? std::string() : ": " + TerminalText(why)));
     }
 
@@ -385,9 +385,9 @@ int CmdGet(const Options& o) {
             const auto entry = s.Find(dirs, name);
             if (entry->IsDirectory())
                 throw KestrixError(operand + " is a directory: use backup to copy it");
-            s.host.ClearTransferError();
-            if (!s.server.GetFile(name, target, entry->Size))
-                s.TransferFailed("copying " + operand + " failed");
+            const TransferResult copied = s.server.GetFile(name, target, entry->Size);
+            if (!copied)
+                s.TransferFailed("copying " + operand + " failed", copied);
             std::printf("%s\n", target.c_str());
         } catch (const Failed& e) {
             std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
@@ -429,11 +429,11 @@ int CmdPut(const Options& o) {
             Say(o, DisplayPath(dirs) + "/" + CalcToText(names[i]) + " exists: not replaced");
             continue;
         }
-        s.host.ClearTransferError();
-        if (!s.server.PutFile(fs::path(file).filename().string(), file)) {
-            if (s.host.Declined())
+        const TransferResult sent = s.server.PutFile(fs::path(file).filename().string(), file);
+        if (!sent) {
+            if (sent.declined)
                 throw Failed(file + " was not sent: it is not a file of this calculator's family");
-            s.TransferFailed("sending " + file + " failed");
+            s.TransferFailed("sending " + file + " failed", sent);
         }
     }
     return 0;
@@ -520,8 +520,8 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
             ++failures;
             continue;
         }
-        s.host.ClearTransferError();
-        if (s.server.GetFile(e->Name, (folder / file).string(), e->Size)) {
+        const TransferResult copied = s.server.GetFile(e->Name, (folder / file).string(), e->Size);
+        if (copied) {
             Say(o, shown);
         } else {
             TerminalHost::CheckInterrupted();
@@ -530,7 +530,7 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
             if (err == ENOSPC || err == EDQUOT || err == EROFS)
                 throw Failed(shown + ": " + std::strerror(err) + "; backup stopped");
             std::fprintf(stderr, "kestrix-cli: %s: %s\n", shown.c_str(),
-                         TerminalText(s.host.LastTransferError()).c_str());
+                         TerminalText(copied.reason).c_str());
             ++failures;
         }
     }
@@ -590,8 +590,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const auto& file : files) {
-        s.host.ClearTransferError();
-        bool sent = false;
+        TransferResult sent;
         std::string shown;
         try {
             shown = DisplayPath(dirs) + "/" +
@@ -610,8 +609,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
         } else {
             TerminalHost::CheckInterrupted();
             std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(file.string()).c_str(),
-                         s.host.Declined() ? "not sent (family)"
-                                           : TerminalText(s.host.LastTransferError()).c_str());
+                         sent.declined ? "not sent (family)" : TerminalText(sent.reason).c_str());
             ++failures;
         }
     }
@@ -661,10 +659,10 @@ int CmdSend(const Options& o) {
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeFileDownload))
         throw Failed("cancelled");
-    const bool sent = m.server.SendFileManual(file);
+    const TransferResult sent = m.server.SendFileManual(file);
     TerminalHost::CheckInterrupted();
     if (!sent)
-        throw Failed("sending " + file + " failed: " + TerminalText(m.host.LastTransferError()));
+        throw Failed("sending " + file + " failed: " + TerminalText(sent.reason));
     Say(o, TerminalText(PromptText(kPromptAfterFileDownload)));
     return 0;
 }
@@ -682,8 +680,8 @@ int CmdReceive(const Options& o) {
         throw Failed("cancelled");
     const ReceivedObject got = m.server.ReceiveObjectManual(file);
     TerminalHost::CheckInterrupted();
-    if (!got.received || got.bytes.empty())
-        throw Failed("receiving " + file + " failed: " + TerminalText(m.host.LastTransferError()));
+    if (!got.transfer || got.bytes.empty())
+        throw Failed("receiving " + file + " failed: " + TerminalText(got.transfer.reason));
     const bool raw = a.flags.count("--raw") > 0;
     // Without a size from a listing, only the object's own structure tells a whole copy from
     // a cut-short one; what does not walk to a complete object is not stored as one.

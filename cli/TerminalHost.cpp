@@ -128,9 +128,7 @@ void TerminalHost::ShowStatus(const std::string& text) {
 }
 
 bool TerminalHost::AskOkCancel(const std::string& text, const std::string& caption) {
-    const bool ok = AskUser(text, caption);
-    declined_ = !ok;
-    return ok;
+    return AskUser(text, caption);
 }
 
 bool TerminalHost::Prompt(int kind) {
@@ -217,8 +215,8 @@ void TerminalHost::UpdateStatus(const TransferEvent& event) {
         }
         break;
     case ekError:
-        // Retries report the same text; the command prints the final one when it fails.
-        lastError_ = event.Text;
+        // Retries report the same text; the command prints the final one (the transfer's
+        // result) when it fails.
         if (verbose_)
             Line(event.Text);
         break;

@@ -42,14 +42,9 @@ public:
 
     bool Connected() const { return connected_; }
     const std::string& RomRevision() const { return romRevision_; }
-    // The last error text a transfer reported (what a failed transfer prints).
-    const std::string& LastTransferError() const { return lastError_; }
-    void ClearTransferError() { lastError_.clear(); }
 
     // Hides the transfer lines of the connect's own identification copy.
     void SetConnecting(bool connecting) { connecting_ = connecting; }
-    // Whether the last family warning was declined.
-    bool Declined() const { return declined_; }
     // Shows the instructions for the user's part on the calculator. On a terminal (without
     // --yes) waits for Enter; false when the user answered no (--no, or "n").
     bool Prompt(int kind);
@@ -81,11 +76,9 @@ private:
     bool stderrIsTerminal_;
     bool connected_ = false;
     std::string romRevision_;
-    std::string lastError_;
     bool statusOpen_ = false;
     int statusResult_ = 0;
     bool progressShown_ = false;
-    bool declined_ = false;
     bool connecting_ = false;
 };
 

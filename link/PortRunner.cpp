@@ -87,7 +87,6 @@ void PortHost::SetHomeCaption(const std::string& familyCode) {
 }
 
 bool PortHost::AskOkCancel(const std::string&, const std::string&) {
-    declined_ = !acceptOtherFamily_;
     return acceptOtherFamily_;
 }
 
@@ -117,9 +116,6 @@ void PortHost::UpdateStatus(const TransferEvent& event) {
     switch (event.Kind) {
     case ekFinished:
         transferFinished_ = true;
-        break;
-    case ekError:
-        lastError_ = event.Text;
         break;
     case ekProgress: {
         if (event.Max <= 0)
@@ -319,13 +315,13 @@ PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
             const size_t slash = file.find_last_of('/');
             const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
             c.Begin(name);
-            c.host.ClearTransferError();
-            if (!c.server.PutFile(name, file)) {
+            const TransferResult sent = c.server.PutFile(name, file);
+            if (!sent) {
                 c.CheckCancelled();
-                if (c.host.Declined())
+                if (sent.declined)
                     throw KestrixError(file + " was not sent: it is not a file of this "
                                               "calculator's family");
-                const std::string why = c.host.LastTransferError();
+                const std::string& why = sent.reason;
                 throw KestrixError("sending " + file + " failed" +
                                    (why.empty() ? std::string() : ": " + OneLine(why)));
             }

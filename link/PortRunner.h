@@ -75,7 +75,7 @@ public:
     void ShowStatus(const std::string&) override {}
     // The family warning has nobody to ask: the runner's policy answers it.
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
-    void Inform(const std::string& text, const std::string&) override { lastError_ = text; }
+    void Inform(const std::string&, const std::string&) override {}
     // Waits for the transfer's end, or returns 2 (cancelled) as soon as the runner is cancelled.
     int ExecuteStatus(const std::string& caption, bool showCancel) override;
     void UpdateStatus(const TransferEvent& event) override;
@@ -85,13 +85,6 @@ public:
     bool Connected() const { return connected_; }
     const std::string& FamilyCode() const { return familyCode_; }
     const std::string& RomRevision() const { return romRevision_; }
-    // The last error a transfer reported; whether the last family warning was declined.
-    const std::string& LastTransferError() const { return lastError_; }
-    bool Declined() const { return declined_; }
-    void ClearTransferError() {
-        lastError_.clear();
-        declined_ = false;
-    }
 
 private:
     MainThreadQueue queue_;
@@ -101,8 +94,6 @@ private:
     bool connected_ = false;
     std::string familyCode_;
     std::string romRevision_;
-    std::string lastError_;
-    bool declined_ = false;
     bool transferOpen_ = false;
     bool transferFinished_ = false;
     std::chrono::steady_clock::time_point transferStart_{};

@@ -66,11 +66,17 @@ private:
 // Runs a transfer thread under the status view and waits for its end; the thread's events
 // keep flowing to the host until it has finished (after a Cancel too).
 template <class Thread>
-void TXModemServer::RunTransfer(Thread& thread, const std::string& caption) {
-    host_.ExecuteStatus(caption, true);
+TransferResult TXModemServer::RunTransfer(Thread& thread, const std::string& caption) {
+    const int shown = host_.ExecuteStatus(caption, true);
     thread.RequestStop();
     host_.WaitUntil([&] { return thread.Finished(); });
     thread.Join();
+    TransferResult result;
+    result.ok = thread.Succeeded();
+    result.cancelled = !result.ok && shown == 2;
+    if (!result.ok)
+        result.reason = thread.Failure();
+    return result;
 }
 
 TransferEventCallback TXModemServer::EventSink() {
@@ -81,8 +87,8 @@ Synchronizer TXModemServer::MainThread() {
     return [this](const std::function<void()>& fn) { host_.Synchronize(fn); };
 }
 
-bool TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
-                            bool sizeFromListing) {
+TransferResult TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
+                                      int size, bool sizeFromListing) {
     CheckConnected();
     const std::string shortName = CalcToText(LastComponent(calculatorName));
     ReportStatus("Requesting file " + shortName);
@@ -96,50 +102,53 @@ bool TXModemServer::GetFile(const std::string& calculatorName, const std::string
     lastFileError_ = 0;
     TYModemRX thread(port_, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9, MainThread(),
                      options);
-    RunTransfer(thread, "Copying " + shortName);
+    const TransferResult result = RunTransfer(thread, "Copying " + shortName);
     lastFileError_ = thread.FileError();
     Pause(500);
     ReportStatus("");
-    return thread.Succeeded();
+    return result;
 }
 
-bool TXModemServer::PutFile(const std::string& calculatorName, const std::string& pcFile) {
+TransferResult TXModemServer::PutFile(const std::string& calculatorName,
+                                      const std::string& pcFile) {
     CheckConnected();
     const std::string name = CalculatorNameOfFile(calculatorName);
-    if (!CheckFileFamily(pcFile))
-        return false;
+    if (!CheckFileFamily(pcFile)) {
+        TransferResult declined;
+        declined.declined = true;
+        return declined;
+    }
     ReportStatus("Sending PUT command");
     SendCommandPacket(kCmdPut, name);
     ReportStatus("Copying " + CalcToText(LastComponent(name)));
     TYModemTX thread(port_, pcFile, EventSink(), false, MainThread());
-    RunTransfer(thread, "Copying " + CalcToText(name));
-    const bool succeeded = thread.Succeeded();
+    const TransferResult result = RunTransfer(thread, "Copying " + CalcToText(name));
     Pause(1000);
     ReportStatus("");
-    return succeeded;
+    return result;
 }
 
-bool TXModemServer::SendFileManual(const std::string& pcFile) {
+TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastComponent(pcFile));
     TYModemTX thread(port_, pcFile, EventSink(), true, MainThread());
-    RunTransfer(thread, "Copying " + pcFile);
+    const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
     ReportStatus("");
-    return thread.Succeeded();
+    return result;
 }
 
-bool TXModemServer::ReceiveFileManual(const std::string& pcFile) {
+TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastComponent(pcFile));
     ReceiveOptions options;
     options.check = receiveCheck_;
     TYModemRX thread(port_, pcFile, EventSink(), kMemoryMode, MainThread(), options);
-    RunTransfer(thread, "Copying " + pcFile);
+    const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
     receivedData_ = thread.Data();
-    return thread.Succeeded();
+    return result;
 }
 
 ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
     ReceivedObject got;
-    got.received = ReceiveFileManual(pcFile);
+    got.transfer = ReceiveFileManual(pcFile);
     got.bytes = receivedData_;
     got.object = receivedData_;
     got.complete = FixObjectSize(got.object);

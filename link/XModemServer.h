@@ -42,9 +42,22 @@ inline constexpr const char* kNotConnectedText =
 inline constexpr const char* kNoDeviceDetectedText =
     "No device detected. Check the cable connections and the calculator.";
 
+// How a copy ended. Converts to true only when the other side acknowledged its end.
+struct TransferResult {
+    bool ok = false;
+    // The user cancelled the status view before the copy could end well.
+    bool cancelled = false;
+    // PutFile: the user declined the family warning, and nothing was sent.
+    bool declined = false;
+    // Why the copy failed: the text of its last error event (empty when ok, or declined).
+    std::string reason;
+
+    explicit operator bool() const { return ok; }
+};
+
 // What a manual receive brought: the bytes as they came and the object they hold.
 struct ReceivedObject {
-    bool received = false; // the transfer succeeded
+    TransferResult transfer;
     std::string bytes;     // every accepted block, padding included
     std::string object;    // bytes cut to the object's end; equal to bytes when not complete
     bool complete = false; // the object's end was found (FixObjectSize)
@@ -104,14 +117,14 @@ public:
     // a block beyond that is cancelled. PutFile takes the PC file's name (CalculatorNameOfFile:
     // "NAME.qv" is stored as NAME, %XX escapes and the calculator's characters map back to
     // bytes; a character the calculator lacks is refused before anything is sent) and asks
-    // CheckFileFamily first. Both return whether the transfer succeeded.
-    bool GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
-                 bool sizeFromListing = true);
-    bool PutFile(const std::string& calculatorName, const std::string& pcFile);
+    // CheckFileFamily first. Both return how the transfer ended.
+    TransferResult GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
+                           bool sizeFromListing = true);
+    TransferResult PutFile(const std::string& calculatorName, const std::string& pcFile);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
     // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
-    bool SendFileManual(const std::string& pcFile);
-    bool ReceiveFileManual(const std::string& pcFile);
+    TransferResult SendFileManual(const std::string& pcFile);
+    TransferResult ReceiveFileManual(const std::string& pcFile);
     // ReceiveFileManual, then the object cut to its true size: the calculator pads its last
     // block, and only the object's own structure tells where it ends (FixObjectSize).
     ReceivedObject ReceiveObjectManual(const std::string& pcFile);
@@ -157,7 +170,7 @@ private:
     void OpenSelectedPort(std::string& detail);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
-    template <class Thread> void RunTransfer(Thread& thread, const std::string& caption);
+    template <class Thread> TransferResult RunTransfer(Thread& thread, const std::string& caption);
     TransferEventCallback EventSink();
     std::function<void(const std::function<void()>&)> MainThread();
 

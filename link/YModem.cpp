@@ -177,6 +177,7 @@ void TYModemTX::Execute(std::stop_token stop) {
     try {
         Transfer(stop, fd);
     } catch (const std::exception& e) {
+        failure_ = e.what();
         NotifyQuietly(e.what(), ekError);
         try {
             WritePort(port_, std::string(3, kCAN));
@@ -414,6 +415,7 @@ void TYModemRX::Execute(std::stop_token stop) {
         Transfer(stop, out);
     } catch (const std::exception& e) {
         fileError_ = out.error;
+        failure_ = e.what();
         NotifyQuietly(e.what(), ekError);
         try {
             WritePort(port_, std::string(4, kCAN));

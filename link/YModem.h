@@ -121,6 +121,9 @@ public:
     void Join();
     // True only when the other side acknowledged the end of the transfer. Read after Finished().
     bool Succeeded() const { return succeeded_.load(std::memory_order_acquire); }
+    // The text of the error that ended a failed run (also its last ekError event); empty when
+    // the run succeeded. Read after Finished().
+    const std::string& Failure() const { return failure_; }
 
 protected:
     TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
@@ -148,6 +151,7 @@ protected:
     Synchronizer sync_;
     std::atomic<bool> succeeded_{false};
     std::atomic<bool> finished_{false};
+    std::string failure_;
 
 private:
     std::jthread thread_;

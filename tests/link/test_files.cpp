@@ -194,7 +194,7 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
     for (const auto& fault : faults) {
         Connected t(fault);
         const std::string target = f / "noisy";
-        const bool ok = t.server.GetFile("BIG", target, 70005);
+        const bool ok = t.server.GetFile("BIG", target, 70005).ok;
         if (ok) {
             EXPECT_EQ(FileToString(target), clean) << fault[0];
             fs::remove(target);
@@ -312,7 +312,10 @@ TEST(FamilyCheck, DeclinedWarningSendsNothing) {
     Folder f;
     StringToFile("QVQVT1\x00\x00\x2C\x2A", f / "old.qv");
     t.host.answerOk = false;
-    EXPECT_FALSE(t.server.PutFile("OLD", f / "old.qv"));
+    const TransferResult declined = t.server.PutFile("OLD", f / "old.qv");
+    EXPECT_FALSE(declined);
+    EXPECT_TRUE(declined.declined);
+    EXPECT_TRUE(declined.reason.empty());
     EXPECT_TRUE(t.sim.LogLines("cmd P").empty());
 }
 
@@ -321,7 +324,19 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     Folder f;
     StringToFile("QVQVT1" + std::string(60000, 'x'), f / "big");
     t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + 4;
-    EXPECT_FALSE(t.server.PutFile("BIG3", f / "big"));
+    const TransferResult cancelled = t.server.PutFile("BIG3", f / "big");
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.declined);
+    // The reason is the error that ended the copy, the same text as its last error event.
+    const auto errors = std::count_if(t.host.events.begin(), t.host.events.end(),
+                                      [](const TransferEvent& e) { return e.Kind == ekError; });
+    ASSERT_GT(errors, 0);
+    EXPECT_EQ(
+        cancelled.reason,
+        std::find_if(t.host.events.rbegin(), t.host.events.rend(), [](const TransferEvent& e) {
+            return e.Kind == ekError;
+        })->Text);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(t.sim.LogLines("can-in").empty());
     EXPECT_TRUE(t.sim.LogLines("stored HOME/BIG3").empty());
