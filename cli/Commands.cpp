@@ -627,7 +627,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
         next.push_back(name);
         if (!existing.count(name)) {
             s.server.ChangeDir(ObjectPath(dirs));
-            s.server.SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
+            s.server.CreateDir(name);
         }
         try {
             failures += RestoreDirectory(s, o, next, sub);

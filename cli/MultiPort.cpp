@@ -210,7 +210,7 @@ void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string
         }
         if (!existing.count(name)) {
             c.server.ChangeDir(ObjectPath(dirs));
-            c.server.SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
+            c.server.CreateDir(name);
         }
         auto next = dirs;
         next.push_back(name);

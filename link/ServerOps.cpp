@@ -16,14 +16,6 @@ void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The calculator's command line quotes names with apostrophes; a name holding one would end
-// the quote early and turn the rest of the name into commands.
-void CheckQuotable(const std::string& name, const char* what) {
-    if (name.find('\'') != std::string::npos)
-        RaiseError(std::string("Cannot ") + what + " '" + CalcToText(name) +
-                   "': a name containing an apostrophe cannot be sent to the calculator");
-}
-
 } // namespace
 
 void TXModemServer::ChangeDir(const std::string& path) {
@@ -73,6 +65,12 @@ void TXModemServer::RenameObject(const std::string& oldName, const std::string& 
                                         (isDirectory ? "PGDIR" : "PURGE") + " '" + newName +
                                         "' STO ");
     Pause(1000);
+}
+
+void TXModemServer::CreateDir(const std::string& name) {
+    CheckConnected();
+    CheckNewDirectoryName(name);
+    SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
 }
 
 } // namespace kestrix

@@ -110,6 +110,9 @@ public:
     // refused before anything is sent.
     void DeleteObject(const std::string& name);
     void RenameObject(const std::string& oldName, const std::string& newName, bool isDirectory);
+    // A new, empty directory: names the calculator cannot store under (NameProblem, an
+    // apostrophe among them) are refused before anything is sent.
+    void CreateDir(const std::string& name);
 
     // Copies through the server. GetFile writes at most size + 9 bytes to pcFile and leaves no
     // file when the copy fails; with sizeFromListing (size is the listing's) a copy that ends
