@@ -185,10 +185,7 @@ public:
         , server(host) {
         server.SetSpeed(o.speed);
         server.SetReceiveCheck(o.check);
-        // The connect's own copy of the version variable is no transfer of the user's.
-        host.SetConnecting(true);
         server.Connect(o.port);
-        host.SetConnecting(false);
         if (!server.IsOpen())
             throw KestrixError(kNoDeviceDetectedText);
     }

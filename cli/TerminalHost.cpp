@@ -170,6 +170,16 @@ void TerminalHost::Inform(const std::string& text, const std::string& caption) {
 }
 
 int TerminalHost::ExecuteStatus(const std::string& caption, bool) {
+    quietTransfer_ = false;
+    return RunStatus(caption);
+}
+
+int TerminalHost::ExecuteQuietStatus(const std::string& caption) {
+    quietTransfer_ = true;
+    return RunStatus(caption);
+}
+
+int TerminalHost::RunStatus(const std::string& caption) {
     if (verbose_)
         Line(caption);
     statusOpen_ = true;
@@ -221,7 +231,7 @@ void TerminalHost::UpdateStatus(const TransferEvent& event) {
             Line(event.Text);
         break;
     default:
-        if (verbose_ || (!stderrIsTerminal_ && !connecting_))
+        if (verbose_ || (!stderrIsTerminal_ && !quietTransfer_))
             Line(event.Text);
         break;
     }

@@ -36,6 +36,8 @@ public:
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string& text, const std::string& caption) override;
     int ExecuteStatus(const std::string& caption, bool showCancel) override;
+    // Lines of a quiet transfer are left out unless --verbose asks for everything.
+    int ExecuteQuietStatus(const std::string& caption) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override { queue_.Synchronize(fn); }
     void WaitUntil(const std::function<bool()>& done) override { queue_.WaitUntil(done); }
@@ -43,8 +45,6 @@ public:
     bool Connected() const { return connected_; }
     const std::string& RomRevision() const { return romRevision_; }
 
-    // Hides the transfer lines of the connect's own identification copy.
-    void SetConnecting(bool connecting) { connecting_ = connecting; }
     // Shows the instructions for the user's part on the calculator. On a terminal (without
     // --yes) waits for Enter; false when the user answered no (--no, or "n").
     bool Prompt(int kind);
@@ -68,6 +68,7 @@ private:
     bool AskUser(const std::string& text, const std::string& caption);
     void Line(const std::string& text);
     void ClearProgress();
+    int RunStatus(const std::string& caption);
 
     MainThreadQueue queue_;
     bool quiet_;
@@ -79,7 +80,8 @@ private:
     bool statusOpen_ = false;
     int statusResult_ = 0;
     bool progressShown_ = false;
-    bool connecting_ = false;
+    // The transfer whose status view opened last is a quiet one.
+    bool quietTransfer_ = false;
 };
 
 // The system's texts use "\r\n" line breaks; a terminal wants "\n". Other control characters

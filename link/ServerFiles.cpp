@@ -66,8 +66,10 @@ private:
 // Runs a transfer thread under the status view and waits for its end; the thread's events
 // keep flowing to the host until it has finished (after a Cancel too).
 template <class Thread>
-TransferResult TXModemServer::RunTransfer(Thread& thread, const std::string& caption) {
-    const int shown = host_.ExecuteStatus(caption, true);
+TransferResult TXModemServer::RunTransfer(Thread& thread, const std::string& caption,
+                                          StatusView view) {
+    const int shown = view == StatusView::Quiet ? host_.ExecuteQuietStatus(caption)
+                                                : host_.ExecuteStatus(caption, true);
     thread.RequestStop();
     host_.WaitUntil([&] { return thread.Finished(); });
     thread.Join();
@@ -89,6 +91,11 @@ Synchronizer TXModemServer::MainThread() {
 
 TransferResult TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
                                       int size, bool sizeFromListing) {
+    return Receive(calculatorName, pcFile, size, sizeFromListing, StatusView::Shown);
+}
+
+TransferResult TXModemServer::Receive(const std::string& calculatorName, const std::string& pcFile,
+                                      int size, bool sizeFromListing, StatusView view) {
     CheckConnected();
     const std::string shortName = CalcToText(LastComponent(calculatorName));
     ReportStatus("Requesting file " + shortName);
@@ -102,7 +109,7 @@ TransferResult TXModemServer::GetFile(const std::string& calculatorName, const s
     lastFileError_ = 0;
     TYModemRX thread(port_, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9, MainThread(),
                      options);
-    const TransferResult result = RunTransfer(thread, "Copying " + shortName);
+    const TransferResult result = RunTransfer(thread, "Copying " + shortName, view);
     lastFileError_ = thread.FileError();
     Pause(500);
     ReportStatus("");
@@ -229,8 +236,9 @@ void TXModemServer::Identify() {
     try {
         ScratchFolder scratch;
         const std::string local = scratch.Path() + "/" + kVersionVariable;
-        // The version text is short; its size is not listed.
-        if (GetFile(kVersionVariable, local, 100, false)) {
+        // The version text is short; its size is not listed. The copy is the connect's own,
+        // not one the user asked for: it runs without showing anything.
+        if (Receive(kVersionVariable, local, 100, false, StatusView::Quiet)) {
             const IdentityText identity = DecodeIdentity(FileToString(local));
             SetFamily(identity.family);
             revision = identity.revision;

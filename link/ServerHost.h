@@ -42,6 +42,13 @@ public:
     // The modal status view of a transfer. Returns 1 when an ekFinished event closed it, 2 when
     // the user cancelled. While it runs, the host delivers Synchronize calls.
     virtual int ExecuteStatus(const std::string& caption, bool showCancel) = 0;
+    // The same wait for a transfer the user did not ask for (the connect's copy of the
+    // calculator's version): the user can still cancel it, but nothing of it is shown; its
+    // events still arrive at UpdateStatus, and are not shown either. A host that shows no
+    // status view has nothing to hide.
+    virtual int ExecuteQuietStatus(const std::string& caption) {
+        return ExecuteStatus(caption, true);
+    }
     // One transfer event, on the main thread, in the order the thread raised them.
     virtual void UpdateStatus(const TransferEvent& event) = 0;
 

@@ -173,7 +173,13 @@ private:
     void OpenSelectedPort(std::string& detail);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
-    template <class Thread> TransferResult RunTransfer(Thread& thread, const std::string& caption);
+    // The status view a transfer runs under.
+    enum class StatusView { Shown, Quiet };
+    template <class Thread>
+    TransferResult RunTransfer(Thread& thread, const std::string& caption,
+                               StatusView view = StatusView::Shown);
+    TransferResult Receive(const std::string& calculatorName, const std::string& pcFile, int size,
+                           bool sizeFromListing, StatusView view);
     TransferEventCallback EventSink();
     std::function<void(const std::function<void()>&)> MainThread();
 

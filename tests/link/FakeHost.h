@@ -41,6 +41,13 @@ public:
     }
     int ExecuteStatus(const std::string& caption, bool showCancel) override {
         Record("execute " + caption + (showCancel ? " cancel" : ""));
+        return RunStatus();
+    }
+    int ExecuteQuietStatus(const std::string& caption) override {
+        Record("execute quietly " + caption);
+        return RunStatus();
+    }
+    int RunStatus() {
         statusOpen = true;
         statusResult = 0;
         int pumped = 0;

@@ -57,6 +57,11 @@ TEST(Connect, ReadsTheVersionAndReportsEachStep) {
     const auto shown = std::find(calls.begin(), calls.end(), "panel 1");
     ASSERT_NE(shown, calls.end());
     EXPECT_EQ(*(shown + 1), "panel 0");
+    // The copy of the version is the connect's own: its status view shows nothing.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "execute quietly Copying $$$t"), 1);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.starts_with("execute Copying"); }),
+              0);
 }
 
 TEST(Connect, EmptyNameClosesTheConnection) {
