@@ -2,7 +2,7 @@
 //
 // Each port gets its own thread, and on that thread its own host (PortHost) and its own
 // connection object: the thread is the host's main thread, so the connection's exchanges, its
-// transfer thread's Synchronize calls and its connection-lost handler all stay with that port.
+// transfer thread's Synchronize calls and its lost-line reports all stay with that port.
 // The ports share nothing but the observer, whose calls the runner serializes. A port that fails
 // (no answer, a vanished cable, a declined family) ends with its reason and never holds up the
 // others; Cancel stops every port at its next check point, a running transfer with CAN bytes

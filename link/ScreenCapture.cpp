@@ -35,6 +35,9 @@ void TSRX::Execute() {
         } else {
             buffer_.clear();
         }
+    } catch (const std::exception& e) {
+        NoteLineLost(e);
+        buffer_.clear();
     } catch (...) {
         buffer_.clear();
     }

@@ -73,6 +73,8 @@ TransferResult TXModemServer::RunTransfer(Thread& thread, const std::string& cap
     thread.RequestStop();
     host_.WaitUntil([&] { return thread.Finished(); });
     thread.Join();
+    if (thread.LineLost())
+        host_.SetConnected(false);
     TransferResult result;
     result.ok = thread.Succeeded();
     result.cancelled = !result.ok && shown == 2;
@@ -171,6 +173,8 @@ std::string TXModemServer::CaptureScreen() {
     thread.RequestStop();
     host_.WaitUntil([&] { return thread.Finished(); });
     thread.Join();
+    if (thread.LineLost())
+        host_.SetConnected(false);
     // A cancelled capture is discarded even when the whole stream arrived.
     if (result != 1)
         thread.ClearBuffer();

@@ -25,7 +25,7 @@ void TXModemServer::ChangeDir(const std::string& path) {
         p = ReplaceAll(p, "\\\\", "\\");
     ReportStatus("Change current dir to " + CalcToText(p));
     const std::string line = "HOME " + ReplaceAll(p, "\\", " ");
-    PurgeInput(port_);
+    OnLine([&] { PurgeInput(port_); });
     SendCommandPacket(kCmdEvaluate, line);
     ReportStatus("");
 }

@@ -52,24 +52,13 @@ int ParseSpeed(const std::string& speed) {
 }
 
 TXModemServer::TXModemServer(ServerHost& host)
-    : host_(host) {
-    const auto mainThread = std::this_thread::get_id();
-    // A broken line marks the host disconnected, on its main thread even when a transfer
-    // thread noticed it.
-    previousLostHandler_ = SetConnectionLostHandler([this, mainThread] {
-        if (std::this_thread::get_id() == mainThread)
-            host_.SetConnected(false);
-        else
-            host_.Synchronize([this] { host_.SetConnected(false); });
-    });
-}
+    : host_(host) {}
 
 TXModemServer::~TXModemServer() {
     try {
         Connect("");
     } catch (...) {
     }
-    SetConnectionLostHandler(std::move(previousLostHandler_));
 }
 
 void TXModemServer::CheckConnected() const {
@@ -141,7 +130,7 @@ bool TXModemServer::OpenPort(const std::string& port) {
     try {
         OpenSelectedPort(detail);
         ReportStatus("Device connected on " + portName_);
-        DrainPort(port_, 100, 2);
+        OnLine([&] { DrainPort(port_, 100, 2); });
         return true;
     } catch (const KestrixError&) {
         portName_.clear();
@@ -161,7 +150,7 @@ void TXModemServer::OpenSelectedPort(std::string& detail) {
     host_.ShowWaitPanel(true);
     host_.ProcessPendingEvents();
     try {
-        port_ = OpenComPort(portName_, speed);
+        port_ = OnLine([&] { return OpenComPort(portName_, speed); });
     } catch (const KestrixError&) {
         host_.ShowWaitPanel(false);
         detail = LastOpenFailure();
@@ -192,8 +181,10 @@ void TXModemServer::SetFamily(const std::string& familyCode) {
 }
 
 void TXModemServer::SendCommand(char letter) {
-    DrainPort(port_, 1000, 30);
-    WritePort(port_, std::string(1, letter));
+    OnLine([&] {
+        DrainPort(port_, 1000, 30);
+        WritePort(port_, std::string(1, letter));
+    });
     Pause(20);
 }
 
@@ -218,7 +209,12 @@ void TXModemServer::SendPacket(const std::string& data) {
     frame += static_cast<char>(data.size() & 0xFF);
     frame += data;
     frame += static_cast<char>(ByteSum(data));
+    OnLine([&] { SendFrame(frame); });
+    Pause(500);
+    host_.SetConnected(true);
+}
 
+void TXModemServer::SendFrame(const std::string& frame) {
     SetPortTimeouts(port_, 1000, 0);
     SetupPortBuffers(port_, 1029, 1029);
     for (int attempts = 0;;) {
@@ -232,11 +228,13 @@ void TXModemServer::SendPacket(const std::string& data) {
         ReportStatus(kConnectionErrorText);
         DrainPort(port_, 1000, 0);
     }
-    Pause(500);
-    host_.SetConnected(true);
 }
 
 std::string TXModemServer::ReceivePacket(int timeoutMs) {
+    return OnLine([&] { return ReceiveFrame(timeoutMs); });
+}
+
+std::string TXModemServer::ReceiveFrame(int timeoutMs) {
     SetPortTimeouts(port_, timeoutMs, 30);
     SetupPortBuffers(port_, 10000, 10000);
     for (int attempts = 0;;) {

@@ -17,6 +17,7 @@
 #include "ServerHost.h"
 #include "TransferEvent.h"
 #include "XPObject.h"
+#include "support/Errors.h"
 
 #include <functional>
 #include <string>
@@ -171,6 +172,20 @@ private:
     // Opens the selected port at the speed with the host's waiting panel up; on failure, why goes
     // to detail.
     void OpenSelectedPort(std::string& detail);
+    // Runs one exchange with the line: a broken line (ConnectionError) marks the host
+    // disconnected before the error goes on to the caller. Every byte the object itself moves
+    // goes through one, and they never nest, so one broken line is reported once.
+    template <class Exchange> auto OnLine(Exchange&& exchange) -> decltype(exchange()) {
+        try {
+            return exchange();
+        } catch (const ConnectionError&) {
+            host_.SetConnected(false);
+            throw;
+        }
+    }
+    // The framing of SendPacket and ReceivePacket, without the connected state.
+    void SendFrame(const std::string& frame);
+    std::string ReceiveFrame(int timeoutMs);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
     // The status view a transfer runs under.
@@ -187,7 +202,6 @@ private:
     void SetFamily(const std::string& familyCode);
 
     ServerHost& host_;
-    std::function<void()> previousLostHandler_;
     PortHandle port_ = kNoPort;
     std::string portName_;
     std::string speed_;

@@ -110,13 +110,15 @@ TBlockThread::~TBlockThread() {
 }
 
 void TBlockThread::Start(std::function<void(std::stop_token)> run) {
-    // A broken line seen by this thread is its creator's connection lost.
-    thread_ = std::jthread(
-        [this, run = std::move(run), lost = ConnectionLostHandler()](std::stop_token stop) {
-            SetConnectionLostHandler(lost);
-            run(stop);
-            finished_.store(true, std::memory_order_release);
-        });
+    thread_ = std::jthread([this, run = std::move(run)](std::stop_token stop) {
+        run(stop);
+        finished_.store(true, std::memory_order_release);
+    });
+}
+
+void TBlockThread::NoteLineLost(const std::exception& e) {
+    if (dynamic_cast<const ConnectionError*>(&e))
+        lineLost_ = true;
 }
 
 void TBlockThread::RequestStop() {
@@ -178,11 +180,13 @@ void TYModemTX::Execute(std::stop_token stop) {
         Transfer(stop, fd);
     } catch (const std::exception& e) {
         failure_ = e.what();
+        NoteLineLost(e);
         NotifyQuietly(e.what(), ekError);
         try {
             WritePort(port_, std::string(3, kCAN));
-        } catch (...) {
+        } catch (const std::exception& gone) {
             // The line is gone; there is nobody left to cancel.
+            NoteLineLost(gone);
         }
         if (fd >= 0)
             ::close(fd);
@@ -416,11 +420,13 @@ void TYModemRX::Execute(std::stop_token stop) {
     } catch (const std::exception& e) {
         fileError_ = out.error;
         failure_ = e.what();
+        NoteLineLost(e);
         NotifyQuietly(e.what(), ekError);
         try {
             WritePort(port_, std::string(4, kCAN));
-        } catch (...) {
+        } catch (const std::exception& gone) {
             // The line is gone; there is nobody left to cancel.
+            NoteLineLost(gone);
         }
         out.Discard();
         std::this_thread::sleep_for(kFailurePause);

@@ -124,6 +124,10 @@ public:
     // The text of the error that ended a failed run (also its last ekError event); empty when
     // the run succeeded. Read after Finished().
     const std::string& Failure() const { return failure_; }
+    // True when the run ended with the connection error (a broken line, a peer that stopped
+    // answering, a stop request): the creator's connection counts as lost. Read after
+    // Finished().
+    bool LineLost() const { return lineLost_; }
 
 protected:
     TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
@@ -144,6 +148,8 @@ protected:
                         std::chrono::steady_clock::time_point start);
     // Notify for the failure handlers: a host that throws must not stop the clean-up.
     void NotifyQuietly(const std::string& text, int kind);
+    // Remembers a connection error among the failures of the run (LineLost).
+    void NoteLineLost(const std::exception& e);
 
     PortHandle port_;
     std::string fileName_;
@@ -152,6 +158,7 @@ protected:
     std::atomic<bool> succeeded_{false};
     std::atomic<bool> finished_{false};
     std::string failure_;
+    bool lineLost_ = false;
 
 private:
     std::jthread thread_;

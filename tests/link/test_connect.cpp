@@ -64,6 +64,30 @@ TEST(Connect, ReadsTheVersionAndReportsEachStep) {
               0);
 }
 
+// A line that breaks under an exchange marks the host of that connection disconnected, once,
+// and leaves another connection's host alone.
+TEST(ConnectionLost, ABrokenLineMarksOnlyItsOwnHostDisconnected) {
+    Qvsim lostSim, keptSim;
+    FakeHost lostHost, keptHost;
+    TXModemServer lost(lostHost), kept(keptHost);
+    lost.SetSpeed("9600");
+    kept.SetSpeed("9600");
+    lost.Connect(lostSim.Port());
+    kept.Connect(keptSim.Port());
+    ASSERT_TRUE(lostHost.connected);
+    ASSERT_TRUE(keptHost.connected);
+    const size_t before = lostHost.Calls().size();
+
+    lostSim.Stop();
+    EXPECT_THROW(lost.ListDir("\\"), ConnectionError);
+    EXPECT_FALSE(lostHost.connected);
+    const auto calls = lostHost.Calls();
+    EXPECT_EQ(std::count(calls.begin() + static_cast<long>(before), calls.end(), "connected 0"), 1);
+
+    EXPECT_NO_THROW(kept.ListDir("\\"));
+    EXPECT_TRUE(keptHost.connected);
+}
+
 TEST(Connect, EmptyNameClosesTheConnection) {
     Qvsim sim;
     FakeHost host;

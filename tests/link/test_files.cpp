@@ -328,6 +328,10 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_FALSE(cancelled.declined);
+    // The cancel ends the copy with the connection error: the connection counts as lost, once.
+    EXPECT_FALSE(t.host.connected);
+    const auto calls = t.host.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "connected 0"), 1);
     // The reason is the error that ended the copy, the same text as its last error event.
     const auto errors = std::count_if(t.host.events.begin(), t.host.events.end(),
                                       [](const TransferEvent& e) { return e.Kind == ekError; });

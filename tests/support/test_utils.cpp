@@ -128,31 +128,6 @@ TEST(Errors, RaiseErrorWrapsTheText) {
     }
 }
 
-TEST(Errors, ConnectionErrorCallsTheHandlerFirst) {
-    int calls = 0;
-    auto previous = SetConnectionLostHandler([&] { ++calls; });
-    EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-    EXPECT_EQ(calls, 1);
-    SetConnectionLostHandler(previous);
-}
-
-// Two connections on two threads: a broken line on one marks only that one lost.
-TEST(Errors, ConnectionLostHandlersBelongToTheirThread) {
-    std::atomic<int> first{0}, second{0};
-    auto previous = SetConnectionLostHandler([&] { ++first; });
-    std::thread other([&] {
-        SetConnectionLostHandler([&] { ++second; });
-        EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-        EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-    });
-    other.join();
-    EXPECT_EQ(second.load(), 2);
-    EXPECT_EQ(first.load(), 0);
-    EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-    EXPECT_EQ(first.load(), 1);
-    SetConnectionLostHandler(previous);
-}
-
 TEST(VersionText, HasTheFixedForm) {
     const std::string v = VersionText();
     int a = -1, b = -1, c = -1;
