@@ -64,10 +64,9 @@ private:
 } // namespace
 
 // Runs a transfer thread under the status view and waits for its end; the thread's events
-// keep flowing to the host until it has finished (after a Cancel too).
-template <class Thread>
-TransferResult TXModemServer::RunTransfer(Thread& thread, const std::string& caption,
-                                          StatusView view) {
+// keep flowing to the host until it has finished (after a Cancel too). Returns what the status
+// view returned: 1 when the thread's end closed it, 2 when the user cancelled.
+int TXModemServer::RunThread(TBlockThread& thread, const std::string& caption, StatusView view) {
     const int shown = view == StatusView::Quiet ? host_.ExecuteQuietStatus(caption)
                                                 : host_.ExecuteStatus(caption, true);
     thread.RequestStop();
@@ -75,6 +74,12 @@ TransferResult TXModemServer::RunTransfer(Thread& thread, const std::string& cap
     thread.Join();
     if (thread.LineLost())
         host_.SetConnected(false);
+    return shown;
+}
+
+TransferResult TXModemServer::RunTransfer(TBlockThread& thread, const std::string& caption,
+                                          StatusView view) {
+    const int shown = RunThread(thread, caption, view);
     TransferResult result;
     result.ok = thread.Succeeded();
     result.cancelled = !result.ok && shown == 2;
@@ -168,15 +173,9 @@ ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
 
 std::string TXModemServer::CaptureScreen() {
     ReportStatus("Capturing screen");
-    TSRX thread(port_, EventSink(), 0, MainThread());
-    const int result = host_.ExecuteStatus("Capturing Screen", true);
-    thread.RequestStop();
-    host_.WaitUntil([&] { return thread.Finished(); });
-    thread.Join();
-    if (thread.LineLost())
-        host_.SetConnected(false);
+    TSRX thread(port_, EventSink(), MainThread());
     // A cancelled capture is discarded even when the whole stream arrived.
-    if (result != 1)
+    if (RunThread(thread, "Capturing Screen") != 1)
         thread.ClearBuffer();
     return thread.Buffer();
 }

@@ -24,6 +24,8 @@
 
 namespace kestrix {
 
+class TBlockThread;
+
 // Command letters of the calculator's server.
 inline constexpr char kCmdVersion = 'V';  // reply packet: the version text
 inline constexpr char kCmdEvaluate = 'E'; // packet from the PC: a command line to evaluate
@@ -190,8 +192,9 @@ private:
     void Identify();
     // The status view a transfer runs under.
     enum class StatusView { Shown, Quiet };
-    template <class Thread>
-    TransferResult RunTransfer(Thread& thread, const std::string& caption,
+    int RunThread(TBlockThread& thread, const std::string& caption,
+                  StatusView view = StatusView::Shown);
+    TransferResult RunTransfer(TBlockThread& thread, const std::string& caption,
                                StatusView view = StatusView::Shown);
     TransferResult Receive(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing, StatusView view);

@@ -134,8 +134,11 @@ protected:
                  Synchronizer sync);
     ~TBlockThread();
 
-    // Starts the run; derived constructors call it once all their fields are set.
-    void Start(std::function<void(std::stop_token)> run);
+    // Starts the run; derived constructors call it once all their fields are set. When body
+    // throws, the run ends as every failed transfer does: the error event, cancelBytes CAN
+    // bytes to the other side, and a pause so that the calculator sees the end. ekFinished is
+    // the last event of every run.
+    void Start(int cancelBytes, std::function<void(std::stop_token)> body);
     // Derived destructors stop and join before their own fields go away.
     void StopAndJoin();
 
@@ -150,6 +153,9 @@ protected:
     void NotifyQuietly(const std::string& text, int kind);
     // Remembers a connection error among the failures of the run (LineLost).
     void NoteLineLost(const std::exception& e);
+    // The thread's whole run (see Start).
+    void Run(std::stop_token stop, int cancelBytes,
+             const std::function<void(std::stop_token)>& body);
 
     PortHandle port_;
     std::string fileName_;
@@ -173,8 +179,18 @@ public:
     ~TYModemTX();
 
 private:
-    void Execute(std::stop_token stop);
-    void Transfer(std::stop_token stop, int& fd);
+    class Source; // the PC file being sent
+
+    void Transfer(std::stop_token stop);
+    // The receiver's start byte, which chooses the check.
+    CheckMode WaitForStart(std::stop_token stop);
+    // Every block of the file, each acknowledged.
+    void SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
+                    std::chrono::steady_clock::time_point start);
+    // One block, until the receiver accepts it.
+    void SendBlock(std::stop_token stop, const std::string& block);
+    // EOT until the receiver acknowledges it.
+    void SendEnd(std::stop_token stop);
 
     bool smallBlocks_;
 };
@@ -211,7 +227,6 @@ public:
 private:
     struct Output; // the temporary file in file mode
 
-    void Execute(std::stop_token stop);
     void Transfer(std::stop_token stop, Output& out);
     bool ReceiveBlock(int length, std::uint32_t blockCounter, Output& out);
     // Whether nothing follows within ms (an EOT); whether a CAN follows or nothing (a CAN).
