@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const bool versionEcho = data.empty() && line.find(kCmdVersion) != std::string::npos;
         if (data.size() > 10000)
             std::abort();
-        if (!versionEcho && (written.empty() || written.back() != kAck || !CameWhole(data, line)))
+        if (!versionEcho && (written.empty() || written.back() != kACK || !CameWhole(data, line)))
             std::abort();
     } catch (const KestrixError&) {
         // The connection error after four bad packets: the expected end of a bad reply.

@@ -312,8 +312,7 @@ PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
         c.server.ChangeDir(dirPath);
         for (const auto& file : files) {
             c.CheckCancelled();
-            const size_t slash = file.find_last_of('/');
-            const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+            const std::string name = LastPathComponent(file);
             c.Begin(name);
             const TransferResult sent = c.server.PutFile(name, file);
             if (!sent) {

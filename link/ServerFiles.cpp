@@ -3,6 +3,7 @@
 // is sent, and the identification that ends every connect.
 #include "XModemServer.h"
 
+#include "Pause.h"
 #include "ScreenCapture.h"
 #include "YModem.h"
 #include "objfile/FixObj.h"
@@ -23,16 +24,6 @@
 
 namespace kestrix {
 namespace {
-
-void Pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The part of a name after its last path separator (the whole name when it has none).
-std::string LastComponent(const std::string& name) {
-    const size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 // The calculator stores its own version in this variable; the PC copies it and removes it.
 constexpr const char* kVersionVariable = "$$$t";
@@ -104,7 +95,7 @@ TransferResult TXModemServer::GetFile(const std::string& calculatorName, const s
 TransferResult TXModemServer::Receive(const std::string& calculatorName, const std::string& pcFile,
                                       int size, bool sizeFromListing, StatusView view) {
     CheckConnected();
-    const std::string shortName = CalcToText(LastComponent(calculatorName));
+    const std::string shortName = CalcToText(LastPathComponent(calculatorName));
     ReportStatus("Requesting file " + shortName);
     SendCommandPacket(kCmdGet, calculatorName);
     ReportStatus("Copying " + shortName);
@@ -118,7 +109,7 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
                      options);
     const TransferResult result = RunTransfer(thread, "Copying " + shortName, view);
     lastFileError_ = thread.FileError();
-    Pause(500);
+    Pause(kPauseAfterGet);
     ReportStatus("");
     return result;
 }
@@ -134,16 +125,16 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
     }
     ReportStatus("Sending PUT command");
     SendCommandPacket(kCmdPut, name);
-    ReportStatus("Copying " + CalcToText(LastComponent(name)));
+    ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
     TYModemTX thread(port_, pcFile, EventSink(), false, MainThread());
     const TransferResult result = RunTransfer(thread, "Copying " + CalcToText(name));
-    Pause(1000);
+    Pause(kPauseAfterPut);
     ReportStatus("");
     return result;
 }
 
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
-    ReportStatus("Copying " + LastComponent(pcFile));
+    ReportStatus("Copying " + LastPathComponent(pcFile));
     TYModemTX thread(port_, pcFile, EventSink(), true, MainThread());
     const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
     ReportStatus("");
@@ -151,7 +142,7 @@ TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
 }
 
 TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
-    ReportStatus("Copying " + LastComponent(pcFile));
+    ReportStatus("Copying " + LastPathComponent(pcFile));
     ReceiveOptions options;
     options.check = receiveCheck_;
     TYModemRX thread(port_, pcFile, EventSink(), kMemoryMode, MainThread(), options);
@@ -200,29 +191,21 @@ std::string ReadFileHeader(const std::string& pcFile) {
                            what);
     }
     std::string header(8, '\0');
-    size_t got = 0;
-    while (got < header.size()) {
-        const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            RaiseFileError("Cannot read from file " + pcFile + std::to_string(err), err);
-        }
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
+    const long got = ReadFully(fd, header.data(), header.size());
+    if (got < 0) {
+        const int err = errno;
+        ::close(fd);
+        RaiseFileError("Cannot read from file " + pcFile + std::to_string(err), err);
     }
     ::close(fd);
-    header.resize(got);
+    header.resize(static_cast<size_t>(got));
     return header;
 }
 
 bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
     const std::string header = ReadFileHeader(pcFile);
-    const std::string expected = IsFamilyT2() ? "QVQVT2" : "QVQVT1";
-    if (header.size() >= 6 && header.compare(0, 6, expected) == 0)
+    const std::string_view expected = IsFamilyT2() ? kObjectMagicT2 : kObjectMagicT1;
+    if (std::string_view(header).starts_with(expected))
         return true;
     // Whatever file was chosen, its bytes are shown readably (a PNG's line break as \x0D).
     const std::string family = header.size() > 2 ? EscapeBytes(header.substr(2, 4)) : std::string();
@@ -262,7 +245,7 @@ IdentityText DecodeIdentity(const std::string& file) {
     IdentityText id;
     if (file.size() >= 6)
         id.family = file.substr(4, 2);
-    if (file.compare(0, 6, "QVQVT1") == 0) {
+    if (std::string_view(file).starts_with(kObjectMagicT1)) {
         if (file.size() >= 8)
             id.revision = file.substr(7, 1);
         return id;

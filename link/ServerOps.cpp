@@ -2,6 +2,8 @@
 // delete and rename.
 #include "XModemServer.h"
 
+#include "Pause.h"
+
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -10,13 +12,6 @@
 #include <thread>
 
 namespace kestrix {
-namespace {
-
-void Pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-} // namespace
 
 void TXModemServer::ChangeDir(const std::string& path) {
     CheckConnected();
@@ -35,7 +30,7 @@ TItemList TXModemServer::ListDir(const std::string& path) {
     ChangeDir(path);
     ReportStatus("Get list of files from device");
     SendCommand(kCmdList);
-    Pause(300);
+    Pause(kPauseBeforeReply);
     const std::string reply = ReceivePacket(2000);
     TItemList entries = ParseListing(reply, this);
     ReportStatus("");
@@ -44,7 +39,7 @@ TItemList TXModemServer::ListDir(const std::string& path) {
 
 std::string TXModemServer::GetFreeMemory() {
     SendCommand(kCmdMemory);
-    Pause(300);
+    Pause(kPauseBeforeReply);
     return ReceivePacket(2000);
 }
 
@@ -64,7 +59,7 @@ void TXModemServer::RenameObject(const std::string& oldName, const std::string& 
     SendCommandPacket(kCmdEvaluate, "'" + oldName + "' DUP RCL SWAP " +
                                         (isDirectory ? "PGDIR" : "PURGE") + " '" + newName +
                                         "' STO ");
-    Pause(1000);
+    Pause(kPauseAfterRename);
 }
 
 void TXModemServer::CreateDir(const std::string& name) {

@@ -1,8 +1,10 @@
 #include "XModemServer.h"
 
 #include "Checks.h"
+#include "Pause.h"
 #include "Trace.h"
 #include "support/Errors.h"
+#include "support/Utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,18 +14,6 @@
 
 namespace kestrix {
 namespace {
-
-void Pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    const std::string_view bv(b);
-    return a.size() == bv.size() && std::equal(a.begin(), a.end(), bv.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // A receiving buffer never holds more than this many data bytes of one packet.
 constexpr size_t kMaxReplyData = 10000;
@@ -185,7 +175,7 @@ void TXModemServer::SendCommand(char letter) {
         DrainPort(port_, 1000, 30);
         WritePort(port_, std::string(1, letter));
     });
-    Pause(20);
+    Pause(kPauseAfterLetter);
 }
 
 namespace {
@@ -210,7 +200,7 @@ void TXModemServer::SendPacket(const std::string& data) {
     frame += data;
     frame += static_cast<char>(ByteSum(data));
     OnLine([&] { SendFrame(frame); });
-    Pause(500);
+    Pause(kPauseAfterPacket);
     host_.SetConnected(true);
 }
 
@@ -221,7 +211,7 @@ void TXModemServer::SendFrame(const std::string& frame) {
         WritePort(port_, frame);
         std::string answer(1, '\0');
         ReadPort(port_, answer);
-        if (answer[0] == kAck)
+        if (answer[0] == kACK)
             break;
         if (++attempts > 4)
             RaiseConnectionError();
@@ -260,12 +250,12 @@ std::string TXModemServer::ReceiveFrame(int timeoutMs) {
             DebugLog("cannot get the command packet size");
         }
         if (good) {
-            WritePort(port_, std::string(1, kAck));
+            WritePort(port_, std::string(1, kACK));
             return data;
         }
         DrainPort(port_, timeoutMs, 30);
         ++attempts;
-        WritePort(port_, std::string(1, kNak));
+        WritePort(port_, std::string(1, kNAK));
         if (attempts >= 4)
             RaiseConnectionError();
     }

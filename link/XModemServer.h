@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Checks.h"
+#include "ControlBytes.h"
 #include "Serial.h"
 #include "ServerHost.h"
 #include "TransferEvent.h"
@@ -34,9 +35,6 @@ inline constexpr char kCmdMemory = 'M';   // reply packet: free memory
 inline constexpr char kCmdGet = 'G';      // packet with a name, then the variable in blocks
 inline constexpr char kCmdPut = 'P';      // packet with a name, then a file in blocks to it
 inline constexpr char kCmdQuit = 'Q';     // the calculator leaves the server
-
-inline constexpr char kAck = 0x06;
-inline constexpr char kNak = 0x15;
 
 inline constexpr const char* kOpenFailedText =
     "The connectivity kit is unable to open the communication com :";
@@ -95,11 +93,25 @@ public:
     // had; kNoPort just closes. The selected port name is left as it was.
     void UsePort(PortHandle handle);
 
+    // One command letter (kCmd...): waits until the line is quiet (DrainPort, so that no
+    // leftover of an earlier exchange is read as the answer), writes the letter and gives the
+    // server a moment to read it. Raises the connection error when the line fails.
     void SendCommand(char letter);
+    // One command packet (length, data, ByteSum), written until the calculator acknowledges it:
+    // a refusal or 1 s of silence shows the connection error text and sends it again, five
+    // tries in all before the connection error is raised. Acknowledged, it marks the host
+    // connected after the calculator has had its moment to act on it. Packets longer than
+    // 0xFFFF bytes are refused before anything is sent.
     void SendPacket(const std::string& data);
     // The letter, then its packet. A packet too long for the 2-byte length field is refused
     // before the letter goes out, so the calculator never waits for a packet that cannot come.
     void SendCommandPacket(char letter, const std::string& data);
+    // The calculator's reply packet, each part waited for up to timeoutMs (plus 30 ms per
+    // byte): a good one is acknowledged and returned (at most 10000 data bytes are kept); a bad
+    // or missing one is refused with NAK, four times at most before the connection error. A
+    // reply whose first byte is the version letter V is the calculator answering with nothing
+    // to frame (no length follows the letter, so nothing could be read as one): the receive
+    // ends at once, empty and not acknowledged.
     std::string ReceivePacket(int timeoutMs);
     void Quit();
 
@@ -117,13 +129,14 @@ public:
     // apostrophe among them) are refused before anything is sent.
     void CreateDir(const std::string& name);
 
-    // Copies through the server. GetFile writes at most size + 9 bytes to pcFile and leaves no
-    // file when the copy fails; with sizeFromListing (size is the listing's) a copy that ends
-    // with fewer than size + 9 bytes fails as cut short, and a calculator that sends more than
-    // a block beyond that is cancelled. PutFile takes the PC file's name (CalculatorNameOfFile:
-    // "NAME.qv" is stored as NAME, %XX escapes and the calculator's characters map back to
-    // bytes; a character the calculator lacks is refused before anything is sent) and asks
-    // CheckFileFamily first. Both return how the transfer ended.
+    // Copies through the server. GetFile copies calculatorName from the calculator's current
+    // directory (ChangeDir or ListDir first: it sends the name as it is, no path). It writes at
+    // most size + 9 bytes to pcFile and leaves no file when the copy fails; with sizeFromListing
+    // (size is the listing's) a copy that ends with fewer than size + 9 bytes fails as cut short,
+    // and a calculator that sends more than a block beyond that is cancelled. PutFile takes the PC
+    // file's name (CalculatorNameOfFile: "NAME.qv" is stored as NAME, %XX escapes and the
+    // calculator's characters map back to bytes; a character the calculator lacks is refused before
+    // anything is sent) and asks CheckFileFamily first. Both return how the transfer ended.
     TransferResult GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing = true);
     TransferResult PutFile(const std::string& calculatorName, const std::string& pcFile);

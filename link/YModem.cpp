@@ -1,6 +1,7 @@
 #include "YModem.h"
 
 #include "support/Errors.h"
+#include "support/Utils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,11 +47,6 @@ unsigned char ReadByte(PortHandle port) {
 
 void WriteByte(PortHandle port, char byte) {
     WritePort(port, std::string(1, byte));
-}
-
-std::string LastPathComponent(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 [[noreturn]] void RaiseOpenError(const std::string& fileName, int code) {
@@ -205,18 +201,10 @@ public:
 
     // Up to length bytes into buffer; fewer only at the end of the file.
     size_t Read(std::string& buffer, size_t length) {
-        size_t got = 0;
-        while (got < length) {
-            const ssize_t n = ::read(fd_, buffer.data() + got, length - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                RaiseError("Cannot read from file " + std::to_string(errno));
-            if (n == 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        return got;
+        const long got = ReadFully(fd_, buffer.data(), length);
+        if (got < 0)
+            RaiseError("Cannot read from file " + std::to_string(errno));
+        return static_cast<size_t>(got);
     }
 
 private:

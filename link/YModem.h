@@ -48,6 +48,7 @@
 #pragma once
 
 #include "Checks.h"
+#include "ControlBytes.h"
 #include "Serial.h"
 #include "TransferEvent.h"
 
@@ -61,16 +62,6 @@
 #include <thread>
 
 namespace kestrix {
-
-// Control bytes of the block protocol.
-inline constexpr char kSOH = 0x01; // header of a block with 128 data bytes
-inline constexpr char kSTX = 0x02; // header of a block with 1024 data bytes
-inline constexpr char kEOT = 0x04; // end of transfer, sender to receiver
-inline constexpr char kACK = 0x06; // block or EOT accepted
-inline constexpr char kNAK = 0x15; // start request for the 8-bit sum; block rejected
-inline constexpr char kCAN = 0x18; // cancel
-inline constexpr char kStartTableCrc = 'C';
-inline constexpr char kStartNibbleCrc = 'D';
 
 inline constexpr int kSmallBlock = 128;
 inline constexpr int kLargeBlock = 1024;

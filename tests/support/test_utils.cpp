@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -104,6 +106,47 @@ TEST_F(Files, TempDirIsPrivateAndAForeignEntryCannotBlockIt) {
     ::setenv("XDG_RUNTIME_DIR", (dir / "missing").c_str(), 1);
     EXPECT_THROW(TempDir(), KestrixError);
     ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(PathAndCase, Table) {
+    EXPECT_EQ(LastPathComponent("/dev/ttyUSB0"), "ttyUSB0");
+    EXPECT_EQ(LastPathComponent("NAME.qv"), "NAME.qv");
+    EXPECT_EQ(LastPathComponent("dir/"), "");
+    const struct {
+        std::string a, b;
+        bool equal, less;
+    } cases[] = {
+        {"auto", "AUTO", true, false},   {"COM10", "com2", false, true},
+        {"com2", "COM10", false, false}, {"ab", "abc", false, true},
+        {"\xE9", "\xC9", false, false}, // only ASCII letters fold
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(LessIgnoringCase(c.a, c.b), c.less) << c.a << " " << c.b;
+    }
+}
+
+// A pipe hands its bytes over in pieces; ReadFully gathers them up to the size asked for, and
+// stops early only at the end of the data.
+TEST(ReadFully, GathersPiecesUntilTheSizeOrTheEnd) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        for (const char* piece : {"ab", "cd", "ef"}) {
+            EXPECT_EQ(::write(fds[1], piece, 2), 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(fds[1]);
+    });
+    std::string buffer(4, '\0');
+    EXPECT_EQ(ReadFully(fds[0], buffer.data(), buffer.size()), 4);
+    EXPECT_EQ(buffer, "abcd");
+    EXPECT_EQ(ReadFully(fds[0], buffer.data(), buffer.size()), 2);
+    EXPECT_EQ(buffer.substr(0, 2), "ef");
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(ReadFully(-1, buffer.data(), buffer.size()), -1);
+    EXPECT_EQ(errno, EBADF);
 }
 
 TEST(IsSafeFileName, Table) {
