@@ -106,9 +106,9 @@ public:
     // The letter, then its packet. A packet too long for the 2-byte length field is refused
     // before the letter goes out, so the calculator never waits for a packet that cannot come.
     void SendCommandPacket(char letter, const std::string& data);
-    // The calculator's reply packet, each part waited for up to timeoutMs (plus 30 ms per
-    // byte): a good one is acknowledged and returned (at most 10000 data bytes are kept); a bad
-    // or missing one is refused with NAK, four times at most before the connection error. A
+    // The calculator's reply packet, its length and its data each waited for up to timeoutMs (plus
+    // 30 ms per byte): a good one is acknowledged and returned (at most 10000 data bytes are kept);
+    // a bad or missing one is refused with NAK, four times at most before the connection error. A
     // reply whose first byte is the version letter V is the calculator answering with nothing
     // to frame (no length follows the letter, so nothing could be read as one): the receive
     // ends at once, empty and not acknowledged.

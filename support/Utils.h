@@ -36,7 +36,7 @@ std::string FileToString(const std::string& fileName);
 // "..", no leading '.' or '-'.
 bool IsSafeFileName(std::string_view name);
 
-// The part of path after its last '/' (the whole path when it has none).
+// What follows the last '/' of path (the whole path when it has none).
 std::string LastPathComponent(std::string_view path);
 
 // ASCII letters compared without regard to case; every other byte as it is.
