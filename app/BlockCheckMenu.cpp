@@ -33,10 +33,10 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
         const CheckMode mode = c.mode;
         if (stored == key) {
             a->setChecked(true);
-            server.ReceiveCheck = mode;
+            server.SetReceiveCheck(mode);
         }
         QObject::connect(a, &QAction::triggered, sub, [&server, key, mode] {
-            server.ReceiveCheck = mode;
+            server.SetReceiveCheck(mode);
             SaveReceiveCheck(key);
         });
     }

@@ -56,11 +56,7 @@ void TExchangeGuard::RunOnWorker(const std::function<void()>& work) {
     std::exception_ptr error;
     std::atomic<bool> done{false};
     QEventLoop loop;
-    // A line that breaks during the work marks the window disconnected, as it would on the GUI
-    // thread: the worker takes over this thread's handler.
-    std::function<void()> lost = ConnectionLostHandler();
     std::thread worker([&] {
-        SetConnectionLostHandler(lost);
         try {
             work();
         } catch (...) {

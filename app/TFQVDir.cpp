@@ -239,7 +239,7 @@ void TFQVDir::BuildMenus() {
     mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator &Screen");
     // Several calculators at once, each on its own connection; this window's stays as it is.
     connect(Item(Files1, "mnuSendToAll", "Send to &All Calculators…"), &QAction::triggered, this,
-            [this] { Command([this] { TFSendAll(this, Server->Speed).exec(); }); });
+            [this] { Command([this] { TFSendAll(this, Server->Speed()).exec(); }); });
     Files1->addSeparator();
     Close1 = Item(Files1, "Close1", "C&lose");
     // Shown only once a host program sets its project hooks (Files1Click).
@@ -961,7 +961,8 @@ bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
     qint64 bytes = 0;
     for (const OutgoingFile& f : files) {
         if (!Transferred("Copy of " + NameText(f.name), true, [&] {
-                return Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
+                return Exchange(
+                    [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size).ok; });
             }))
             return false;
         bytes += QFileInfo(f.path).size();
@@ -1051,7 +1052,8 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
         const QString& path = paths[i];
         const QString name = QFileInfo(path).fileName();
         if (!Transferred("Copy of " + name, true, [&] {
-                return Exchange([&] { return Server->PutFile(FileBytes(name), FileBytes(path)); });
+                return Exchange(
+                    [&] { return Server->PutFile(FileBytes(name), FileBytes(path)).ok; });
             }))
             return false;
         bytes += QFileInfo(path).size();
@@ -1153,7 +1155,7 @@ void TFQVDir::Property1Click() {
         names += FromBytes(item.name) + '\n';
         total += item.size;
     }
-    FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed));
+    FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed()));
 }
 
 void TFQVDir::RequestRefresh() {
@@ -1178,7 +1180,7 @@ void TFQVDir::closeEvent(QCloseEvent* event) {
     }
     try {
         Exchange([this] { Server->Connect(""); });
-        SaveConnectionSettings({ComboBox1->currentText(), QString::fromStdString(Server->Speed)});
+        SaveConnectionSettings({ComboBox1->currentText(), QString::fromStdString(Server->Speed())});
     } catch (const std::exception& e) {
         ShowError(this, e);
         event->ignore();
@@ -1284,7 +1286,7 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
         // The port is in use: the window shows it as connected while the blocks move.
         ManualScope manual(*this, true);
         succeeded = Transferred("Download of " + name, false, [&] {
-            return Exchange([&] { return Server->SendFileManual(file); });
+            return Exchange([&] { return Server->SendFileManual(file).ok; });
         });
     }
     if (succeeded) {
@@ -1370,13 +1372,17 @@ void TFQVDir::mnuUploadFileClick() {
         // The object arrives in memory; the file is written only once it is complete, and
         // replaced in one step, so a failed or cancelled receive leaves it as it was.
         const QString name = QFileInfo(file).fileName();
-        if (Transferred(
-                "Upload of " + name, false,
-                [&] { return Exchange([&] { return Server->ReceiveFileManual(fileName); }); }) &&
-            !Server->ReceivedData.empty()) {
-            std::string data = Server->ReceivedData;
-            padded = !FixObjectSize(data);
-            const std::string& kept = padded ? Server->ReceivedData : data;
+        ReceivedObject got;
+        if (Transferred("Upload of " + name, false,
+                        [&] {
+                            return Exchange([&] {
+                                got = Server->ReceiveObjectManual(fileName);
+                                return got.transfer.ok;
+                            });
+                        }) &&
+            !got.bytes.empty()) {
+            padded = !got.complete;
+            const std::string& kept = got.object;
             StringToFileAtomic(kept, fileName);
             ShowLastCommand(
                 ResultText("Received", name, 1, static_cast<qint64>(kept.size())).toStdString());
@@ -1476,7 +1482,7 @@ void TFQVDir::RefreshView() {
     TreeView1Change(nullptr);
     TreeView1Change(node);
     TreeView1Change(node);
-    StatusPanel0->setText(NameText(Server->DeviceVersion));
+    StatusPanel0->setText(NameText(Server->DeviceVersion()));
     const std::string memory = Exchange([this] { return Server->GetFreeMemory(); });
     StatusPanel1->setText("Free Mem: " + NameText(memory));
 }

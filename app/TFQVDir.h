@@ -56,7 +56,7 @@ public:
     // --- The connection's host (ServerHost) ---
     void SetConnected(bool connected) override;
     void SetHomeCaption(const std::string& familyCode) override;
-    bool IsFamilyT2() const override;
+    bool IsFamilyT2() const;
     void SetRomRevision(const std::string& revision) override;
     void ShowWaitPanel(bool visible) override;
     void ProcessPendingEvents() override;

@@ -183,12 +183,9 @@ public:
     explicit Session(const Options& o)
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
-        server.Speed = o.speed;
-        server.ReceiveCheck = o.check;
-        // The connect's own copy of the version variable is no transfer of the user's.
-        host.SetConnecting(true);
+        server.SetSpeed(o.speed);
+        server.SetReceiveCheck(o.check);
         server.Connect(o.port);
-        host.SetConnecting(false);
         if (!server.IsOpen())
             throw KestrixError(kNoDeviceDetectedText);
     }
@@ -215,10 +212,10 @@ public:
                            ": no such variable or directory");
     }
 
-    // After a transfer that returned false: why.
-    [[noreturn]] void TransferFailed(const std::string& what) {
+    // After a transfer that failed: why.
+    [[noreturn]] void TransferFailed(const std::string& what, const TransferResult& result) {
         TerminalHost::CheckInterrupted(); // the user's cancel, not a failure of the line
-        const std::string why = host.LastTransferError();
+        const std::string& why = result.reason;
         throw Failed(what + (why.empty() ? std::string() : ": " + TerminalText(why)));
     }
 
@@ -235,8 +232,8 @@ public:
     explicit ManualSession(const Options& o)
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
-        server.Speed = o.speed;
-        server.ReceiveCheck = o.check;
+        server.SetSpeed(o.speed);
+        server.SetReceiveCheck(o.check);
         if (!server.OpenPort(o.port))
             throw Failed("a manual transfer needs a named port (--port PATH), not auto");
     }
@@ -263,19 +260,19 @@ int CmdInfo(const Options& o) {
     if (!a.operands.empty())
         throw UsageError("info takes no operands");
     Session s(o);
-    const std::string family = s.host.FamilyCode().empty() ? "?" : s.host.FamilyCode();
+    const std::string family = s.server.Family().empty() ? "?" : s.server.Family();
     const std::string free = s.server.GetFreeMemory();
     if (a.flags.count("--json")) {
         std::printf("{\"port\": %s, \"version\": %s, \"family\": %s, \"rom\": %s, "
                     "\"free_memory\": %s}\n",
-                    Json(s.server.PortName).c_str(),
-                    Json(CalcToText(s.server.DeviceVersion)).c_str(),
+                    Json(s.server.PortName()).c_str(),
+                    Json(CalcToText(s.server.DeviceVersion())).c_str(),
                     Json(CalcToText(family)).c_str(),
                     Json(CalcToText(s.host.RomRevision())).c_str(), JsonNumber(free).c_str());
     } else {
         std::printf("Port: %s\nVersion: %s\nFamily: %s\nROM revision: %s\nFree memory: %s\n",
-                    TerminalText(s.server.PortName).c_str(),
-                    CalcToText(s.server.DeviceVersion).c_str(), CalcToText(family).c_str(),
+                    TerminalText(s.server.PortName()).c_str(),
+                    CalcToText(s.server.DeviceVersion()).c_str(), CalcToText(family).c_str(),
                     CalcToText(s.host.RomRevision()).c_str(), CalcToText(free).c_str());
     }
     return 0;
@@ -385,9 +382,9 @@ int CmdGet(const Options& o) {
             const auto entry = s.Find(dirs, name);
             if (entry->IsDirectory())
                 throw KestrixError(operand + " is a directory: use backup to copy it");
-            s.host.ClearTransferError();
-            if (!s.server.GetFile(name, target, entry->Size))
-                s.TransferFailed("copying " + operand + " failed");
+            const TransferResult copied = s.server.GetFile(name, target, entry->Size);
+            if (!copied)
+                s.TransferFailed("copying " + operand + " failed", copied);
             std::printf("%s\n", target.c_str());
         } catch (const Failed& e) {
             std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
@@ -429,11 +426,11 @@ int CmdPut(const Options& o) {
             Say(o, DisplayPath(dirs) + "/" + CalcToText(names[i]) + " exists: not replaced");
             continue;
         }
-        s.host.ClearTransferError();
-        if (!s.server.PutFile(fs::path(file).filename().string(), file)) {
-            if (s.host.Declined())
+        const TransferResult sent = s.server.PutFile(fs::path(file).filename().string(), file);
+        if (!sent) {
+            if (sent.declined)
                 throw Failed(file + " was not sent: it is not a file of this calculator's family");
-            s.TransferFailed("sending " + file + " failed");
+            s.TransferFailed("sending " + file + " failed", sent);
         }
     }
     return 0;
@@ -520,17 +517,17 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
             ++failures;
             continue;
         }
-        s.host.ClearTransferError();
-        if (s.server.GetFile(e->Name, (folder / file).string(), e->Size)) {
+        const TransferResult copied = s.server.GetFile(e->Name, (folder / file).string(), e->Size);
+        if (copied) {
             Say(o, shown);
         } else {
             TerminalHost::CheckInterrupted();
             // A full disk fails every file that follows: stop at once.
-            const int err = s.server.LastFileError;
+            const int err = s.server.LastFileError();
             if (err == ENOSPC || err == EDQUOT || err == EROFS)
                 throw Failed(shown + ": " + std::strerror(err) + "; backup stopped");
             std::fprintf(stderr, "kestrix-cli: %s: %s\n", shown.c_str(),
-                         TerminalText(s.host.LastTransferError()).c_str());
+                         TerminalText(copied.reason).c_str());
             ++failures;
         }
     }
@@ -590,8 +587,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const auto& file : files) {
-        s.host.ClearTransferError();
-        bool sent = false;
+        TransferResult sent;
         std::string shown;
         try {
             shown = DisplayPath(dirs) + "/" +
@@ -610,8 +606,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
         } else {
             TerminalHost::CheckInterrupted();
             std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(file.string()).c_str(),
-                         s.host.Declined() ? "not sent (family)"
-                                           : TerminalText(s.host.LastTransferError()).c_str());
+                         sent.declined ? "not sent (family)" : TerminalText(sent.reason).c_str());
             ++failures;
         }
     }
@@ -629,7 +624,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
         next.push_back(name);
         if (!existing.count(name)) {
             s.server.ChangeDir(ObjectPath(dirs));
-            s.server.SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
+            s.server.CreateDir(name);
         }
         try {
             failures += RestoreDirectory(s, o, next, sub);
@@ -661,10 +656,10 @@ int CmdSend(const Options& o) {
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeFileDownload))
         throw Failed("cancelled");
-    const bool sent = m.server.SendFileManual(file);
+    const TransferResult sent = m.server.SendFileManual(file);
     TerminalHost::CheckInterrupted();
     if (!sent)
-        throw Failed("sending " + file + " failed: " + TerminalText(m.host.LastTransferError()));
+        throw Failed("sending " + file + " failed: " + TerminalText(sent.reason));
     Say(o, TerminalText(PromptText(kPromptAfterFileDownload)));
     return 0;
 }
@@ -680,19 +675,19 @@ int CmdReceive(const Options& o) {
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeUpload))
         throw Failed("cancelled");
-    const bool received = m.server.ReceiveFileManual(file);
+    const ReceivedObject got = m.server.ReceiveObjectManual(file);
     TerminalHost::CheckInterrupted();
-    if (!received || m.server.ReceivedData.empty())
-        throw Failed("receiving " + file + " failed: " + TerminalText(m.host.LastTransferError()));
-    std::string data = m.server.ReceivedData;
+    if (!got.transfer || got.bytes.empty())
+        throw Failed("receiving " + file + " failed: " + TerminalText(got.transfer.reason));
+    const bool raw = a.flags.count("--raw") > 0;
     // Without a size from a listing, only the object's own structure tells a whole copy from
     // a cut-short one; what does not walk to a complete object is not stored as one.
-    if (!a.flags.count("--raw") && !FixObjectSize(data))
-        throw Failed("receiving " + file + " failed: " + std::to_string(data.size()) +
+    if (!raw && !got.complete)
+        throw Failed("receiving " + file + " failed: " + std::to_string(got.bytes.size()) +
                      " bytes arrived but they do not hold a complete object (cut short, or not "
                      "an object file); nothing was written. Use --raw to keep the bytes as "
                      "received.");
-    StringToFileAtomic(data, file);
+    StringToFileAtomic(raw ? got.bytes : got.object, file);
     return 0;
 }
 

@@ -58,17 +58,15 @@ std::string ReadCapped(const std::string& file, int fd) {
     std::string data;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = ReadFully(fd, buffer, sizeof buffer);
         if (n < 0)
             Refuse(file, std::string("cannot read: ") + std::strerror(errno));
-        if (n == 0)
-            return data;
         data.append(buffer, static_cast<size_t>(n));
         if (static_cast<long long>(data.size()) > kLargestObjectFile)
             Refuse(file, "is larger than any object the calculator can hold (" +
                              std::to_string(kLargestObjectFile) + " bytes)");
+        if (static_cast<size_t>(n) < sizeof buffer)
+            return data; // the end of the file
     }
 }
 
@@ -82,7 +80,7 @@ FixResult FixObjectFile(const std::string& file, const std::string& out) {
                          std::to_string(st.st_size) + " bytes; at most " +
                          std::to_string(kLargestObjectFile) + ")");
     std::string data = ReadCapped(file, in.get());
-    if (data.compare(0, 4, "QVQV") != 0)
+    if (!std::string_view(data).starts_with(kObjectMagicPrefix))
         Refuse(file, "is not a calculator object file (it does not start with QVQV); left "
                      "unchanged");
     FixResult result{data.size(), data.size()};

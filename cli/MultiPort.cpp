@@ -56,10 +56,10 @@ std::unique_ptr<TXPObject> Find(PortContext& c, const std::vector<std::string>& 
 void InfoJob(PortContext& c) {
     c.Begin("free memory");
     const std::string free = c.server.GetFreeMemory();
-    const std::string family = c.host.FamilyCode().empty() ? "?" : c.host.FamilyCode();
-    c.lines = {"Version: " + c.server.DeviceVersion, "Family: " + family,
+    const std::string family = c.server.Family().empty() ? "?" : c.server.Family();
+    c.lines = {"Version: " + c.server.DeviceVersion(), "Family: " + family,
                "ROM revision: " + c.host.RomRevision(), "Free memory: " + free};
-    c.json["version"] = Json(c.server.DeviceVersion);
+    c.json["version"] = Json(c.server.DeviceVersion());
     c.json["rom"] = Json(c.host.RomRevision());
     c.json["free_memory"] = JsonNumber(free);
     c.Step("identified");
@@ -126,16 +126,16 @@ void BackupInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>
             continue;
         }
         c.Begin(shown);
-        c.host.ClearTransferError();
-        if (c.server.GetFile(e->Name, (folder / file).string(), e->Size)) {
+        const TransferResult copied = c.server.GetFile(e->Name, (folder / file).string(), e->Size);
+        if (copied) {
             c.Step("copied " + shown);
         } else {
             c.CheckCancelled();
             // A full disk fails every file that follows: stop this port at once.
-            const int err = c.server.LastFileError;
+            const int err = c.server.LastFileError();
             if (err == ENOSPC || err == EDQUOT || err == EROFS)
                 throw KestrixError(shown + ": " + std::strerror(err) + "; backup stopped");
-            c.PartFailed(shown + ": " + OneLine(c.host.LastTransferError()));
+            c.PartFailed(shown + ": " + OneLine(copied.reason));
         }
     }
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -179,8 +179,7 @@ void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string
     std::sort(folders.begin(), folders.end());
     for (const auto& file : files) {
         c.CheckCancelled();
-        c.host.ClearTransferError();
-        bool sent = false;
+        TransferResult sent;
         std::string shown;
         try {
             shown = DisplayPath(dirs) + "/" +
@@ -198,8 +197,7 @@ void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string
         } else {
             c.CheckCancelled();
             c.PartFailed(file.string() + ": " +
-                         (c.host.Declined() ? std::string("not sent (family)")
-                                            : OneLine(c.host.LastTransferError())));
+                         (sent.declined ? std::string("not sent (family)") : OneLine(sent.reason)));
         }
     }
     for (const auto& sub : folders) {
@@ -212,7 +210,7 @@ void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string
         }
         if (!existing.count(name)) {
             c.server.ChangeDir(ObjectPath(dirs));
-            c.server.SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
+            c.server.CreateDir(name);
         }
         auto next = dirs;
         next.push_back(name);
@@ -296,11 +294,10 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
                     c.PartFailed(operand + " is a directory: use backup to copy it");
                     continue;
                 }
-                c.host.ClearTransferError();
-                if (!c.server.GetFile(name, target, entry->Size)) {
+                const TransferResult copied = c.server.GetFile(name, target, entry->Size);
+                if (!copied) {
                     c.CheckCancelled();
-                    c.PartFailed("copying " + operand +
-                                 " failed: " + OneLine(c.host.LastTransferError()));
+                    c.PartFailed("copying " + operand + " failed: " + OneLine(copied.reason));
                     continue;
                 }
                 c.lines.push_back(target);

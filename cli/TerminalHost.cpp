@@ -128,9 +128,7 @@ void TerminalHost::ShowStatus(const std::string& text) {
 }
 
 bool TerminalHost::AskOkCancel(const std::string& text, const std::string& caption) {
-    const bool ok = AskUser(text, caption);
-    declined_ = !ok;
-    return ok;
+    return AskUser(text, caption);
 }
 
 bool TerminalHost::Prompt(int kind) {
@@ -172,6 +170,16 @@ void TerminalHost::Inform(const std::string& text, const std::string& caption) {
 }
 
 int TerminalHost::ExecuteStatus(const std::string& caption, bool) {
+    quietTransfer_ = false;
+    return RunStatus(caption);
+}
+
+int TerminalHost::ExecuteQuietStatus(const std::string& caption) {
+    quietTransfer_ = true;
+    return RunStatus(caption);
+}
+
+int TerminalHost::RunStatus(const std::string& caption) {
     if (verbose_)
         Line(caption);
     statusOpen_ = true;
@@ -217,13 +225,13 @@ void TerminalHost::UpdateStatus(const TransferEvent& event) {
         }
         break;
     case ekError:
-        // Retries report the same text; the command prints the final one when it fails.
-        lastError_ = event.Text;
+        // Retries report the same text; the command prints the final one (the transfer's
+        // result) when it fails.
         if (verbose_)
             Line(event.Text);
         break;
     default:
-        if (verbose_ || (!stderrIsTerminal_ && !connecting_))
+        if (verbose_ || (!stderrIsTerminal_ && !quietTransfer_))
             Line(event.Text);
         break;
     }

@@ -27,8 +27,8 @@ public:
     TerminalHost(bool quiet, bool verbose, Answer answer);
 
     void SetConnected(bool connected) override { connected_ = connected; }
-    void SetHomeCaption(const std::string& familyCode) override { familyCode_ = familyCode; }
-    bool IsFamilyT2() const override { return familyCode_ == "T2"; }
+    // The family is shown by the command that asks the connection for it.
+    void SetHomeCaption(const std::string&) override {}
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
     void ShowWaitPanel(bool) override { CheckInterrupted(); }
     void ProcessPendingEvents() override { CheckInterrupted(); }
@@ -36,21 +36,15 @@ public:
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string& text, const std::string& caption) override;
     int ExecuteStatus(const std::string& caption, bool showCancel) override;
+    // Lines of a quiet transfer are left out unless --verbose asks for everything.
+    int ExecuteQuietStatus(const std::string& caption) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override { queue_.Synchronize(fn); }
     void WaitUntil(const std::function<bool()>& done) override { queue_.WaitUntil(done); }
 
     bool Connected() const { return connected_; }
-    const std::string& FamilyCode() const { return familyCode_; }
     const std::string& RomRevision() const { return romRevision_; }
-    // The last error text a transfer reported (what a failed transfer prints).
-    const std::string& LastTransferError() const { return lastError_; }
-    void ClearTransferError() { lastError_.clear(); }
 
-    // Hides the transfer lines of the connect's own identification copy.
-    void SetConnecting(bool connecting) { connecting_ = connecting; }
-    // Whether the last family warning was declined.
-    bool Declined() const { return declined_; }
     // Shows the instructions for the user's part on the calculator. On a terminal (without
     // --yes) waits for Enter; false when the user answered no (--no, or "n").
     bool Prompt(int kind);
@@ -74,6 +68,7 @@ private:
     bool AskUser(const std::string& text, const std::string& caption);
     void Line(const std::string& text);
     void ClearProgress();
+    int RunStatus(const std::string& caption);
 
     MainThreadQueue queue_;
     bool quiet_;
@@ -81,14 +76,12 @@ private:
     Answer answer_;
     bool stderrIsTerminal_;
     bool connected_ = false;
-    std::string familyCode_;
     std::string romRevision_;
-    std::string lastError_;
     bool statusOpen_ = false;
     int statusResult_ = 0;
     bool progressShown_ = false;
-    bool declined_ = false;
-    bool connecting_ = false;
+    // The transfer whose status view opened last is a quiet one.
+    bool quietTransfer_ = false;
 };
 
 // The system's texts use "\r\n" line breaks; a terminal wants "\n". Other control characters

@@ -22,7 +22,6 @@ class QuietHost : public ServerHost {
 public:
     void SetConnected(bool) override {}
     void SetHomeCaption(const std::string&) override {}
-    bool IsFamilyT2() const override { return false; }
     void SetRomRevision(const std::string&) override {}
     void ShowWaitPanel(bool) override {}
     void ProcessPendingEvents() override {}
@@ -54,21 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     static QuietHost host;
     static TXModemServer server(host);
     const std::string line(reinterpret_cast<const char*>(bytes), size);
-    server.PortHandle = fuzz::OpenFakePort(line);
+    server.UsePort(fuzz::OpenFakePort(line));
     try {
         const std::string data = server.ReceivePacket(2000);
-        const std::string& written = fuzz::FakePortOutput(server.PortHandle);
+        const std::string& written = fuzz::FakePortOutput(server.Handle());
         // A length that starts with the version letter is the calculator answering V with
         // nothing to frame (on any attempt): empty, and not acknowledged.
         const bool versionEcho = data.empty() && line.find(kCmdVersion) != std::string::npos;
         if (data.size() > 10000)
             std::abort();
-        if (!versionEcho && (written.empty() || written.back() != kAck || !CameWhole(data, line)))
+        if (!versionEcho && (written.empty() || written.back() != kACK || !CameWhole(data, line)))
             std::abort();
     } catch (const KestrixError&) {
         // The connection error after four bad packets: the expected end of a bad reply.
     }
-    ClosePort(server.PortHandle);
-    server.PortHandle = kNoPort;
+    server.UsePort(kNoPort);
     return 0;
 }

@@ -87,7 +87,6 @@ void PortHost::SetHomeCaption(const std::string& familyCode) {
 }
 
 bool PortHost::AskOkCancel(const std::string&, const std::string&) {
-    declined_ = !acceptOtherFamily_;
     return acceptOtherFamily_;
 }
 
@@ -117,9 +116,6 @@ void PortHost::UpdateStatus(const TransferEvent& event) {
     switch (event.Kind) {
     case ekFinished:
         transferFinished_ = true;
-        break;
-    case ekError:
-        lastError_ = event.Text;
         break;
     case ekProgress: {
         if (event.Max <= 0)
@@ -246,8 +242,8 @@ void PortRunner::RunPort(size_t index) {
     {
         PortHost host(*this, index, options_.acceptOtherFamily);
         TXModemServer server(host);
-        server.Speed = options_.speed;
-        server.ReceiveCheck = options_.receiveCheck;
+        server.SetSpeed(options_.speed);
+        server.SetReceiveCheck(options_.receiveCheck);
         PortContext context(*this, index, server, host);
         try {
             context.CheckCancelled();
@@ -265,7 +261,7 @@ void PortRunner::RunPort(size_t index) {
             }
             if (!server.IsOpen())
                 throw KestrixError(kNoDeviceDetectedText);
-            result.version = server.DeviceVersion;
+            result.version = server.DeviceVersion();
             result.romRevision = host.RomRevision();
             Update(index, [](PortState& s) { s.phase = PortState::Phase::Working; });
             context.CheckCancelled();
@@ -316,16 +312,15 @@ PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
         c.server.ChangeDir(dirPath);
         for (const auto& file : files) {
             c.CheckCancelled();
-            const size_t slash = file.find_last_of('/');
-            const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+            const std::string name = LastPathComponent(file);
             c.Begin(name);
-            c.host.ClearTransferError();
-            if (!c.server.PutFile(name, file)) {
+            const TransferResult sent = c.server.PutFile(name, file);
+            if (!sent) {
                 c.CheckCancelled();
-                if (c.host.Declined())
+                if (sent.declined)
                     throw KestrixError(file + " was not sent: it is not a file of this "
                                               "calculator's family");
-                const std::string why = c.host.LastTransferError();
+                const std::string& why = sent.reason;
                 throw KestrixError("sending " + file + " failed" +
                                    (why.empty() ? std::string() : ": " + OneLine(why)));
             }

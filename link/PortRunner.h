@@ -2,7 +2,7 @@
 //
 // Each port gets its own thread, and on that thread its own host (PortHost) and its own
 // connection object: the thread is the host's main thread, so the connection's exchanges, its
-// transfer thread's Synchronize calls and its connection-lost handler all stay with that port.
+// transfer thread's Synchronize calls and its lost-line reports all stay with that port.
 // The ports share nothing but the observer, whose calls the runner serializes. A port that fails
 // (no answer, a vanished cable, a declined family) ends with its reason and never holds up the
 // others; Cancel stops every port at its next check point, a running transfer with CAN bytes
@@ -69,14 +69,13 @@ public:
 
     void SetConnected(bool connected) override { connected_ = connected; }
     void SetHomeCaption(const std::string& familyCode) override;
-    bool IsFamilyT2() const override { return familyCode_ == "T2"; }
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
     void ShowWaitPanel(bool) override {}
     void ProcessPendingEvents() override {}
     void ShowStatus(const std::string&) override {}
     // The family warning has nobody to ask: the runner's policy answers it.
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
-    void Inform(const std::string& text, const std::string&) override { lastError_ = text; }
+    void Inform(const std::string&, const std::string&) override {}
     // Waits for the transfer's end, or returns 2 (cancelled) as soon as the runner is cancelled.
     int ExecuteStatus(const std::string& caption, bool showCancel) override;
     void UpdateStatus(const TransferEvent& event) override;
@@ -86,13 +85,6 @@ public:
     bool Connected() const { return connected_; }
     const std::string& FamilyCode() const { return familyCode_; }
     const std::string& RomRevision() const { return romRevision_; }
-    // The last error a transfer reported; whether the last family warning was declined.
-    const std::string& LastTransferError() const { return lastError_; }
-    bool Declined() const { return declined_; }
-    void ClearTransferError() {
-        lastError_.clear();
-        declined_ = false;
-    }
 
 private:
     MainThreadQueue queue_;
@@ -102,8 +94,6 @@ private:
     bool connected_ = false;
     std::string familyCode_;
     std::string romRevision_;
-    std::string lastError_;
-    bool declined_ = false;
     bool transferOpen_ = false;
     bool transferFinished_ = false;
     std::chrono::steady_clock::time_point transferStart_{};
@@ -128,7 +118,7 @@ public:
     TXModemServer& server;
     PortHost& host;
 
-    const std::string& Port() const { return server.PortName; }
+    const std::string& Port() const { return server.PortName(); }
     // Throws JobCancelled once the runner was cancelled. Jobs call it before every step.
     void CheckCancelled() const;
     // The file or step now in progress.

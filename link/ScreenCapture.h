@@ -5,7 +5,8 @@
 // The thread reports 10 % when it starts listening, 90 % once the stream is complete, and
 // ekFinished last; all three events carry no text. It does not look at the stop request: after
 // a Cancel the creator still waits until the reads have returned. A short or failed read leaves
-// Buffer() empty.
+// Buffer() empty. Each read waits 100 ms plus 2 ms per byte asked for: the calculator sends the
+// stream in one go, at a pace far above 2 ms a byte.
 #pragma once
 
 #include "YModem.h"
@@ -14,8 +15,7 @@ namespace kestrix {
 
 class TSRX : public TBlockThread {
 public:
-    // count is replaced by the stream's fixed length when the thread runs.
-    TSRX(PortHandle port, TransferEventCallback event, int count, Synchronizer sync);
+    TSRX(PortHandle port, TransferEventCallback event, Synchronizer sync);
     ~TSRX();
 
     // The received stream, empty when it was incomplete. Read after Finished().
@@ -24,10 +24,9 @@ public:
     bool Complete() const { return complete_; }
 
 private:
-    void Execute();
+    void Receive();
 
     std::string buffer_;
-    int expected_;
     bool complete_ = false;
 };
 

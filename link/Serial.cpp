@@ -3,6 +3,7 @@
 #include "PortInfo.h"
 #include "Trace.h"
 #include "support/Errors.h"
+#include "support/Utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -332,11 +333,7 @@ std::vector<std::string> SortedComPorts() {
         if (nl > from)
             names.push_back(list.substr(from, nl - from));
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) {
-                                                return std::tolower(static_cast<unsigned char>(x)) <
-                                                       std::tolower(static_cast<unsigned char>(y));
-                                            });
+        return LessIgnoringCase(a, b);
     });
     return names;
 }

@@ -3,8 +3,10 @@
 // is sent, and the identification that ends every connect.
 #include "XModemServer.h"
 
+#include "Pause.h"
 #include "ScreenCapture.h"
 #include "YModem.h"
+#include "objfile/FixObj.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -22,16 +24,6 @@
 
 namespace kestrix {
 namespace {
-
-void Pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The part of a name after its last path separator (the whole name when it has none).
-std::string LastComponent(const std::string& name) {
-    const size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 // The calculator stores its own version in this variable; the PC copies it and removes it.
 constexpr const char* kVersionVariable = "$$$t";
@@ -63,13 +55,28 @@ private:
 } // namespace
 
 // Runs a transfer thread under the status view and waits for its end; the thread's events
-// keep flowing to the host until it has finished (after a Cancel too).
-template <class Thread>
-void TXModemServer::RunTransfer(Thread& thread, const std::string& caption) {
-    host_.ExecuteStatus(caption, true);
+// keep flowing to the host until it has finished (after a Cancel too). Returns what the status
+// view returned: 1 when the thread's end closed it, 2 when the user cancelled.
+int TXModemServer::RunThread(TBlockThread& thread, const std::string& caption, StatusView view) {
+    const int shown = view == StatusView::Quiet ? host_.ExecuteQuietStatus(caption)
+                                                : host_.ExecuteStatus(caption, true);
     thread.RequestStop();
     host_.WaitUntil([&] { return thread.Finished(); });
     thread.Join();
+    if (thread.LineLost())
+        host_.SetConnected(false);
+    return shown;
+}
+
+TransferResult TXModemServer::RunTransfer(TBlockThread& thread, const std::string& caption,
+                                          StatusView view) {
+    const int shown = RunThread(thread, caption, view);
+    TransferResult result;
+    result.ok = thread.Succeeded();
+    result.cancelled = !result.ok && shown == 2;
+    if (!result.ok)
+        result.reason = thread.Failure();
+    return result;
 }
 
 TransferEventCallback TXModemServer::EventSink() {
@@ -80,71 +87,86 @@ Synchronizer TXModemServer::MainThread() {
     return [this](const std::function<void()>& fn) { host_.Synchronize(fn); };
 }
 
-bool TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
-                            bool sizeFromListing) {
+TransferResult TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
+                                      int size, bool sizeFromListing) {
+    return Receive(calculatorName, pcFile, size, sizeFromListing, StatusView::Shown);
+}
+
+TransferResult TXModemServer::Receive(const std::string& calculatorName, const std::string& pcFile,
+                                      int size, bool sizeFromListing, StatusView view) {
     CheckConnected();
-    const std::string shortName = CalcToText(LastComponent(calculatorName));
+    const std::string shortName = CalcToText(LastPathComponent(calculatorName));
     ReportStatus("Requesting file " + shortName);
     SendCommandPacket(kCmdGet, calculatorName);
     ReportStatus("Copying " + shortName);
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
     // prologue slack bound what is kept; a copy that ends before them is cut short.
     ReceiveOptions options;
-    options.check = ReceiveCheck;
+    options.check = receiveCheck_;
     options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 9 : 0;
-    LastFileError = 0;
-    TYModemRX thread(PortHandle, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9,
-                     MainThread(), options);
-    RunTransfer(thread, "Copying " + shortName);
-    LastFileError = thread.FileError();
-    Pause(500);
+    lastFileError_ = 0;
+    TYModemRX thread(port_, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9, MainThread(),
+                     options);
+    const TransferResult result = RunTransfer(thread, "Copying " + shortName, view);
+    lastFileError_ = thread.FileError();
+    Pause(kPauseAfterGet);
     ReportStatus("");
-    return thread.Succeeded();
+    return result;
 }
 
-bool TXModemServer::PutFile(const std::string& calculatorName, const std::string& pcFile) {
+TransferResult TXModemServer::PutFile(const std::string& calculatorName,
+                                      const std::string& pcFile) {
     CheckConnected();
     const std::string name = CalculatorNameOfFile(calculatorName);
-    if (!CheckFileFamily(pcFile))
-        return false;
+    if (!CheckFileFamily(pcFile)) {
+        TransferResult declined;
+        declined.declined = true;
+        return declined;
+    }
     ReportStatus("Sending PUT command");
     SendCommandPacket(kCmdPut, name);
-    ReportStatus("Copying " + CalcToText(LastComponent(name)));
-    TYModemTX thread(PortHandle, pcFile, EventSink(), false, MainThread());
-    RunTransfer(thread, "Copying " + CalcToText(name));
-    const bool succeeded = thread.Succeeded();
-    Pause(1000);
+    ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
+    TYModemTX thread(port_, pcFile, EventSink(), false, MainThread());
+    const TransferResult result = RunTransfer(thread, "Copying " + CalcToText(name));
+    Pause(kPauseAfterPut);
     ReportStatus("");
-    return succeeded;
+    return result;
 }
 
-bool TXModemServer::SendFileManual(const std::string& pcFile) {
-    ReportStatus("Copying " + LastComponent(pcFile));
-    TYModemTX thread(PortHandle, pcFile, EventSink(), true, MainThread());
-    RunTransfer(thread, "Copying " + pcFile);
+TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
+    ReportStatus("Copying " + LastPathComponent(pcFile));
+    TYModemTX thread(port_, pcFile, EventSink(), true, MainThread());
+    const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
     ReportStatus("");
-    return thread.Succeeded();
+    return result;
 }
 
-bool TXModemServer::ReceiveFileManual(const std::string& pcFile) {
-    ReportStatus("Copying " + LastComponent(pcFile));
+TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
+    ReportStatus("Copying " + LastPathComponent(pcFile));
     ReceiveOptions options;
-    options.check = ReceiveCheck;
-    TYModemRX thread(PortHandle, pcFile, EventSink(), kMemoryMode, MainThread(), options);
-    RunTransfer(thread, "Copying " + pcFile);
-    ReceivedData = thread.Data();
-    return thread.Succeeded();
+    options.check = receiveCheck_;
+    TYModemRX thread(port_, pcFile, EventSink(), kMemoryMode, MainThread(), options);
+    const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
+    receivedData_ = thread.Data();
+    return result;
+}
+
+ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
+    ReceivedObject got;
+    got.transfer = ReceiveFileManual(pcFile);
+    got.bytes = receivedData_;
+    got.object = receivedData_;
+    got.complete = FixObjectSize(got.object);
+    if (!got.complete)
+        got.object = got.bytes;
+    return got;
 }
 
 std::string TXModemServer::CaptureScreen() {
     ReportStatus("Capturing screen");
-    TSRX thread(PortHandle, EventSink(), 0, MainThread());
-    const int result = host_.ExecuteStatus("Capturing Screen", true);
-    thread.RequestStop();
-    host_.WaitUntil([&] { return thread.Finished(); });
-    thread.Join();
+    TSRX thread(port_, EventSink(), MainThread());
     // A cancelled capture is discarded even when the whole stream arrived.
-    if (result != 1)
+    if (RunThread(thread, "Capturing Screen") != 1)
         thread.ClearBuffer();
     return thread.Buffer();
 }
@@ -169,29 +191,21 @@ std::string ReadFileHeader(const std::string& pcFile) {
                            what);
     }
     std::string header(8, '\0');
-    size_t got = 0;
-    while (got < header.size()) {
-        const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            RaiseFileError("Cannot read from file " + pcFile + std::to_string(err), err);
-        }
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
+    const long got = ReadFully(fd, header.data(), header.size());
+    if (got < 0) {
+        const int err = errno;
+        ::close(fd);
+        RaiseFileError("Cannot read from file " + pcFile + std::to_string(err), err);
     }
     ::close(fd);
-    header.resize(got);
+    header.resize(static_cast<size_t>(got));
     return header;
 }
 
 bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
     const std::string header = ReadFileHeader(pcFile);
-    const std::string expected = host_.IsFamilyT2() ? "QVQVT2" : "QVQVT1";
-    if (header.size() >= 6 && header.compare(0, 6, expected) == 0)
+    const std::string_view expected = IsFamilyT2() ? kObjectMagicT2 : kObjectMagicT1;
+    if (std::string_view(header).starts_with(expected))
         return true;
     // Whatever file was chosen, its bytes are shown readably (a PNG's line break as \x0D).
     const std::string family = header.size() > 2 ? EscapeBytes(header.substr(2, 4)) : std::string();
@@ -208,10 +222,11 @@ void TXModemServer::Identify() {
     try {
         ScratchFolder scratch;
         const std::string local = scratch.Path() + "/" + kVersionVariable;
-        // The version text is short; its size is not listed.
-        if (GetFile(kVersionVariable, local, 100, false)) {
+        // The version text is short; its size is not listed. The copy is the connect's own,
+        // not one the user asked for: it runs without showing anything.
+        if (Receive(kVersionVariable, local, 100, false, StatusView::Quiet)) {
             const IdentityText identity = DecodeIdentity(FileToString(local));
-            host_.SetHomeCaption(identity.family);
+            SetFamily(identity.family);
             revision = identity.revision;
             host_.SetRomRevision(revision);
         }
@@ -223,14 +238,14 @@ void TXModemServer::Identify() {
         ReportStatus(std::string("Cannot identify the calculator: ") + e.what());
     }
     DeleteObject(kVersionVariable);
-    DeviceVersion += "   ROM: " + revision;
+    deviceVersion_ += "   ROM: " + revision;
 }
 
 IdentityText DecodeIdentity(const std::string& file) {
     IdentityText id;
     if (file.size() >= 6)
         id.family = file.substr(4, 2);
-    if (file.compare(0, 6, "QVQVT1") == 0) {
+    if (std::string_view(file).starts_with(kObjectMagicT1)) {
         if (file.size() >= 8)
             id.revision = file.substr(7, 1);
         return id;

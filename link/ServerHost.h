@@ -21,10 +21,9 @@ public:
     // The connected state and its display. Called after every acknowledged command packet,
     // on Quit, after a connect attempt, and when the line fails.
     virtual void SetConnected(bool connected) = 0;
-    // The calculator family code ("T1", "T2" or empty) and the root caption that shows it.
+    // The calculator family code ("T1", "T2" or empty) for the root caption that shows it. The
+    // connection keeps the family itself (TXModemServer::Family); this is for display.
     virtual void SetHomeCaption(const std::string& familyCode) = 0;
-    // Whether the identified family is the newer one ("T2"); false while unknown.
-    virtual bool IsFamilyT2() const = 0;
     // The calculator's ROM revision text (empty while unknown).
     virtual void SetRomRevision(const std::string& revision) = 0;
     // The "please wait while connecting" panel around the opening of a port.
@@ -43,12 +42,19 @@ public:
     // The modal status view of a transfer. Returns 1 when an ekFinished event closed it, 2 when
     // the user cancelled. While it runs, the host delivers Synchronize calls.
     virtual int ExecuteStatus(const std::string& caption, bool showCancel) = 0;
+    // The same wait for a transfer the user did not ask for (the connect's copy of the
+    // calculator's version): the user can still cancel it, but nothing of it is shown; its
+    // events still arrive at UpdateStatus, and are not shown either. A host that shows no
+    // status view has nothing to hide.
+    virtual int ExecuteQuietStatus(const std::string& caption) {
+        return ExecuteStatus(caption, true);
+    }
     // One transfer event, on the main thread, in the order the thread raised them.
     virtual void UpdateStatus(const TransferEvent& event) = 0;
 
     // Runs fn on the main thread and returns when it has run. Called from transfer threads; the
     // host must keep serving these calls while ExecuteStatus runs and while it waits for a
-    // thread to end (WaitForThread).
+    // thread to end (WaitUntil).
     virtual void Synchronize(const std::function<void()>& fn) = 0;
     // Blocks the main thread until done() is true, delivering Synchronize calls meanwhile.
     virtual void WaitUntil(const std::function<bool()>& done) = 0;

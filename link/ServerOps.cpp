@@ -2,6 +2,8 @@
 // delete and rename.
 #include "XModemServer.h"
 
+#include "Pause.h"
+
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -10,21 +12,6 @@
 #include <thread>
 
 namespace kestrix {
-namespace {
-
-void Pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The calculator's command line quotes names with apostrophes; a name holding one would end
-// the quote early and turn the rest of the name into commands.
-void CheckQuotable(const std::string& name, const char* what) {
-    if (name.find('\'') != std::string::npos)
-        RaiseError(std::string("Cannot ") + what + " '" + CalcToText(name) +
-                   "': a name containing an apostrophe cannot be sent to the calculator");
-}
-
-} // namespace
 
 void TXModemServer::ChangeDir(const std::string& path) {
     CheckConnected();
@@ -33,7 +20,7 @@ void TXModemServer::ChangeDir(const std::string& path) {
         p = ReplaceAll(p, "\\\\", "\\");
     ReportStatus("Change current dir to " + CalcToText(p));
     const std::string line = "HOME " + ReplaceAll(p, "\\", " ");
-    PurgeInput(PortHandle);
+    OnLine([&] { PurgeInput(port_); });
     SendCommandPacket(kCmdEvaluate, line);
     ReportStatus("");
 }
@@ -43,7 +30,7 @@ TItemList TXModemServer::ListDir(const std::string& path) {
     ChangeDir(path);
     ReportStatus("Get list of files from device");
     SendCommand(kCmdList);
-    Pause(300);
+    Pause(kPauseBeforeReply);
     const std::string reply = ReceivePacket(2000);
     TItemList entries = ParseListing(reply, this);
     ReportStatus("");
@@ -52,7 +39,7 @@ TItemList TXModemServer::ListDir(const std::string& path) {
 
 std::string TXModemServer::GetFreeMemory() {
     SendCommand(kCmdMemory);
-    Pause(300);
+    Pause(kPauseBeforeReply);
     return ReceivePacket(2000);
 }
 
@@ -72,7 +59,13 @@ void TXModemServer::RenameObject(const std::string& oldName, const std::string& 
     SendCommandPacket(kCmdEvaluate, "'" + oldName + "' DUP RCL SWAP " +
                                         (isDirectory ? "PGDIR" : "PURGE") + " '" + newName +
                                         "' STO ");
-    Pause(1000);
+    Pause(kPauseAfterRename);
+}
+
+void TXModemServer::CreateDir(const std::string& name) {
+    CheckConnected();
+    CheckNewDirectoryName(name);
+    SendCommandPacket(kCmdEvaluate, "'" + name + "' CRDIR");
 }
 
 } // namespace kestrix

@@ -1,8 +1,10 @@
 #include "XModemServer.h"
 
 #include "Checks.h"
+#include "Pause.h"
 #include "Trace.h"
 #include "support/Errors.h"
+#include "support/Utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,18 +14,6 @@
 
 namespace kestrix {
 namespace {
-
-void Pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    const std::string_view bv(b);
-    return a.size() == bv.size() && std::equal(a.begin(), a.end(), bv.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // A receiving buffer never holds more than this many data bytes of one packet.
 constexpr size_t kMaxReplyData = 10000;
@@ -52,24 +42,13 @@ int ParseSpeed(const std::string& speed) {
 }
 
 TXModemServer::TXModemServer(ServerHost& host)
-    : host_(host) {
-    const auto mainThread = std::this_thread::get_id();
-    // A broken line marks the host disconnected, on its main thread even when a transfer
-    // thread noticed it.
-    previousLostHandler_ = SetConnectionLostHandler([this, mainThread] {
-        if (std::this_thread::get_id() == mainThread)
-            host_.SetConnected(false);
-        else
-            host_.Synchronize([this] { host_.SetConnected(false); });
-    });
-}
+    : host_(host) {}
 
 TXModemServer::~TXModemServer() {
     try {
         Connect("");
     } catch (...) {
     }
-    SetConnectionLostHandler(std::move(previousLostHandler_));
 }
 
 void TXModemServer::CheckConnected() const {
@@ -78,14 +57,14 @@ void TXModemServer::CheckConnected() const {
 }
 
 void TXModemServer::Connect(const std::string& port) {
-    ClosePort(PortHandle);
-    PortHandle = kNoPort;
-    PortName = NormalizePortName(port);
-    if (PortName == "AUTO") {
+    ClosePort(port_);
+    port_ = kNoPort;
+    portName_ = NormalizePortName(port);
+    if (portName_ == "AUTO") {
         AutoDetect();
         return;
     }
-    if (PortName.empty() || Speed.empty())
+    if (portName_.empty() || speed_.empty())
         return;
     std::string detail;
     bool silent = false;
@@ -93,18 +72,18 @@ void TXModemServer::Connect(const std::string& port) {
         OpenSelectedPort(detail);
         silent = true;
         SendCommand(kCmdVersion);
-        DeviceVersion = ReceivePacket(500);
+        deviceVersion_ = ReceivePacket(500);
         silent = false;
-        host_.SetHomeCaption("");
+        SetFamily("");
         host_.SetRomRevision("");
-        ReportStatus("Device connected on " + PortName);
+        ReportStatus("Device connected on " + portName_);
         Identify();
     } catch (const KestrixError&) {
         // The device opened, so cable and permissions are not the question; the calculator's
         // end is.
         if (silent && detail.empty())
-            detail = NoAnswerDetail(PortName, Speed);
-        PortName.clear();
+            detail = NoAnswerDetail(portName_, speed_);
+        portName_.clear();
         throw KestrixError("Error (" + std::string(kOpenFailedText) + port + ")", detail);
     }
 }
@@ -119,41 +98,41 @@ void TXModemServer::AutoDetect() {
             // Not this port: try the next.
         }
     }
-    PortName.clear();
+    portName_.clear();
     ReportStatus(kNoDeviceDetectedText);
 }
 
 bool TXModemServer::OpenPort(const std::string& port) {
     const std::string name = NormalizePortName(port);
-    if (!PortName.empty() && PortName == name)
+    if (!portName_.empty() && portName_ == name)
         return true;
-    ClosePort(PortHandle);
-    PortHandle = kNoPort;
-    PortName = name;
-    if (PortName == "AUTO") {
+    ClosePort(port_);
+    port_ = kNoPort;
+    portName_ = name;
+    if (portName_ == "AUTO") {
         host_.Inform("Com port cannot be auto for this operation", "Com Setting Error");
-        PortName.clear();
+        portName_.clear();
         return false;
     }
-    if (PortName.empty() || Speed.empty())
+    if (portName_.empty() || speed_.empty())
         return true;
     std::string detail;
     try {
         OpenSelectedPort(detail);
-        ReportStatus("Device connected on " + PortName);
-        DrainPort(PortHandle, 100, 2);
+        ReportStatus("Device connected on " + portName_);
+        OnLine([&] { DrainPort(port_, 100, 2); });
         return true;
     } catch (const KestrixError&) {
-        PortName.clear();
+        portName_.clear();
         throw KestrixError("Error (" + std::string(kOpenFailedText) + port + ")", detail);
     }
 }
 
 void TXModemServer::OpenSelectedPort(std::string& detail) {
-    ReportStatus("Opening Comm " + PortName);
+    ReportStatus("Opening Comm " + portName_);
     int speed = 0;
     try {
-        speed = ParseSpeed(Speed);
+        speed = ParseSpeed(speed_);
     } catch (const KestrixError& e) {
         detail = e.what();
         throw;
@@ -161,7 +140,7 @@ void TXModemServer::OpenSelectedPort(std::string& detail) {
     host_.ShowWaitPanel(true);
     host_.ProcessPendingEvents();
     try {
-        PortHandle = OpenComPort(PortName, speed);
+        port_ = OnLine([&] { return OpenComPort(portName_, speed); });
     } catch (const KestrixError&) {
         host_.ShowWaitPanel(false);
         detail = LastOpenFailure();
@@ -172,18 +151,31 @@ void TXModemServer::OpenSelectedPort(std::string& detail) {
 }
 
 void TXModemServer::SetSpeed(const std::string& speed) {
-    if (speed == Speed)
+    if (speed == speed_)
         return;
-    const std::string port = PortName;
+    const std::string port = portName_;
     Connect("");
-    Speed = speed;
+    speed_ = speed;
     Connect(port);
 }
 
+void TXModemServer::UsePort(PortHandle handle) {
+    if (handle != port_)
+        ClosePort(port_);
+    port_ = handle;
+}
+
+void TXModemServer::SetFamily(const std::string& familyCode) {
+    family_ = familyCode;
+    host_.SetHomeCaption(familyCode);
+}
+
 void TXModemServer::SendCommand(char letter) {
-    DrainPort(PortHandle, 1000, 30);
-    WritePort(PortHandle, std::string(1, letter));
-    Pause(20);
+    OnLine([&] {
+        DrainPort(port_, 1000, 30);
+        WritePort(port_, std::string(1, letter));
+    });
+    Pause(kPauseAfterLetter);
 }
 
 namespace {
@@ -207,41 +199,48 @@ void TXModemServer::SendPacket(const std::string& data) {
     frame += static_cast<char>(data.size() & 0xFF);
     frame += data;
     frame += static_cast<char>(ByteSum(data));
+    OnLine([&] { SendFrame(frame); });
+    Pause(kPauseAfterPacket);
+    host_.SetConnected(true);
+}
 
-    SetPortTimeouts(PortHandle, 1000, 0);
-    SetupPortBuffers(PortHandle, 1029, 1029);
+void TXModemServer::SendFrame(const std::string& frame) {
+    SetPortTimeouts(port_, 1000, 0);
+    SetupPortBuffers(port_, 1029, 1029);
     for (int attempts = 0;;) {
-        WritePort(PortHandle, frame);
+        WritePort(port_, frame);
         std::string answer(1, '\0');
-        ReadPort(PortHandle, answer);
-        if (answer[0] == kAck)
+        ReadPort(port_, answer);
+        if (answer[0] == kACK)
             break;
         if (++attempts > 4)
             RaiseConnectionError();
         ReportStatus(kConnectionErrorText);
-        DrainPort(PortHandle, 1000, 0);
+        DrainPort(port_, 1000, 0);
     }
-    Pause(500);
-    host_.SetConnected(true);
 }
 
 std::string TXModemServer::ReceivePacket(int timeoutMs) {
-    SetPortTimeouts(PortHandle, timeoutMs, 30);
-    SetupPortBuffers(PortHandle, 10000, 10000);
+    return OnLine([&] { return ReceiveFrame(timeoutMs); });
+}
+
+std::string TXModemServer::ReceiveFrame(int timeoutMs) {
+    SetPortTimeouts(port_, timeoutMs, 30);
+    SetupPortBuffers(port_, 10000, 10000);
     for (int attempts = 0;;) {
         std::string length(2, '\0');
         bool good = false;
         std::string data;
-        if (ReadPort(PortHandle, length) == 2) {
+        if (ReadPort(port_, length) == 2) {
             if (length[0] == kCmdVersion)
                 return {};
             const size_t size = static_cast<unsigned char>(length[0]) * 256u +
                                 static_cast<unsigned char>(length[1]);
             DebugLog("got command packet size = " + std::to_string(size));
             data.assign(std::min(size, kMaxReplyData), '\0');
-            if (ReadPort(PortHandle, data) == static_cast<int>(data.size())) {
+            if (ReadPort(port_, data) == static_cast<int>(data.size())) {
                 std::string sum(1, '\0');
-                good = ReadPort(PortHandle, sum) == 1 &&
+                good = ReadPort(port_, sum) == 1 &&
                        static_cast<unsigned char>(sum[0]) == ByteSum(data);
                 DebugLog(good ? "CRC ok " : "CRC pb ");
             } else {
@@ -251,12 +250,12 @@ std::string TXModemServer::ReceivePacket(int timeoutMs) {
             DebugLog("cannot get the command packet size");
         }
         if (good) {
-            WritePort(PortHandle, std::string(1, kAck));
+            WritePort(port_, std::string(1, kACK));
             return data;
         }
-        DrainPort(PortHandle, timeoutMs, 30);
+        DrainPort(port_, timeoutMs, 30);
         ++attempts;
-        WritePort(PortHandle, std::string(1, kNak));
+        WritePort(port_, std::string(1, kNAK));
         if (attempts >= 4)
             RaiseConnectionError();
     }

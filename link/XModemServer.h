@@ -13,15 +13,19 @@
 #pragma once
 
 #include "Checks.h"
+#include "ControlBytes.h"
 #include "Serial.h"
 #include "ServerHost.h"
 #include "TransferEvent.h"
 #include "XPObject.h"
+#include "support/Errors.h"
 
 #include <functional>
 #include <string>
 
 namespace kestrix {
+
+class TBlockThread;
 
 // Command letters of the calculator's server.
 inline constexpr char kCmdVersion = 'V';  // reply packet: the version text
@@ -32,15 +36,33 @@ inline constexpr char kCmdGet = 'G';      // packet with a name, then the variab
 inline constexpr char kCmdPut = 'P';      // packet with a name, then a file in blocks to it
 inline constexpr char kCmdQuit = 'Q';     // the calculator leaves the server
 
-inline constexpr char kAck = 0x06;
-inline constexpr char kNak = 0x15;
-
 inline constexpr const char* kOpenFailedText =
     "The connectivity kit is unable to open the communication com :";
 inline constexpr const char* kNotConnectedText =
     "No device connected. Check you are in Xmodem server (RShift RightArrow)";
 inline constexpr const char* kNoDeviceDetectedText =
     "No device detected. Check the cable connections and the calculator.";
+
+// How a copy ended. Converts to true only when the other side acknowledged its end.
+struct TransferResult {
+    bool ok = false;
+    // The user cancelled the status view before the copy could end well.
+    bool cancelled = false;
+    // PutFile: the user declined the family warning, and nothing was sent.
+    bool declined = false;
+    // Why the copy failed: the text of its last error event (empty when ok, or declined).
+    std::string reason;
+
+    explicit operator bool() const { return ok; }
+};
+
+// What a manual receive brought: the bytes as they came and the object they hold.
+struct ReceivedObject {
+    TransferResult transfer;
+    std::string bytes;     // every accepted block, padding included
+    std::string object;    // bytes cut to the object's end; equal to bytes when not complete
+    bool complete = false; // the object's end was found (FixObjectSize)
+};
 
 class TXModemServer {
 public:
@@ -51,7 +73,7 @@ public:
     TXModemServer& operator=(const TXModemServer&) = delete;
 
     // True while a port is selected (after Connect or OpenPort succeeded, and still after Quit).
-    bool IsOpen() const { return !PortName.empty(); }
+    bool IsOpen() const { return !portName_.empty(); }
     // Raises "Error (No device connected. ...)" when no port is open.
     void CheckConnected() const;
 
@@ -67,12 +89,29 @@ public:
     bool OpenPort(const std::string& port);
     // Changes the line speed, reconnecting on the same port when one was open.
     void SetSpeed(const std::string& speed);
+    // Takes over a handle opened elsewhere (a test's or a fuzzer's line), closing the one it
+    // had; kNoPort just closes. The selected port name is left as it was.
+    void UsePort(PortHandle handle);
 
+    // One command letter (kCmd...): waits until the line is quiet (DrainPort, so that no
+    // leftover of an earlier exchange is read as the answer), writes the letter and gives the
+    // server a moment to read it. Raises the connection error when the line fails.
     void SendCommand(char letter);
+    // One command packet (length, data, ByteSum), written until the calculator acknowledges it:
+    // a refusal or 1 s of silence shows the connection error text and sends it again, five
+    // tries in all before the connection error is raised. Acknowledged, it marks the host
+    // connected after the calculator has had its moment to act on it. Packets longer than
+    // 0xFFFF bytes are refused before anything is sent.
     void SendPacket(const std::string& data);
     // The letter, then its packet. A packet too long for the 2-byte length field is refused
     // before the letter goes out, so the calculator never waits for a packet that cannot come.
     void SendCommandPacket(char letter, const std::string& data);
+    // The calculator's reply packet, its length and its data each waited for up to timeoutMs (plus
+    // 30 ms per byte): a good one is acknowledged and returned (at most 10000 data bytes are kept);
+    // a bad or missing one is refused with NAK, four times at most before the connection error. A
+    // reply whose first byte is the version letter V is the calculator answering with nothing
+    // to frame (no length follows the letter, so nothing could be read as one): the receive
+    // ends at once, empty and not acknowledged.
     std::string ReceivePacket(int timeoutMs);
     void Quit();
 
@@ -86,21 +125,28 @@ public:
     // refused before anything is sent.
     void DeleteObject(const std::string& name);
     void RenameObject(const std::string& oldName, const std::string& newName, bool isDirectory);
+    // A new, empty directory: names the calculator cannot store under (NameProblem, an
+    // apostrophe among them) are refused before anything is sent.
+    void CreateDir(const std::string& name);
 
-    // Copies through the server. GetFile writes at most size + 9 bytes to pcFile and leaves no
-    // file when the copy fails; with sizeFromListing (size is the listing's) a copy that ends
-    // with fewer than size + 9 bytes fails as cut short, and a calculator that sends more than
-    // a block beyond that is cancelled. PutFile takes the PC file's name (CalculatorNameOfFile:
-    // "NAME.qv" is stored as NAME, %XX escapes and the calculator's characters map back to
-    // bytes; a character the calculator lacks is refused before anything is sent) and asks
-    // CheckFileFamily first. Both return whether the transfer succeeded.
-    bool GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
-                 bool sizeFromListing = true);
-    bool PutFile(const std::string& calculatorName, const std::string& pcFile);
+    // Copies through the server. GetFile copies calculatorName from the calculator's current
+    // directory (ChangeDir or ListDir first: it sends the name as it is, no path). It writes at
+    // most size + 9 bytes to pcFile and leaves no file when the copy fails; with sizeFromListing
+    // (size is the listing's) a copy that ends with fewer than size + 9 bytes fails as cut short,
+    // and a calculator that sends more than a block beyond that is cancelled. PutFile takes the PC
+    // file's name (CalculatorNameOfFile: "NAME.qv" is stored as NAME, %XX escapes and the
+    // calculator's characters map back to bytes; a character the calculator lacks is refused before
+    // anything is sent) and asks CheckFileFamily first. Both return how the transfer ended.
+    TransferResult GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
+                           bool sizeFromListing = true);
+    TransferResult PutFile(const std::string& calculatorName, const std::string& pcFile);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
     // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
-    bool SendFileManual(const std::string& pcFile);
-    bool ReceiveFileManual(const std::string& pcFile);
+    TransferResult SendFileManual(const std::string& pcFile);
+    TransferResult ReceiveFileManual(const std::string& pcFile);
+    // ReceiveFileManual, then the object cut to its true size: the calculator pads its last
+    // block, and only the object's own structure tells where it ends (FixObjectSize).
+    ReceivedObject ReceiveObjectManual(const std::string& pcFile);
     // Manual mode: listens for the screen stream the calculator sends on its own; empty when
     // nothing complete arrived or the user cancelled.
     std::string CaptureScreen();
@@ -116,32 +162,70 @@ public:
 
     ServerHost& Host() { return host_; }
 
-    // The open device (kNoPort when none), the selected port ("" none, "AUTO" during the
-    // search, otherwise the path as given), the speed in decimal digits, the version text with
-    // the ROM revision, and the bytes of the last manual receive.
-    SerialPort* PortHandle = kNoPort;
-    std::string PortName;
-    std::string Speed;
-    std::string DeviceVersion;
-    std::string ReceivedData;
+    // The open device (kNoPort when none).
+    PortHandle Handle() const { return port_; }
+    // The selected port: "" none, "AUTO" during the search, otherwise the path as given.
+    const std::string& PortName() const { return portName_; }
+    // The line speed in decimal digits.
+    const std::string& Speed() const { return speed_; }
+    // The version text with the ROM revision.
+    const std::string& DeviceVersion() const { return deviceVersion_; }
+    // The family code the last connect identified ("T1", "T2", or empty while unknown).
+    const std::string& Family() const { return family_; }
+    bool IsFamilyT2() const { return family_ == "T2"; }
+    // The bytes of the last manual receive (on failure too), padded to whole blocks.
+    const std::string& ReceivedData() const { return receivedData_; }
     // The check the PC asks for when it receives (GetFile, ReceiveFileManual); a CRC falls back
     // to the sum when the calculator does not answer it.
-    CheckMode ReceiveCheck = kCheckByteSum;
+    CheckMode ReceiveCheck() const { return receiveCheck_; }
+    void SetReceiveCheck(CheckMode mode) { receiveCheck_ = mode; }
     // The errno with which the PC file of the last GetFile failed (ENOSPC: the disk is full);
     // 0 when the file did not fail.
-    int LastFileError = 0;
+    int LastFileError() const { return lastFileError_; }
 
 private:
-    // Opens PortName at Speed with the host's waiting panel up; on failure, why goes to detail.
+    // Opens the selected port at the speed with the host's waiting panel up; on failure, why goes
+    // to detail.
     void OpenSelectedPort(std::string& detail);
+    // Runs one exchange with the line: a broken line (ConnectionError) marks the host
+    // disconnected before the error goes on to the caller. Every byte the object itself moves
+    // goes through one, and they never nest, so one broken line is reported once.
+    template <class Exchange> auto OnLine(Exchange&& exchange) -> decltype(exchange()) {
+        try {
+            return exchange();
+        } catch (const ConnectionError&) {
+            host_.SetConnected(false);
+            throw;
+        }
+    }
+    // The framing of SendPacket and ReceivePacket, without the connected state.
+    void SendFrame(const std::string& frame);
+    std::string ReceiveFrame(int timeoutMs);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
-    template <class Thread> void RunTransfer(Thread& thread, const std::string& caption);
+    // The status view a transfer runs under.
+    enum class StatusView { Shown, Quiet };
+    int RunThread(TBlockThread& thread, const std::string& caption,
+                  StatusView view = StatusView::Shown);
+    TransferResult RunTransfer(TBlockThread& thread, const std::string& caption,
+                               StatusView view = StatusView::Shown);
+    TransferResult Receive(const std::string& calculatorName, const std::string& pcFile, int size,
+                           bool sizeFromListing, StatusView view);
     TransferEventCallback EventSink();
     std::function<void(const std::function<void()>&)> MainThread();
 
+    // The family code, kept here and shown by the host.
+    void SetFamily(const std::string& familyCode);
+
     ServerHost& host_;
-    std::function<void()> previousLostHandler_;
+    PortHandle port_ = kNoPort;
+    std::string portName_;
+    std::string speed_;
+    std::string deviceVersion_;
+    std::string family_;
+    std::string receivedData_;
+    CheckMode receiveCheck_ = kCheckByteSum;
+    int lastFileError_ = 0;
 };
 
 // What the calculator's version file says: the family code ("T1", "T2", or what bytes 5 and 6

@@ -1,6 +1,7 @@
 #include "YModem.h"
 
 #include "support/Errors.h"
+#include "support/Utils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,11 +47,6 @@ unsigned char ReadByte(PortHandle port) {
 
 void WriteByte(PortHandle port, char byte) {
     WritePort(port, std::string(1, byte));
-}
-
-std::string LastPathComponent(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 [[noreturn]] void RaiseOpenError(const std::string& fileName, int code) {
@@ -109,14 +105,35 @@ TBlockThread::~TBlockThread() {
     StopAndJoin();
 }
 
-void TBlockThread::Start(std::function<void(std::stop_token)> run) {
-    // A broken line seen by this thread is its creator's connection lost.
-    thread_ = std::jthread(
-        [this, run = std::move(run), lost = ConnectionLostHandler()](std::stop_token stop) {
-            SetConnectionLostHandler(lost);
-            run(stop);
-            finished_.store(true, std::memory_order_release);
-        });
+void TBlockThread::Start(int cancelBytes, std::function<void(std::stop_token)> body) {
+    thread_ = std::jthread([this, cancelBytes, body = std::move(body)](std::stop_token stop) {
+        Run(stop, cancelBytes, body);
+        finished_.store(true, std::memory_order_release);
+    });
+}
+
+void TBlockThread::Run(std::stop_token stop, int cancelBytes,
+                       const std::function<void(std::stop_token)>& body) {
+    try {
+        body(stop);
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        NoteLineLost(e);
+        NotifyQuietly(e.what(), ekError);
+        try {
+            WritePort(port_, std::string(static_cast<size_t>(cancelBytes), kCAN));
+        } catch (const std::exception& gone) {
+            // The line is gone; there is nobody left to cancel.
+            NoteLineLost(gone);
+        }
+        std::this_thread::sleep_for(kFailurePause);
+    }
+    NotifyQuietly("", ekFinished);
+}
+
+void TBlockThread::NoteLineLost(const std::exception& e) {
+    if (dynamic_cast<const ConnectionError*>(&e))
+        lineLost_ = true;
 }
 
 void TBlockThread::RequestStop() {
@@ -161,141 +178,140 @@ void TBlockThread::ReportProgress(long long done, long long total, Clock::time_p
 // ---------------------------------------------------------------------------------------------
 // Sender
 
+// The PC file being sent, open for reading. A device or a fifo would block or never end; only
+// a regular file is sent.
+class TYModemTX::Source {
+public:
+    explicit Source(const std::string& fileName) {
+        fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0)
+            RaiseOpenError(fileName, errno);
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            Refuse(fileName, errno);
+        if (!S_ISREG(st.st_mode))
+            Refuse(fileName, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        size_ = st.st_size;
+    }
+    ~Source() { ::close(fd_); }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    long long Size() const { return size_; }
+
+    // Up to length bytes into buffer; fewer only at the end of the file.
+    size_t Read(std::string& buffer, size_t length) {
+        const long got = ReadFully(fd_, buffer.data(), length);
+        if (got < 0)
+            RaiseError("Cannot read from file " + std::to_string(errno));
+        return static_cast<size_t>(got);
+    }
+
+private:
+    [[noreturn]] void Refuse(const std::string& fileName, int code) {
+        ::close(fd_);
+        RaiseOpenError(fileName, code);
+    }
+
+    int fd_ = -1;
+    long long size_ = 0;
+};
+
 TYModemTX::TYModemTX(PortHandle port, std::string fileName, TransferEventCallback event,
                      bool smallBlocks, Synchronizer sync)
     : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
     , smallBlocks_(smallBlocks) {
-    Start([this](std::stop_token stop) { Execute(stop); });
+    Start(3, [this](std::stop_token stop) { Transfer(stop); });
 }
 
 TYModemTX::~TYModemTX() {
     StopAndJoin();
 }
 
-void TYModemTX::Execute(std::stop_token stop) {
-    int fd = -1;
-    try {
-        Transfer(stop, fd);
-    } catch (const std::exception& e) {
-        NotifyQuietly(e.what(), ekError);
-        try {
-            WritePort(port_, std::string(3, kCAN));
-        } catch (...) {
-            // The line is gone; there is nobody left to cancel.
-        }
-        if (fd >= 0)
-            ::close(fd);
-        std::this_thread::sleep_for(kFailurePause);
-    }
-    NotifyQuietly("", ekFinished);
-}
-
-void TYModemTX::Transfer(std::stop_token stop, int& fd) {
+void TYModemTX::Transfer(std::stop_token stop) {
     succeeded_ = false;
     SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
     SetPortTimeouts(port_, kReadTimeoutMs, 0);
     Notify("Connecting ...", ekStatus);
+    const CheckMode mode = WaitForStart(stop);
+    Source source(fileName_);
+    const Clock::time_point start = Clock::now();
+    Notify("Copying " + fileName_, ekStatus);
+    SendBlocks(stop, mode, source, start);
+    Notify(FinalRateText(fileName_, TransferDirection::Sent, source.Size(), ElapsedMs(start)),
+           ekStatus);
+    SendEnd(stop);
+    succeeded_ = true;
+}
 
-    // The receiver's start byte chooses the check. Anything else (a time-out reads as 0) is
-    // counted; a calculator that never starts costs six time-outs.
-    CheckMode mode = kCheckByteSum;
+CheckMode TYModemTX::WaitForStart(std::stop_token stop) {
+    // Anything but a start byte (a time-out reads as 0) is counted; a calculator that never
+    // starts costs six time-outs.
     for (int others = 0;;) {
         const char c = static_cast<char>(ReadByte(port_));
-        if (c == kNAK) {
-            mode = kCheckByteSum;
-            break;
-        }
-        if (c == kStartTableCrc) {
-            mode = kCheckTableCrc;
-            break;
-        }
-        if (c == kStartNibbleCrc) {
-            mode = kCheckNibbleCrc;
-            break;
-        }
+        if (c == kNAK)
+            return kCheckByteSum;
+        if (c == kStartTableCrc)
+            return kCheckTableCrc;
+        if (c == kStartNibbleCrc)
+            return kCheckNibbleCrc;
         if (c == kCAN || ++others >= kStartAttempts || stop.stop_requested())
             RaiseConnectionError();
     }
+}
 
-    // A device or a fifo would block or never end; only a regular file is sent.
-    fd = ::open(fileName_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        RaiseOpenError(fileName_, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        RaiseOpenError(fileName_, errno);
-    if (!S_ISREG(st.st_mode))
-        RaiseOpenError(fileName_, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    const long long fileSize = st.st_size;
-    const Clock::time_point start = Clock::now();
-
-    int blockLength = smallBlocks_ ? kSmallBlock : kLargeBlock;
-    Notify("Copying " + fileName_, ekStatus);
-
+void TYModemTX::SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
+                           Clock::time_point start) {
     // The buffer keeps what the previous block left in it: a short final block is padded with
     // the tail of the block before it.
     std::string buffer(kLargeBlock, kFirstPadding);
+    int blockLength = smallBlocks_ ? kSmallBlock : kLargeBlock;
     long long bytesSent = 0;
-    std::uint32_t blockCounter = 0;
-    for (;;) {
-        if (fileSize - bytesSent < kLargeBlock)
+    for (std::uint32_t blockCounter = 1;; ++blockCounter) {
+        if (source.Size() - bytesSent < kLargeBlock)
             blockLength = kSmallBlock;
-        size_t got = 0;
-        while (got < static_cast<size_t>(blockLength)) {
-            const ssize_t n = ::read(fd, buffer.data() + got, blockLength - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                RaiseError("Cannot read from file " + std::to_string(errno));
-            if (n == 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        if (got == 0)
-            break;
-        ++blockCounter;
-        ReportProgress(bytesSent, fileSize, start);
-
-        const std::string block =
-            BuildBlock(mode, blockCounter, std::string_view(buffer.data(), blockLength));
-        for (int retries = 0;;) {
-            WritePort(port_, block);
-            const char answer = static_cast<char>(ReadByte(port_));
-            if (stop.stop_requested())
-                RaiseConnectionError();
-            if (answer == kACK)
-                break;
-            if (answer == 0) {
-                if (++retries > kSendRetries)
-                    RaiseConnectionError();
-                std::this_thread::sleep_for(kSilencePause);
-            } else if (answer == kNAK) {
-                if (++retries > kSendRetries)
-                    RaiseConnectionError();
-            } else if (answer == kCAN) {
-                RaiseConnectionError();
-            } else {
-                // Line noise or a confused calculator: let it settle, then try again for free.
-                DrainPort(port_, kReadTimeoutMs, 0);
-            }
-            Notify(kConnectionErrorText, ekError);
-        }
+        if (source.Read(buffer, static_cast<size_t>(blockLength)) == 0)
+            return;
+        ReportProgress(bytesSent, source.Size(), start);
+        SendBlock(stop,
+                  BuildBlock(mode, blockCounter, std::string_view(buffer.data(), blockLength)));
         bytesSent += blockLength;
     }
+}
 
-    Notify(FinalRateText(fileName_, TransferDirection::Sent, fileSize, ElapsedMs(start)), ekStatus);
+void TYModemTX::SendBlock(std::stop_token stop, const std::string& block) {
+    for (int retries = 0;;) {
+        WritePort(port_, block);
+        const char answer = static_cast<char>(ReadByte(port_));
+        if (stop.stop_requested())
+            RaiseConnectionError();
+        if (answer == kACK)
+            return;
+        if (answer == 0) {
+            if (++retries > kSendRetries)
+                RaiseConnectionError();
+            std::this_thread::sleep_for(kSilencePause);
+        } else if (answer == kNAK) {
+            if (++retries > kSendRetries)
+                RaiseConnectionError();
+        } else if (answer == kCAN) {
+            RaiseConnectionError();
+        } else {
+            // Line noise or a confused calculator: let it settle, then try again for free.
+            DrainPort(port_, kReadTimeoutMs, 0);
+        }
+        Notify(kConnectionErrorText, ekError);
+    }
+}
 
+void TYModemTX::SendEnd(std::stop_token stop) {
     for (int sent = 0;;) {
         if (stop.stop_requested() || ++sent > kSendRetries)
             RaiseConnectionError();
         WriteByte(port_, kEOT);
         if (static_cast<char>(ReadByte(port_)) == kACK)
-            break;
+            return;
     }
-
-    succeeded_ = true;
-    ::close(fd);
-    fd = -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,29 +417,20 @@ TYModemRX::TYModemRX(PortHandle port, std::string fileName, TransferEventCallbac
     : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
     , expectedSize_(expectedSize)
     , options_(options) {
-    Start([this](std::stop_token stop) { Execute(stop); });
+    Start(4, [this](std::stop_token stop) {
+        // A failed or cancelled receive leaves no partial file (Output's destructor).
+        Output out;
+        try {
+            Transfer(stop, out);
+        } catch (...) {
+            fileError_ = out.error;
+            throw;
+        }
+    });
 }
 
 TYModemRX::~TYModemRX() {
     StopAndJoin();
-}
-
-void TYModemRX::Execute(std::stop_token stop) {
-    Output out;
-    try {
-        Transfer(stop, out);
-    } catch (const std::exception& e) {
-        fileError_ = out.error;
-        NotifyQuietly(e.what(), ekError);
-        try {
-            WritePort(port_, std::string(4, kCAN));
-        } catch (...) {
-            // The line is gone; there is nobody left to cancel.
-        }
-        out.Discard();
-        std::this_thread::sleep_for(kFailurePause);
-    }
-    NotifyQuietly("", ekFinished);
 }
 
 namespace {

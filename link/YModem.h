@@ -48,6 +48,7 @@
 #pragma once
 
 #include "Checks.h"
+#include "ControlBytes.h"
 #include "Serial.h"
 #include "TransferEvent.h"
 
@@ -61,16 +62,6 @@
 #include <thread>
 
 namespace kestrix {
-
-// Control bytes of the block protocol.
-inline constexpr char kSOH = 0x01; // header of a block with 128 data bytes
-inline constexpr char kSTX = 0x02; // header of a block with 1024 data bytes
-inline constexpr char kEOT = 0x04; // end of transfer, sender to receiver
-inline constexpr char kACK = 0x06; // block or EOT accepted
-inline constexpr char kNAK = 0x15; // start request for the 8-bit sum; block rejected
-inline constexpr char kCAN = 0x18; // cancel
-inline constexpr char kStartTableCrc = 'C';
-inline constexpr char kStartNibbleCrc = 'D';
 
 inline constexpr int kSmallBlock = 128;
 inline constexpr int kLargeBlock = 1024;
@@ -121,14 +112,24 @@ public:
     void Join();
     // True only when the other side acknowledged the end of the transfer. Read after Finished().
     bool Succeeded() const { return succeeded_.load(std::memory_order_acquire); }
+    // The text of the error that ended a failed run (also its last ekError event); empty when
+    // the run succeeded. Read after Finished().
+    const std::string& Failure() const { return failure_; }
+    // True when the run ended with the connection error (a broken line, a peer that stopped
+    // answering, a stop request): the creator's connection counts as lost. Read after
+    // Finished().
+    bool LineLost() const { return lineLost_; }
 
 protected:
     TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
                  Synchronizer sync);
     ~TBlockThread();
 
-    // Starts the run; derived constructors call it once all their fields are set.
-    void Start(std::function<void(std::stop_token)> run);
+    // Starts the run; derived constructors call it once all their fields are set. When body
+    // throws, the run ends as every failed transfer does: the error event, cancelBytes CAN
+    // bytes to the other side, and a pause so that the calculator sees the end. ekFinished is
+    // the last event of every run.
+    void Start(int cancelBytes, std::function<void(std::stop_token)> body);
     // Derived destructors stop and join before their own fields go away.
     void StopAndJoin();
 
@@ -141,6 +142,11 @@ protected:
                         std::chrono::steady_clock::time_point start);
     // Notify for the failure handlers: a host that throws must not stop the clean-up.
     void NotifyQuietly(const std::string& text, int kind);
+    // Remembers a connection error among the failures of the run (LineLost).
+    void NoteLineLost(const std::exception& e);
+    // The thread's whole run (see Start).
+    void Run(std::stop_token stop, int cancelBytes,
+             const std::function<void(std::stop_token)>& body);
 
     PortHandle port_;
     std::string fileName_;
@@ -148,6 +154,8 @@ protected:
     Synchronizer sync_;
     std::atomic<bool> succeeded_{false};
     std::atomic<bool> finished_{false};
+    std::string failure_;
+    bool lineLost_ = false;
 
 private:
     std::jthread thread_;
@@ -162,8 +170,18 @@ public:
     ~TYModemTX();
 
 private:
-    void Execute(std::stop_token stop);
-    void Transfer(std::stop_token stop, int& fd);
+    class Source; // the PC file being sent
+
+    void Transfer(std::stop_token stop);
+    // The receiver's start byte, which chooses the check.
+    CheckMode WaitForStart(std::stop_token stop);
+    // Every block of the file, each acknowledged.
+    void SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
+                    std::chrono::steady_clock::time_point start);
+    // One block, until the receiver accepts it.
+    void SendBlock(std::stop_token stop, const std::string& block);
+    // EOT until the receiver acknowledges it.
+    void SendEnd(std::stop_token stop);
 
     bool smallBlocks_;
 };
@@ -200,7 +218,6 @@ public:
 private:
     struct Output; // the temporary file in file mode
 
-    void Execute(std::stop_token stop);
     void Transfer(std::stop_token stop, Output& out);
     bool ReceiveBlock(int length, std::uint32_t blockCounter, Output& out);
     // Whether nothing follows within ms (an EOT); whether a CAN follows or nothing (a CAN).

@@ -27,7 +27,9 @@
 
 namespace kestrix {
 
-// The header magic of each family; the family code is the last two characters.
+// The header magic of each family; the family code is the last two characters, after the
+// prefix that every object file starts with.
+inline constexpr std::string_view kObjectMagicPrefix = "QVQV";
 inline constexpr std::string_view kObjectMagicT1 = "QVQVT1";
 inline constexpr std::string_view kObjectMagicT2 = "QVQVT2";
 inline constexpr std::size_t kObjectHeaderSize = 8;

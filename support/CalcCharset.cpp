@@ -305,6 +305,18 @@ void CheckNewName(std::string_view oldName, std::string_view newName) {
                    "': " + problem);
 }
 
+void CheckQuotable(std::string_view name, std::string_view action) {
+    if (name.find('\'') != std::string_view::npos)
+        RaiseError("Cannot " + std::string(action) + " '" + CalcToText(name) +
+                   "': a name containing an apostrophe cannot be sent to the calculator");
+}
+
+void CheckNewDirectoryName(std::string_view name) {
+    const std::string problem = NameProblem(name);
+    if (!problem.empty())
+        RaiseError("Cannot create directory '" + CalcToText(name) + "': " + problem);
+}
+
 std::string EscapeBytes(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {

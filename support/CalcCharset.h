@@ -58,6 +58,15 @@ std::string NameProblem(std::string_view name);
 // is not empty. Shared by every front end, called before anything is sent.
 void CheckNewName(std::string_view oldName, std::string_view newName);
 
+// The calculator's command line quotes names with apostrophes; a name holding one would end the
+// quote early and turn the rest of the name into commands. Throws KestrixError("Error (Cannot
+// <action> 'NAME': a name containing an apostrophe cannot be sent to the calculator)") for one.
+void CheckQuotable(std::string_view name, std::string_view action);
+
+// Throws KestrixError("Error (Cannot create directory 'NAME': <why>)") when NameProblem(name)
+// is not empty.
+void CheckNewDirectoryName(std::string_view name);
+
 // Bytes of unknown meaning (a file's header) as readable ASCII: printable ASCII is kept, every
 // other byte and the backslash are written \xNN.
 std::string EscapeBytes(std::string_view bytes);

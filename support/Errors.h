@@ -1,7 +1,6 @@
 // The system's failures: one general error type carrying the message the user reads.
 #pragma once
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -33,17 +32,8 @@ inline constexpr const char* kConnectionErrorText =
 // Throws KestrixError("Error (" + text + ")").
 [[noreturn]] void RaiseError(const std::string& text);
 
-// Tells the connection-lost handler (the owner of the connection marks its host disconnected,
-// on the host's main thread) and then throws ConnectionError on the calling thread.
+// Throws ConnectionError. The connection object that owns the line catches it at its own
+// exchanges and marks its host disconnected.
 [[noreturn]] void RaiseConnectionError();
-
-// Installs, for the calling thread, the handler that RaiseConnectionError calls before it
-// throws; an empty function removes it. Returns the thread's previous handler. Each connection
-// lives on one thread and installs its own handler there, so with several connections on
-// several threads a broken line marks only its own connection lost; a transfer thread takes
-// over the handler of the thread that started it (ConnectionLostHandler()).
-std::function<void()> SetConnectionLostHandler(std::function<void()> handler);
-// The calling thread's handler.
-std::function<void()> ConnectionLostHandler();
 
 } // namespace kestrix

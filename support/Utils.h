@@ -36,6 +36,17 @@ std::string FileToString(const std::string& fileName);
 // "..", no leading '.' or '-'.
 bool IsSafeFileName(std::string_view name);
 
+// What follows the last '/' of path (the whole path when it has none).
+std::string LastPathComponent(std::string_view path);
+
+// ASCII letters compared without regard to case; every other byte as it is.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+bool LessIgnoringCase(std::string_view a, std::string_view b);
+
+// Reads from fd until size bytes arrived or the file ended, retrying reads that a signal
+// interrupted. Returns the count read, or -1 with errno set when a read failed.
+long ReadFully(int fd, char* data, size_t size);
+
 // The program's version as "Version %d.%d Build %d" ("-.-.-.-" when unknown).
 std::string VersionText();
 

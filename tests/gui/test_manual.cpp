@@ -539,8 +539,8 @@ TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
     EXPECT_EQ(user.seen[0], "prompt 6");
     EXPECT_TRUE(user.seen[1].startsWith("status Copying"));
     // The blocks padded the object; the file holds the object alone.
-    EXPECT_EQ(w->Server->ReceivedData.size() % 128, 0u);
-    EXPECT_GT(w->Server->ReceivedData.size(), hello.size());
+    EXPECT_EQ(w->Server->ReceivedData().size() % 128, 0u);
+    EXPECT_GT(w->Server->ReceivedData().size(), hello.size());
     EXPECT_EQ(FileToString(target), hello);
     EXPECT_FALSE(w->Connected);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -567,7 +567,7 @@ TEST_F(Manual, UploadThatCannotBeWalkedKeepsThePaddingAndSaysSo) {
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BAD");
 
     const std::string saved = FileToString(target);
-    EXPECT_EQ(saved, w->Server->ReceivedData);
+    EXPECT_EQ(saved, w->Server->ReceivedData());
     EXPECT_EQ(saved.size() % 128, 0u);
     EXPECT_EQ(saved.substr(0, bad.size()), bad);
     ASSERT_EQ(user.seen.size(), 3) << user.seen.join("|").toStdString();

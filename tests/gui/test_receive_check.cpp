@@ -24,11 +24,11 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
         if (*c.stored)
             QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", c.stored);
         auto w = test::NewWindow();
-        EXPECT_EQ(w->Server->ReceiveCheck, c.mode) << c.stored;
+        EXPECT_EQ(w->Server->ReceiveCheck(), c.mode) << c.stored;
         auto* crc = test::Control<QAction>(w, "mnuReceiveCheck_crc");
         crc->trigger();
         EXPECT_TRUE(crc->isChecked());
-        EXPECT_EQ(w->Server->ReceiveCheck, kCheckTableCrc);
+        EXPECT_EQ(w->Server->ReceiveCheck(), kCheckTableCrc);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "crc");
         w->close();
     }

@@ -100,7 +100,7 @@ TEST_F(Window, FirstStartOffersAutoAndTheSortedPortsDisconnected) {
     EXPECT_EQ(Items(ports), QStringList({"Auto", "/dev/pts/zeta", "/tmp/sim/Beta", "/tmp/sim/COM10",
                                          "/tmp/sim/com2"}));
     EXPECT_EQ(ports->currentText(), "Auto");
-    EXPECT_EQ(w->Server->Speed, "9600");
+    EXPECT_EQ(w->Server->Speed(), "9600");
     EXPECT_EQ(w->RootNode()->text(0), "QV ?");
     EXPECT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(list->Count(), 0);
@@ -151,7 +151,7 @@ TEST_F(Window, StoredPortSelectsOnlyAutoWithoutRegardToCase) {
 TEST_F(Window, StoredSpeedIsUsedAndWrittenBackUnchanged) {
     QSettings(kOrganisation, kApplication).setValue("Speed", "19200");
     auto w = NewWindow();
-    EXPECT_EQ(w->Server->Speed, "19200");
+    EXPECT_EQ(w->Server->Speed(), "19200");
     w->close();
     QSettings s(kOrganisation, kApplication);
     EXPECT_EQ(s.value("Speed").toString(), "19200");
@@ -229,8 +229,8 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
 
     // Status bar: the version text and the free memory exactly as the calculator said it.
-    EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text().toStdString(), w->Server->DeviceVersion);
-    EXPECT_FALSE(w->Server->DeviceVersion.empty());
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text().toStdString(), w->Server->DeviceVersion());
+    EXPECT_FALSE(w->Server->DeviceVersion().empty());
     EXPECT_TRUE(Control<QLabel>(w, "StatusPanel1")->text().startsWith("Free Mem: "));
     EXPECT_GT(Control<QLabel>(w, "StatusPanel1")->text().size(), 10);
 

@@ -22,7 +22,6 @@ public:
         Record("home " + family);
         familyCode = family;
     }
-    bool IsFamilyT2() const override { return familyCode == "T2"; }
     void SetRomRevision(const std::string& revision) override {
         Record("rom " + revision);
         romRevision = revision;
@@ -42,6 +41,13 @@ public:
     }
     int ExecuteStatus(const std::string& caption, bool showCancel) override {
         Record("execute " + caption + (showCancel ? " cancel" : ""));
+        return RunStatus();
+    }
+    int ExecuteQuietStatus(const std::string& caption) override {
+        Record("execute quietly " + caption);
+        return RunStatus();
+    }
+    int RunStatus() {
         statusOpen = true;
         statusResult = 0;
         queue.WaitUntil([&] {

@@ -43,11 +43,11 @@ TEST(Connect, ReadsTheVersionAndReportsEachStep) {
     Qvsim sim;
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     server.Connect(sim.Port());
     EXPECT_TRUE(server.IsOpen());
-    EXPECT_EQ(server.PortName, sim.Port());
-    EXPECT_FALSE(server.DeviceVersion.empty());
+    EXPECT_EQ(server.PortName(), sim.Port());
+    EXPECT_FALSE(server.DeviceVersion().empty());
     ASSERT_GE(host.statuses.size(), 2u);
     EXPECT_EQ(host.statuses[0], "Opening Comm " + sim.Port());
     EXPECT_EQ(host.statuses[1], "Device connected on " + sim.Port());
@@ -57,24 +57,53 @@ TEST(Connect, ReadsTheVersionAndReportsEachStep) {
     const auto shown = std::find(calls.begin(), calls.end(), "panel 1");
     ASSERT_NE(shown, calls.end());
     EXPECT_EQ(*(shown + 1), "panel 0");
+    // The copy of the version is the connect's own: its status view shows nothing.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "execute quietly Copying $$$t"), 1);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.starts_with("execute Copying"); }),
+              0);
+}
+
+// A line that breaks under an exchange marks the host of that connection disconnected, once,
+// and leaves another connection's host alone.
+TEST(ConnectionLost, ABrokenLineMarksOnlyItsOwnHostDisconnected) {
+    Qvsim lostSim, keptSim;
+    FakeHost lostHost, keptHost;
+    TXModemServer lost(lostHost), kept(keptHost);
+    lost.SetSpeed("9600");
+    kept.SetSpeed("9600");
+    lost.Connect(lostSim.Port());
+    kept.Connect(keptSim.Port());
+    ASSERT_TRUE(lostHost.connected);
+    ASSERT_TRUE(keptHost.connected);
+    const size_t before = lostHost.Calls().size();
+
+    lostSim.Stop();
+    EXPECT_THROW(lost.ListDir("\\"), ConnectionError);
+    EXPECT_FALSE(lostHost.connected);
+    const auto calls = lostHost.Calls();
+    EXPECT_EQ(std::count(calls.begin() + static_cast<long>(before), calls.end(), "connected 0"), 1);
+
+    EXPECT_NO_THROW(kept.ListDir("\\"));
+    EXPECT_TRUE(keptHost.connected);
 }
 
 TEST(Connect, EmptyNameClosesTheConnection) {
     Qvsim sim;
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     server.Connect(sim.Port());
     ASSERT_TRUE(server.IsOpen());
     server.Connect("");
     EXPECT_FALSE(server.IsOpen());
-    EXPECT_EQ(server.PortHandle, kNoPort);
+    EXPECT_EQ(server.Handle(), kNoPort);
 }
 
 TEST(Connect, FailuresNameThePortExactlyAsGiven) {
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     const std::string port = "/nonexistent/TtyQ7";
     EXPECT_EQ(ErrorText([&] { server.Connect(port); }),
               "Error (The connectivity kit is unable to open the communication com :" + port + ")");
@@ -88,7 +117,7 @@ TEST(Connect, FailuresNameThePortExactlyAsGiven) {
 TEST(Connect, ExplainsWhyADeviceCouldNotBeOpened) {
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     try {
         server.Connect("/nonexistent/ttyQ8");
         FAIL();
@@ -101,7 +130,7 @@ TEST(Connect, SilentCalculatorAndBadSpeedFailWithTheConnectMessage) {
     Qvsim silent({"--silent"});
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     const std::string expected =
         "Error (The connectivity kit is unable to open the communication com :" + silent.Port() +
         ")";
@@ -118,11 +147,11 @@ TEST(Connect, SilentCalculatorAndBadSpeedFailWithTheConnectMessage) {
     // The port opened: the detail points at the calculator's server, not at cable or rights.
     EXPECT_EQ(detail(silent.Port()), NoAnswerDetail(silent.Port(), "9600"));
     EXPECT_NE(detail(silent.Port()).find("opened, but no calculator answered"), std::string::npos);
-    server.Speed = "96OO";
+    server.SetSpeed("96OO");
     EXPECT_EQ(ErrorText([&] { server.Connect(silent.Port()); }), expected);
     EXPECT_EQ(detail(silent.Port()), "The speed '96OO' is not a number.");
     // A device that did not open keeps its own explanation.
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     PortHandle held = OpenComPort(silent.Port(), 9600);
     EXPECT_EQ(detail(silent.Port()), silent.Port() + " is in use by another program.");
     ClosePort(held);
@@ -140,10 +169,10 @@ TEST(AutoDetect, TriesPortsInCaseInsensitiveOrderAndSkipsOneWithoutACalculator) 
     PortList ports(second + ":" + first);
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     server.Connect("auto");
     EXPECT_TRUE(server.IsOpen());
-    EXPECT_EQ(server.PortName, second);
+    EXPECT_EQ(server.PortName(), second);
     EXPECT_EQ(silent.LogLines("cmd V").size(), 1u);
     EXPECT_EQ(calculator.LogLines("cmd V").size(), 1u);
     EXPECT_NE(
@@ -156,7 +185,7 @@ TEST(AutoDetect, NoCalculatorAnywhere) {
         PortList ports(list);
         FakeHost host;
         TXModemServer server(host);
-        server.Speed = "9600";
+        server.SetSpeed("9600");
         server.Connect("AUTO");
         EXPECT_FALSE(server.IsOpen());
         ASSERT_FALSE(host.statuses.empty());
@@ -168,7 +197,7 @@ TEST(AutoDetect, NoCalculatorAnywhere) {
 TEST(OpenPort, RefusesAutoThroughTheHost) {
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     for (const char* spelling : {"auto", "Auto", "AUTO"}) {
         EXPECT_FALSE(server.OpenPort(spelling));
         EXPECT_FALSE(server.IsOpen());
@@ -183,21 +212,21 @@ TEST(OpenPort, AfterQuitTheSamePortIsNotReopened) {
     Qvsim sim;
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     server.Connect(sim.Port());
-    const PortHandle handle = server.PortHandle;
+    const PortHandle handle = server.Handle();
     server.Quit();
     EXPECT_FALSE(host.connected);
     EXPECT_TRUE(server.IsOpen());
     EXPECT_TRUE(server.OpenPort(sim.Port()));
-    EXPECT_EQ(server.PortHandle, handle);
+    EXPECT_EQ(server.Handle(), handle);
     EXPECT_EQ(sim.LogLines("quit").size(), 1u);
 
     // Another port: the first is closed, the second opened.
     Qvsim other;
     EXPECT_TRUE(server.OpenPort(other.Port()));
-    EXPECT_EQ(server.PortName, other.Port());
-    EXPECT_NE(server.PortHandle, kNoPort);
+    EXPECT_EQ(server.PortName(), other.Port());
+    EXPECT_NE(server.Handle(), kNoPort);
 }
 
 TEST(SetSpeed, ReconnectsOnTheSamePort) {
@@ -209,7 +238,7 @@ TEST(SetSpeed, ReconnectsOnTheSamePort) {
     server.Connect(sim.Port());
     server.SetSpeed("19200");
     EXPECT_TRUE(server.IsOpen());
-    EXPECT_EQ(server.Speed, "19200");
+    EXPECT_EQ(server.Speed(), "19200");
     EXPECT_EQ(sim.LogLines("cmd V").size(), 2u);
 }
 

@@ -114,7 +114,7 @@ TEST(TXPObject, PathsDoubleTheRootBackslash) {
 class ScriptedServer : public testing::Test {
 protected:
     void SetUp() override {
-        server.Speed = "9600";
+        server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
         host.statuses.clear();
     }
@@ -220,6 +220,7 @@ TEST_F(ScriptedServer, DeleteAndRenameLines) {
          "'DIR1' DUP RCL SWAP PGDIR 'DIR2' STO "},
         {[](TXModemServer& s) { s.RenameObject("SAME", "SAME", false); },
          "'SAME' DUP RCL SWAP PURGE 'SAME' STO "},
+        {[](TXModemServer& s) { s.CreateDir("GAMES"); }, "'GAMES' CRDIR"},
     };
     for (const auto& c : cases) {
         peer.Run(Evaluate(c.line));
@@ -259,6 +260,10 @@ TEST_F(ScriptedServer, NamesTheCommandLineCannotCarryAreRefusedBeforeSending) {
         {[](TXModemServer& s) { s.DeleteObject("X' HOME 'Y"); },
          "Error (Cannot delete 'X' HOME 'Y': a name containing an apostrophe cannot be sent to "
          "the calculator)"},
+        {[](TXModemServer& s) { s.CreateDir("X' HOME 'Y"); },
+         "Error (Cannot create directory 'X' HOME 'Y': a name cannot contain an apostrophe)"},
+        {[](TXModemServer& s) { s.CreateDir("1ST"); },
+         "Error (Cannot create directory '1ST': a name cannot start with a digit)"},
     };
     for (const auto& c : cases) {
         try {
@@ -277,10 +282,9 @@ TEST(ServerOperations, WithoutAnOpenPortNothingIsSent) {
     const std::string notConnected =
         "Error (No device connected. Check you are in Xmodem server (RShift RightArrow))";
     const std::function<void()> ops[] = {
-        [&] { server.ChangeDir("\\"); },
-        [&] { server.ListDir("\\"); },
-        [&] { server.DeleteObject("A"); },
-        [&] { server.RenameObject("A", "B", false); },
+        [&] { server.ChangeDir("\\"); },   [&] { server.ListDir("\\"); },
+        [&] { server.DeleteObject("A"); }, [&] { server.RenameObject("A", "B", false); },
+        [&] { server.CreateDir("A"); },
     };
     for (const auto& op : ops) {
         try {

@@ -29,7 +29,7 @@ using Folder = test::TempFolder;
 struct Connected {
     explicit Connected(std::vector<std::string> args = {}, bool control = false)
         : sim(std::move(args), control) {
-        server.Speed = "9600";
+        server.SetSpeed("9600");
         server.Connect(sim.Port());
         server.ChangeDir("\\");
     }
@@ -51,8 +51,10 @@ TEST(Identification, FindsFamilyAndRomRevisionAndCleansUp) {
         ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
         Connected t(c.args);
         EXPECT_EQ(t.host.familyCode, c.family);
+        EXPECT_EQ(t.server.Family(), c.family);
         EXPECT_EQ(t.host.romRevision, c.rom);
-        EXPECT_TRUE(t.server.DeviceVersion.ends_with("   ROM: " + c.rom)) << t.server.DeviceVersion;
+        EXPECT_TRUE(t.server.DeviceVersion().ends_with("   ROM: " + c.rom))
+            << t.server.DeviceVersion();
         // The version variable was removed on the calculator and no local copy is left.
         EXPECT_EQ(t.sim.LogLines("eval VERSION DROP '$$$t' STO").size(), 1u);
         EXPECT_EQ(t.sim.LogLines("eval '$$$t' IFERR PURGE THEN PGDIR END").size(), 1u);
@@ -67,7 +69,7 @@ TEST(Identification, FailedCopyLeavesTheFamilyEmptyButStillDeletes) {
     EXPECT_TRUE(t.server.IsOpen());
     EXPECT_EQ(t.host.familyCode, "");
     EXPECT_EQ(t.host.romRevision, "");
-    EXPECT_TRUE(t.server.DeviceVersion.ends_with("   ROM: "));
+    EXPECT_TRUE(t.server.DeviceVersion().ends_with("   ROM: "));
     EXPECT_EQ(t.sim.LogLines("eval '$$$t' IFERR PURGE THEN PGDIR END").size(), 1u);
 }
 
@@ -79,7 +81,7 @@ TEST(Identification, UnusableTemporaryFolderIsAFailedCopy) {
     ::unsetenv("TMPDIR");
     EXPECT_TRUE(t.server.IsOpen());
     EXPECT_EQ(t.host.familyCode, "");
-    EXPECT_TRUE(t.server.DeviceVersion.ends_with("   ROM: "));
+    EXPECT_TRUE(t.server.DeviceVersion().ends_with("   ROM: "));
     EXPECT_EQ(t.sim.LogLines("eval '$$$t' IFERR PURGE THEN PGDIR END").size(), 1u);
     EXPECT_TRUE(t.sim.LogLines("cmd G").empty());
 }
@@ -192,7 +194,7 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
     for (const auto& fault : faults) {
         Connected t(fault);
         const std::string target = f / "noisy";
-        const bool ok = t.server.GetFile("BIG", target, 70005);
+        const bool ok = t.server.GetFile("BIG", target, 70005).ok;
         if (ok) {
             EXPECT_EQ(FileToString(target), clean) << fault[0];
             fs::remove(target);
@@ -221,32 +223,37 @@ TEST(Copies, PutFileNames) {
 }
 
 TEST(FamilyCheck, WarningTextAndAnswers) {
-    FakeHost host;
-    TXModemServer server(host);
     Folder f;
     StringToFile("QVQVT1\x01\x02 rest", f / "t1.qv");
     StringToFile("QVQ", f / "short.qv");
+    {
+        FakeHost host;
+        TXModemServer server(host);
+        // Not yet identified: the older family is expected.
+        EXPECT_TRUE(server.CheckFileFamily(f / "t1.qv"));
+        EXPECT_TRUE(host.Calls().empty());
+    }
 
-    host.familyCode = ""; // not yet identified: the older family is expected
-    EXPECT_TRUE(server.CheckFileFamily(f / "t1.qv"));
-    EXPECT_TRUE(host.Calls().empty());
-
-    host.familyCode = "T2";
-    host.answerOk = false;
-    EXPECT_FALSE(server.CheckFileFamily(f / "t1.qv"));
-    host.answerOk = true;
-    EXPECT_TRUE(server.CheckFileFamily(f / "t1.qv"));
+    Connected t({"--family", "T2"});
+    const size_t before = t.host.Calls().size();
+    t.host.answerOk = false;
+    EXPECT_FALSE(t.server.CheckFileFamily(f / "t1.qv"));
+    t.host.answerOk = true;
+    EXPECT_TRUE(t.server.CheckFileFamily(f / "t1.qv"));
     const std::string warning = "ask Warning: " + (f / "t1.qv") +
                                 "\r\n\r\nis a QVT1 file and does not match the calculator.\r\n"
                                 "This may damage the calculator contents.\r\n\r\n"
                                 "Do you wish to continue?";
-    EXPECT_EQ(host.Calls(), (std::vector<std::string>{warning, warning}));
+    const auto calls = t.host.Calls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before), calls.end()),
+              (std::vector<std::string>{warning, warning}));
 
-    EXPECT_TRUE(server.CheckFileFamily(f / "short.qv"));
-    EXPECT_NE(host.Calls().back().find("is a Q file"), std::string::npos) << host.Calls().back();
+    EXPECT_TRUE(t.server.CheckFileFamily(f / "short.qv"));
+    EXPECT_NE(t.host.Calls().back().find("is a Q file"), std::string::npos)
+        << t.host.Calls().back();
 
     try {
-        server.CheckFileFamily(f / "missing.qv");
+        t.server.CheckFileFamily(f / "missing.qv");
         FAIL();
     } catch (const KestrixError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -305,7 +312,10 @@ TEST(FamilyCheck, DeclinedWarningSendsNothing) {
     Folder f;
     StringToFile("QVQVT1\x00\x00\x2C\x2A", f / "old.qv");
     t.host.answerOk = false;
-    EXPECT_FALSE(t.server.PutFile("OLD", f / "old.qv"));
+    const TransferResult declined = t.server.PutFile("OLD", f / "old.qv");
+    EXPECT_FALSE(declined);
+    EXPECT_TRUE(declined.declined);
+    EXPECT_TRUE(declined.reason.empty());
     EXPECT_TRUE(t.sim.LogLines("cmd P").empty());
 }
 
@@ -314,7 +324,23 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     Folder f;
     StringToFile("QVQVT1" + std::string(60000, 'x'), f / "big");
     t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + 4;
-    EXPECT_FALSE(t.server.PutFile("BIG3", f / "big"));
+    const TransferResult cancelled = t.server.PutFile("BIG3", f / "big");
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.declined);
+    // The cancel ends the copy with the connection error: the connection counts as lost, once.
+    EXPECT_FALSE(t.host.connected);
+    const auto calls = t.host.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "connected 0"), 1);
+    // The reason is the error that ended the copy, the same text as its last error event.
+    const auto errors = std::count_if(t.host.events.begin(), t.host.events.end(),
+                                      [](const TransferEvent& e) { return e.Kind == ekError; });
+    ASSERT_GT(errors, 0);
+    EXPECT_EQ(
+        cancelled.reason,
+        std::find_if(t.host.events.rbegin(), t.host.events.rend(), [](const TransferEvent& e) {
+            return e.Kind == ekError;
+        })->Text);
     EXPECT_TRUE(t.sim.WaitForLog("can-in"));
     EXPECT_TRUE(t.sim.LogLines("stored HOME/BIG3").empty());
     EXPECT_EQ(t.host.events.back().Kind, ekFinished);
@@ -324,7 +350,7 @@ TEST(Manual, SendToXrecvAndReceiveFromXsend) {
     Qvsim sim({}, true);
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     Folder f;
     {
         // First fetch a real object through the server, then leave the server.
@@ -344,9 +370,9 @@ TEST(Manual, SendToXrecvAndReceiveFromXsend) {
     EXPECT_TRUE(server.ReceiveFileManual(f / "copy.qv"));
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend COPY");
     const std::string original = FileToString(f / "hello.qv");
-    ASSERT_GE(server.ReceivedData.size(), original.size());
-    EXPECT_EQ(server.ReceivedData.substr(0, original.size()), original);
-    EXPECT_EQ(server.ReceivedData.size() % 128, 0u) << "padded to whole blocks";
+    ASSERT_GE(server.ReceivedData().size(), original.size());
+    EXPECT_EQ(server.ReceivedData().substr(0, original.size()), original);
+    EXPECT_EQ(server.ReceivedData().size() % 128, 0u) << "padded to whole blocks";
     EXPECT_FALSE(fs::exists(f / "copy.qv")) << "memory mode writes no file";
 }
 

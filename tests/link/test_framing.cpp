@@ -148,7 +148,7 @@ TEST_P(Framing, Exchange) {
     PtyPeer peer;
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
 
     peer.Run(row.script);
@@ -190,7 +190,7 @@ TEST(SendCommand, WaitsForAQuietLineBeforeTheLetter) {
     PtyPeer peer;
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
     // Chatter that the drain must throw away, then the letter alone.
     peer.Run({SendSlowly("garbage", 30), Expect("L", 3000)});

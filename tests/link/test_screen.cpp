@@ -22,7 +22,7 @@ TEST(CaptureScreen, BothLayoutsDecodeToTheSimulatorsPattern) {
         Qvsim sim({"--screen-pattern", "text", "--write-pattern", pattern}, true);
         FakeHost host;
         TXModemServer server(host);
-        server.Speed = "9600";
+        server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(sim.Port()));
         sim.Control("screen " + layout);
         const std::string stream = server.CaptureScreen();
@@ -47,7 +47,7 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
         PtyPeer peer;
         FakeHost host;
         TXModemServer server(host);
-        server.Speed = "9600";
+        server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
         peer.Run({Send(std::string(1079, '\x55'))});
         EXPECT_EQ(server.CaptureScreen(), "");
@@ -61,7 +61,7 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
         FakeHost host;
         host.cancelAfterEvents = 1;
         TXModemServer server(host);
-        server.Speed = "9600";
+        server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
         peer.Run({Delay(300), Send(std::string(1091, '\x01'))});
         EXPECT_EQ(server.CaptureScreen(), "");
@@ -74,7 +74,7 @@ TEST(CaptureScreen, LayoutANeedsNoMoreThan1080Bytes) {
     PtyPeer peer;
     FakeHost host;
     TXModemServer server(host);
-    server.Speed = "9600";
+    server.SetSpeed("9600");
     ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
     std::string stream(1080, '\0');
     stream[0] = '\x1B';

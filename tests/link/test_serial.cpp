@@ -153,17 +153,13 @@ TEST(DrainPort, LineThatNeverFallsQuietIsAConnectionError) {
 TEST(OpenComPort, SecondOpenOfAHeldPortFailsWithTheConnectionError) {
     PtyPeer peer;
     OpenPort first(peer.SlavePath());
-    int lost = 0;
-    auto previous = SetConnectionLostHandler([&] { ++lost; });
     try {
         OpenComPort(peer.SlavePath(), 9600);
         ADD_FAILURE() << "second open succeeded";
     } catch (const ConnectionError& e) {
         EXPECT_STREQ(e.what(), "Connection error.\r\nPlease check your connections.");
     }
-    EXPECT_EQ(lost, 1);
     EXPECT_NE(LastOpenFailure().find("in use"), std::string::npos) << LastOpenFailure();
-    SetConnectionLostHandler(previous);
 
     // Once the holder closes, the port opens again (the exclusive flag does not linger).
     ClosePort(first.handle);

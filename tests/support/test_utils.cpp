@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -106,6 +108,47 @@ TEST_F(Files, TempDirIsPrivateAndAForeignEntryCannotBlockIt) {
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+TEST(PathAndCase, Table) {
+    EXPECT_EQ(LastPathComponent("/dev/ttyUSB0"), "ttyUSB0");
+    EXPECT_EQ(LastPathComponent("NAME.qv"), "NAME.qv");
+    EXPECT_EQ(LastPathComponent("dir/"), "");
+    const struct {
+        std::string a, b;
+        bool equal, less;
+    } cases[] = {
+        {"auto", "AUTO", true, false},   {"COM10", "com2", false, true},
+        {"com2", "COM10", false, false}, {"ab", "abc", false, true},
+        {"\xE9", "\xC9", false, false}, // only ASCII letters fold
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(LessIgnoringCase(c.a, c.b), c.less) << c.a << " " << c.b;
+    }
+}
+
+// A pipe hands its bytes over in pieces; ReadFully gathers them up to the size asked for, and
+// stops early only at the end of the data.
+TEST(ReadFully, GathersPiecesUntilTheSizeOrTheEnd) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        for (const char* piece : {"ab", "cd", "ef"}) {
+            EXPECT_EQ(::write(fds[1], piece, 2), 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(fds[1]);
+    });
+    std::string buffer(4, '\0');
+    EXPECT_EQ(ReadFully(fds[0], buffer.data(), buffer.size()), 4);
+    EXPECT_EQ(buffer, "abcd");
+    EXPECT_EQ(ReadFully(fds[0], buffer.data(), buffer.size()), 2);
+    EXPECT_EQ(buffer.substr(0, 2), "ef");
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(ReadFully(-1, buffer.data(), buffer.size()), -1);
+    EXPECT_EQ(errno, EBADF);
+}
+
 TEST(IsSafeFileName, Table) {
     const std::pair<std::string, bool> cases[] = {
         {"GAME", true},     {"$$$t", true},
@@ -126,31 +169,6 @@ TEST(Errors, RaiseErrorWrapsTheText) {
     } catch (const KestrixError& e) {
         EXPECT_STREQ(e.what(), "Error (Unable to open file x 2)");
     }
-}
-
-TEST(Errors, ConnectionErrorCallsTheHandlerFirst) {
-    int calls = 0;
-    auto previous = SetConnectionLostHandler([&] { ++calls; });
-    EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-    EXPECT_EQ(calls, 1);
-    SetConnectionLostHandler(previous);
-}
-
-// Two connections on two threads: a broken line on one marks only that one lost.
-TEST(Errors, ConnectionLostHandlersBelongToTheirThread) {
-    std::atomic<int> first{0}, second{0};
-    auto previous = SetConnectionLostHandler([&] { ++first; });
-    std::thread other([&] {
-        SetConnectionLostHandler([&] { ++second; });
-        EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-        EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-    });
-    other.join();
-    EXPECT_EQ(second.load(), 2);
-    EXPECT_EQ(first.load(), 0);
-    EXPECT_THROW(RaiseConnectionError(), ConnectionError);
-    EXPECT_EQ(first.load(), 1);
-    SetConnectionLostHandler(previous);
 }
 
 TEST(VersionText, HasTheFixedForm) {
