@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
@@ -342,6 +343,9 @@ TEST_F(Exchange, CopyPasteAndDeleteKeysWithNothingToDoLeaveTheClipboardAndTheLin
     list->SetSelected(Row(list, "NOTE"), false);
     ASSERT_EQ(list->SelectedCount(), 0);
     QApplication::clipboard()->setText("the user's text");
+    // The simulator logs the window's last acknowledgement when it has read it, which may be
+    // after the window has moved on.
+    ASSERT_TRUE(test::WaitFor([&] { return Lines(sim).back() == "reply-ack"; }));
     const std::size_t start = Lines(sim).size();
 
     // With Copy enabled by the connection, and with Copy disabled by the Edit menu's rules;
