@@ -286,6 +286,9 @@ private:
     void FillPortSelector(const QString& storedPort);
     void RefreshPortList();
     void PrefixHints();
+    // F1 outside a menu: the help of the focused control of this window, or of its nearest
+    // enclosing control that has a help context.
+    void ContextHelpOnFocus();
     QString RunOpenDialog(const QString& title, const QString& filter);
     QString RunSaveDialog(const QString& title, const QString& filter);
     // Shows the instructions of kind; true when the user confirmed with OK.
