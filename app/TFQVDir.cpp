@@ -80,6 +80,149 @@ TFQVDir::~TFQVDir() {
     Server.reset();
 }
 
+namespace {
+
+// What a menu item or key does: a member function of the window, or a few lines on it.
+using Handler = std::function<void(TFQVDir&)>;
+
+// One item of a menu: the member that keeps it (none for an item only its handler knows), its
+// object name (none: a separator), caption, shortcut, what it does (nothing: it is wired
+// elsewhere) and, for a command that runs once however often it is asked for meanwhile, its key.
+struct MenuItem {
+    QAction* TFQVDir::*member = nullptr;
+    const char* name = nullptr;
+    const char* caption = "";
+    const char* shortcut = nullptr;
+    Handler handler;
+    const char* key = nullptr;
+};
+
+// A menu of the menu bar (or, without a title, the list's pop-up menu) and its items in order.
+struct MenuSpec {
+    QMenu* TFQVDir::*member;
+    const char* name;
+    const char* title;
+    std::vector<MenuItem> items;
+};
+
+// A key that moves between directories as in a file browser: the member that keeps it (none:
+// it belongs to the tree and the list rather than to the window), name, key, reach, move.
+struct MoveKey {
+    QAction* TFQVDir::*member;
+    const char* name;
+    QKeySequence key;
+    Qt::ShortcutContext context;
+    void (TFQVDir::*go)();
+};
+
+Handler ShowAs(ViewStyle style) {
+    return [style](TFQVDir& w) { w.ListView1->SetViewStyle(style); };
+}
+
+template <class Bar> Handler Toggle(Bar* TFQVDir::*bar) {
+    return [bar](TFQVDir& w) { (w.*bar)->setVisible(!(w.*bar)->isVisible()); };
+}
+
+using W = TFQVDir;
+
+// One accelerator letter per item of a menu, so that each letter reaches exactly one.
+const MenuSpec kMenus[] = {
+    {&W::Files1,
+     "Files1",
+     "&File",
+     {
+         {&W::Delete1, "Delete1", "&Delete", nullptr, &W::DeleteSelection},
+         {&W::mnuRename2, "mnuRename2", "&Rename", nullptr, &W::Rename1Click},
+         {&W::Property1, "Property1", "Pr&operties", nullptr, &W::Property1Click},
+         {},
+         {&W::mnuConnect, "mnuConnect", "&Connect", nullptr, &W::ToolButton4Click},
+         {},
+         {&W::mnuPutProject, "mnuPutProject", "&Put Project (Auto-XSERV)", nullptr,
+          &W::mnuPutProjectClick},
+         {&W::mnuDownLoadServer, "mnuDownLoadServer", "Download Ser&ver (Manual-XRECV)", nullptr,
+          &W::mnuDownLoadServerClick},
+         {&W::mnuDownLoadProject, "mnuDownLoadProject", "Download Pro&ject (Manual-XRECV)", nullptr,
+          &W::mnuDownLoadProjectClick},
+         {&W::mnuDownLoadFile, "mnuDownLoadFile", "Download &File (Manual-XRECV)", nullptr,
+          &W::mnuDownLoadFileClick},
+         {&W::mnuUploadFile, "mnuUploadFile", "&Upload File (Manual-XSEND)", nullptr,
+          &W::mnuUploadFileClick},
+         {&W::mnuCaptureScreen, "mnuCaptureScreen", "Capture Calculator &Screen", nullptr,
+          &W::mnuCaptureScreenClick},
+         // Several calculators at once, each on its own connection; this window's stays as
+         // it is.
+         {nullptr, "mnuSendToAll", "Send to &All Calculators…", nullptr,
+          [](W& w) { TFSendAll(&w, w.Server->Speed).exec(); }},
+         {},
+         // Not a command itself: closing waits for a running command (closeEvent).
+         {&W::Close1, "Close1", "C&lose", nullptr, {}, nullptr},
+     }},
+    {&W::Edit1,
+     "Edit1",
+     "&Edit",
+     {
+         {&W::Copy1, "Copy1", "&Copy", "Ctrl+C", &W::Copy1Click},
+         {&W::Pastel1, "Pastel1", "&Paste", "Ctrl+V", &W::Pastel1Click},
+         {},
+         {&W::SelectAll1, "SelectAll1", "Select &All", "Ctrl+A", &W::SelectAll1Click},
+         {&W::InvertSelection1, "InvertSelection1", "&Invert Selection", nullptr,
+          &W::InvertSelection1Click},
+     }},
+    {&W::View1,
+     "View1",
+     "&View",
+     {
+         {&W::Toolbar1, "Toolbar1", "&Toolbar", nullptr, Toggle(&W::ToolBar2)},
+         {&W::StatusBar1, "StatusBar1", "Status &Bar", nullptr, Toggle(&W::StatusBar2)},
+         {},
+         {&W::LargeIcons1, "LargeIcons1", "Lar&ge Icons", nullptr, ShowAs(ViewStyle::LargeIcons)},
+         {&W::SmallIcons1, "SmallIcons1", "S&mall Icons", nullptr, ShowAs(ViewStyle::SmallIcons)},
+         {&W::List1, "List1", "&List", nullptr, ShowAs(ViewStyle::List)},
+         {&W::Details1, "Details1", "&Details", nullptr, ShowAs(ViewStyle::Report)},
+         {},
+         {&W::Refresh1, "Refresh1", "&Refresh", "F5", &W::Timer1Click, "refresh"},
+         {},
+         // The log of every transfer's texts, otherwise out of reach.
+         {&W::mnuLog, "mnuLog", "L&og", "Ctrl+L", &W::btnLogClick},
+     }},
+    {&W::Help1,
+     "Help1",
+     "&Help",
+     {
+         {&W::mnuContentsHelp, "mnuContentsHelp", "&Contents and Index", nullptr,
+          &W::mnuContentsHelpClick},
+         {&W::mnuCommHelp, "mnuCommHelp", "Communications &Topic", nullptr, &W::mnuCommHelpClick},
+         {&W::mnuAbout, "mnuAbout", "&About", nullptr, &W::mnuAboutClick},
+     }},
+    {&W::PopupMenu1,
+     "PopupMenu1",
+     nullptr,
+     {
+         {&W::Delete2, "Delete2", "&Delete", nullptr, &W::DeleteSelection},
+         {&W::mnuRename1, "mnuRename1", "&Rename", nullptr, &W::Rename1Click},
+         {},
+         {&W::Property2, "Property2", "Pr&operties", nullptr, &W::Property1Click},
+         {},
+         {&W::Copy2, "Copy2", "&Copy", nullptr, &W::Copy1Click},
+         {&W::Pastel2, "Pastel2", "&Paste", nullptr, &W::Pastel1Click},
+         {},
+         {&W::Refresh2, "Refresh2", "Re&fresh", nullptr, &W::Timer1Click, "refresh"},
+     }},
+};
+
+const MoveKey kMoves[] = {
+    {&W::actGoBack, "actGoBack", QKeySequence(Qt::ALT | Qt::Key_Left), Qt::WindowShortcut,
+     &W::GoBack},
+    {&W::actGoForward, "actGoForward", QKeySequence(Qt::ALT | Qt::Key_Right), Qt::WindowShortcut,
+     &W::GoForward},
+    {&W::actGoUp, "actGoUp", QKeySequence(Qt::ALT | Qt::Key_Up), Qt::WindowShortcut, &W::GoUp},
+    // Backspace only where it cannot mean deleting a character: in the tree and the list.
+    {nullptr, "actGoUpBackspace", QKeySequence(Qt::Key_Backspace), Qt::WidgetWithChildrenShortcut,
+     &W::GoUp},
+};
+
+} // namespace
+
 QAction* TFQVDir::Item(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
@@ -91,49 +234,39 @@ void TFQVDir::BuildControls() {
     resize(530, 332 + 60);
     move(325, 121);
     setWindowIcon(QIcon::fromTheme("kestrix", Picture(picConnect)));
+    BuildToolBar();
+    BuildBrowser();
+    BuildStatusArea();
+    NameControls();
+}
 
+void TFQVDir::BuildToolBar() {
     ToolBar2 = addToolBar("Toolbar");
-    ToolBar2->setObjectName("ToolBar2");
     ToolBar2->setMovable(false);
     ToolBar2->setIconSize(QSize(16, 16));
     ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Label1 = new QLabel("  Connect using:", ToolBar2);
-    Label1->setObjectName("Label1");
     Label1->setAlignment(Qt::AlignVCenter);
     ToolBar2->addWidget(Label1);
     ToolBar2->addSeparator();
     ComboBox1 = new TPortSelector(ToolBar2);
-    ComboBox1->setObjectName("ComboBox1");
     // Device paths are longer than the names of the original selector's ports.
     ComboBox1->setMinimumWidth(81);
-    ComboBox1->setToolTip("Select a communications port");
-    SetHelpContext(ComboBox1, kContextCommunications);
     ToolBar2->addWidget(ComboBox1);
     ToolBar2->addSeparator();
     ToolButton4 = ToolBar2->addAction(Picture(picConnect), "Connect");
-    ToolButton4->setObjectName("ToolButton4");
-    ToolButton4->setToolTip("Connect");
     btnLog = new QPushButton("Log", ToolBar2);
-    btnLog->setObjectName("btnLog");
-    btnLog->setToolTip("Show log window");
     ToolBar2->addWidget(btnLog)->setObjectName("btnLogAction");
+}
 
+void TFQVDir::BuildBrowser() {
     TreeView1 = new QTreeWidget;
-    TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(19);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setMouseTracking(true); // hot tracking
-    TreeView1->setToolTip("Calculator directory structure");
-    SetHelpContext(TreeView1, kContextFiles);
-
     ListView1 = new TFileList;
-    ListView1->setObjectName("ListView1");
-    ListView1->setToolTip("Calculator files, right click for properties or menu");
-    SetHelpContext(ListView1, kContextFiles);
-
     Splitter1 = new QSplitter(Qt::Horizontal);
-    Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(3);
     Splitter1->setOpaqueResize(true);
     Splitter1->addWidget(TreeView1);
@@ -141,167 +274,141 @@ void TFQVDir::BuildControls() {
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({153, 377});
     setCentralWidget(Splitter1);
+}
 
+void TFQVDir::BuildStatusArea() {
     StatusBar2 = statusBar();
-    StatusBar2->setObjectName("StatusBar2");
-    StatusBar2->setToolTip("Last command");
-    SetHelpContext(StatusBar2, kContextStatusBar);
     StatusPanel0 = new QLabel;
-    StatusPanel0->setObjectName("StatusPanel0");
     StatusPanel0->setMinimumWidth(300);
     StatusPanel1 = new QLabel;
-    StatusPanel1->setObjectName("StatusPanel1");
     StatusPanel1->setMinimumWidth(50);
     StatusBar2->addWidget(StatusPanel0, 1);
     StatusBar2->addPermanentWidget(StatusPanel1);
 
     // The waiting panel floats over the window while a port opens.
     Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setAutoFillBackground(true);
     Panel1->setGeometry(96, 112, 185, 81);
     auto* waitLabel = new QLabel("Please wait while connecting", Panel1);
     waitLabel->setAlignment(Qt::AlignCenter);
     waitLabel->setWordWrap(true);
-    auto* waitLayout = new QVBoxLayout(Panel1);
-    waitLayout->addWidget(waitLabel);
+    (new QVBoxLayout(Panel1))->addWidget(waitLabel);
     Panel1->hide();
 
     Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
     Timer1->setSingleShot(false);
 }
 
+void TFQVDir::NameControls() {
+    // Each control's name, hint (a widget's or an action's tool tip) and help context.
+    const struct {
+        QObject* control;
+        const char* name;
+        const char* hint;
+        int context;
+    } controls[] = {
+        {ToolBar2, "ToolBar2", nullptr, 0},
+        {Label1, "Label1", nullptr, 0},
+        {ComboBox1, "ComboBox1", "Select a communications port", kContextCommunications},
+        {ToolButton4, "ToolButton4", "Connect", 0},
+        {btnLog, "btnLog", "Show log window", 0},
+        {TreeView1, "TreeView1", "Calculator directory structure", kContextFiles},
+        {ListView1, "ListView1", "Calculator files, right click for properties or menu",
+         kContextFiles},
+        {Splitter1, "Splitter1", nullptr, 0},
+        {StatusBar2, "StatusBar2", "Last command", kContextStatusBar},
+        {StatusPanel0, "StatusPanel0", nullptr, 0},
+        {StatusPanel1, "StatusPanel1", nullptr, 0},
+        {Panel1, "Panel1", nullptr, 0},
+        {Timer1, "Timer1", nullptr, 0},
+    };
+    for (const auto& c : controls) {
+        c.control->setObjectName(c.name);
+        if (c.hint)
+            c.control->setProperty("toolTip", QString(c.hint));
+        if (c.context != 0)
+            SetHelpContext(c.control, c.context);
+    }
+}
+
 void TFQVDir::BuildMenus() {
-    Files1 = menuBar()->addMenu("&File");
-    Files1->setObjectName("Files1");
-    Delete1 = Item(Files1, "Delete1", "&Delete");
-    mnuRename2 = Item(Files1, "mnuRename2", "&Rename");
-    // One accelerator letter per item of a menu, so that each letter reaches exactly one.
-    Property1 = Item(Files1, "Property1", "Pr&operties");
-    Files1->addSeparator();
-    mnuConnect = Item(Files1, "mnuConnect", "&Connect");
-    Files1->addSeparator();
-    mnuPutProject = Item(Files1, "mnuPutProject", "&Put Project (Auto-XSERV)");
-    mnuPutProject->setStatusTip("Send project file using XModem Server");
-    mnuDownLoadServer = Item(Files1, "mnuDownLoadServer", "Download Ser&ver (Manual-XRECV)");
-    mnuDownLoadProject = Item(Files1, "mnuDownLoadProject", "Download Pro&ject (Manual-XRECV)");
-    mnuDownLoadFile = Item(Files1, "mnuDownLoadFile", "Download &File (Manual-XRECV)");
-    mnuUploadFile = Item(Files1, "mnuUploadFile", "&Upload File (Manual-XSEND)");
-    mnuCaptureScreen = Item(Files1, "mnuCaptureScreen", "Capture Calculator &Screen");
-    // Several calculators at once, each on its own connection; this window's stays as it is.
-    connect(Item(Files1, "mnuSendToAll", "Send to &All Calculators…"), &QAction::triggered, this,
-            [this] { Command([this] { TFSendAll(this, Server->Speed).exec(); }); });
-    Files1->addSeparator();
-    Close1 = Item(Files1, "Close1", "C&lose");
+    for (const MenuSpec& spec : kMenus) {
+        QMenu* menu = spec.title ? menuBar()->addMenu(spec.title) : new QMenu(this);
+        menu->setObjectName(spec.name);
+        menu->installEventFilter(this);
+        this->*spec.member = menu;
+        for (const MenuItem& row : spec.items) {
+            if (!row.name) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = Item(menu, row.name, row.caption);
+            if (row.shortcut)
+                a->setShortcut(QKeySequence(row.shortcut));
+            if (row.member)
+                this->*row.member = a;
+            if (row.handler)
+                OnTrigger(a, row.handler, row.key);
+        }
+    }
+    connect(Close1, &QAction::triggered, this, [this] { close(); });
+
     // Shown only once a host program sets its project hooks (Files1Click).
+    mnuPutProject->setStatusTip("Send project file using XModem Server");
     mnuPutProject->setVisible(false);
     mnuDownLoadProject->setVisible(false);
-
-    Edit1 = menuBar()->addMenu("&Edit");
-    Edit1->setObjectName("Edit1");
-    Copy1 = Item(Edit1, "Copy1", "&Copy");
-    Copy1->setShortcut(QKeySequence("Ctrl+C"));
-    Pastel1 = Item(Edit1, "Pastel1", "&Paste");
-    Pastel1->setShortcut(QKeySequence("Ctrl+V"));
-    Edit1->addSeparator();
-    SelectAll1 = Item(Edit1, "SelectAll1", "Select &All");
-    SelectAll1->setShortcut(QKeySequence("Ctrl+A"));
-    InvertSelection1 = Item(Edit1, "InvertSelection1", "&Invert Selection");
-
-    View1 = menuBar()->addMenu("&View");
-    View1->setObjectName("View1");
-    Toolbar1 = Item(View1, "Toolbar1", "&Toolbar");
-    StatusBar1 = Item(View1, "StatusBar1", "Status &Bar");
-    View1->addSeparator();
-    LargeIcons1 = Item(View1, "LargeIcons1", "Lar&ge Icons");
+    SetHelpContext(mnuCommHelp, kContextCommunications);
+    // The list shows one style at a time: the styles are one exclusive group of radio items.
     LargeIcons1->setVisible(false);
-    SmallIcons1 = Item(View1, "SmallIcons1", "S&mall Icons");
-    List1 = Item(View1, "List1", "&List");
-    Details1 = Item(View1, "Details1", "&Details");
-    View1->addSeparator();
-    Refresh1 = Item(View1, "Refresh1", "&Refresh");
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    View1->addSeparator();
-    // The log of every transfer's texts, otherwise out of reach.
-    mnuLog = Item(View1, "mnuLog", "L&og");
-    mnuLog->setShortcut(QKeySequence("Ctrl+L"));
     for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1})
         a->setCheckable(true);
-    // The list shows one style at a time: the styles are one exclusive group of radio items.
     auto* styles = new QActionGroup(this);
     styles->setExclusive(true);
     for (QAction* a : {LargeIcons1, SmallIcons1, List1, Details1})
         styles->addAction(a);
     Details1->setChecked(true);
 
-    Help1 = menuBar()->addMenu("&Help");
-    Help1->setObjectName("Help1");
-    mnuContentsHelp = Item(Help1, "mnuContentsHelp", "&Contents and Index");
-    mnuCommHelp = Item(Help1, "mnuCommHelp", "Communications &Topic");
-    SetHelpContext(mnuCommHelp, kContextCommunications);
-    mnuAbout = Item(Help1, "mnuAbout", "&About");
+    // Moving between directories as in a file browser; each move selects a tree node, exactly
+    // as a click on it does.
+    for (const MoveKey& move : kMoves) {
+        auto* a = new QAction(this);
+        a->setObjectName(move.name);
+        a->setShortcut(move.key);
+        a->setShortcutContext(move.context);
+        OnTrigger(a, move.go);
+        if (move.member) {
+            this->*move.member = a;
+            addAction(a);
+        } else {
+            TreeView1->addAction(a);
+            ListView1->addAction(a);
+        }
+    }
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Delete2 = Item(PopupMenu1, "Delete2", "&Delete");
-    mnuRename1 = Item(PopupMenu1, "mnuRename1", "&Rename");
-    PopupMenu1->addSeparator();
-    Property2 = Item(PopupMenu1, "Property2", "Pr&operties");
-    PopupMenu1->addSeparator();
-    Copy2 = Item(PopupMenu1, "Copy2", "&Copy");
-    Pastel2 = Item(PopupMenu1, "Pastel2", "&Paste");
-    PopupMenu1->addSeparator();
-    Refresh2 = Item(PopupMenu1, "Refresh2", "Re&fresh");
+    auto* f1 = new QAction(this);
+    f1->setShortcut(QKeySequence::HelpContents);
+    f1->setShortcutContext(Qt::WindowShortcut);
+    addAction(f1);
+    connect(f1, &QAction::triggered, this, [this] { ContextHelpOnFocus(); });
+}
 
-    for (QMenu* m : {Files1, Edit1, View1, Help1, PopupMenu1})
-        m->installEventFilter(this);
-
+void TFQVDir::OnTrigger(QAction* action, const std::function<void(TFQVDir&)>& handler,
+                        const char* key) {
     // Every handler runs through Command: one exchange at a time, and a failure shows its box
     // and the program goes on.
-    auto on = [this](QAction* a, auto handler) {
-        connect(a, &QAction::triggered, this, [this, handler] { Command(handler); });
-    };
-    on(ToolButton4, [this] { ToolButton4Click(); });
-    on(mnuConnect, [this] { ToolButton4Click(); });
-    // Not a command itself: closing waits for a running command (closeEvent).
-    connect(Close1, &QAction::triggered, this, [this] { close(); });
-    on(SelectAll1, [this] { SelectAll1Click(); });
-    on(InvertSelection1, [this] { InvertSelection1Click(); });
-    on(Toolbar1, [this] { ToolBar2->setVisible(!ToolBar2->isVisible()); });
-    on(StatusBar1, [this] { StatusBar2->setVisible(!StatusBar2->isVisible()); });
-    on(LargeIcons1, [this] { ListView1->SetViewStyle(ViewStyle::LargeIcons); });
-    on(SmallIcons1, [this] { ListView1->SetViewStyle(ViewStyle::SmallIcons); });
-    on(List1, [this] { ListView1->SetViewStyle(ViewStyle::List); });
-    on(Details1, [this] { ListView1->SetViewStyle(ViewStyle::Report); });
-    for (QAction* refresh : {Refresh1, Refresh2})
-        connect(refresh, &QAction::triggered, this,
-                [this] { Command([this] { Timer1Click(); }, "refresh"); });
-    on(mnuLog, [this] { btnLogClick(); });
-    on(mnuContentsHelp, [this] { mnuContentsHelpClick(); });
-    on(mnuCommHelp, [this] { mnuCommHelpClick(); });
-    on(mnuAbout, [this] { mnuAboutClick(); });
+    connect(action, &QAction::triggered, this,
+            [this, handler, key] { Command([this, handler] { handler(*this); }, key); });
+}
 
-    on(Delete1, [this] { DeleteSelection(); });
-    on(Delete2, [this] { DeleteSelection(); });
-    on(mnuRename1, [this] { Rename1Click(); });
-    on(mnuRename2, [this] { Rename1Click(); });
-    on(Copy1, [this] { Copy1Click(); });
-    on(Copy2, [this] { Copy1Click(); });
-    on(Pastel1, [this] { Pastel1Click(); });
-    on(Pastel2, [this] { Pastel1Click(); });
-    on(Property1, [this] { Property1Click(); });
-    on(Property2, [this] { Property1Click(); });
-
-    on(mnuPutProject, [this] { mnuPutProjectClick(); });
-    on(mnuDownLoadServer, [this] { mnuDownLoadServerClick(); });
-    on(mnuDownLoadProject, [this] { mnuDownLoadProjectClick(); });
-    on(mnuDownLoadFile, [this] { mnuDownLoadFileClick(); });
-    on(mnuUploadFile, [this] { mnuUploadFileClick(); });
-    on(mnuCaptureScreen, [this] { mnuCaptureScreenClick(); });
-
+void TFQVDir::ConnectControls() {
+    OnTrigger(ToolButton4, &TFQVDir::ToolButton4Click);
+    connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
+    connect(Files1, &QMenu::aboutToShow, this, [this] { Files1Click(); });
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    connect(View1, &QMenu::aboutToShow, this, [this] { View1Click(); });
     connect(ListView1, &TFileList::dragRequested, this,
             [this] { Command([this] { StartDrag(); }); });
     connect(ListView1, &TFileList::filesDropped, this, [this](const QStringList& paths) {
@@ -320,13 +427,8 @@ void TFQVDir::BuildMenus() {
                 Command([this, entry, text] { ListView1Edited(entry, text); });
             });
 
-    connect(Files1, &QMenu::aboutToShow, this, [this] { Files1Click(); });
-    connect(Edit1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    connect(View1, &QMenu::aboutToShow, this, [this] { View1Click(); });
     connect(ListView1, &TFileList::contextMenuAt, this,
             [this](const QPoint& p) { PopupMenu1->popup(p); });
-    connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
     // One tick is one refresh: the timer stops at once, so no second tick can queue another.
     connect(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
@@ -347,42 +449,13 @@ void TFQVDir::BuildMenus() {
                 OpenEntry(entry.row());
         });
     });
-
-    // Moving between directories as in a file browser; each move selects a tree node, exactly
-    // as a click on it does.
-    const auto key = [this](const char* name, const QList<QKeySequence>& keys,
-                            Qt::ShortcutContext context, auto go) {
-        auto* a = new QAction(this);
-        a->setObjectName(name);
-        a->setShortcuts(keys);
-        a->setShortcutContext(context);
-        connect(a, &QAction::triggered, this, [this, go] { Command(go); });
-        return a;
-    };
-    actGoBack = key("actGoBack", {QKeySequence(Qt::ALT | Qt::Key_Left)}, Qt::WindowShortcut,
-                    [this] { GoBack(); });
-    actGoForward = key("actGoForward", {QKeySequence(Qt::ALT | Qt::Key_Right)}, Qt::WindowShortcut,
-                       [this] { GoForward(); });
-    actGoUp = key("actGoUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, Qt::WindowShortcut,
-                  [this] { GoUp(); });
-    addActions({actGoBack, actGoForward, actGoUp});
-    // Backspace only where it cannot mean deleting a character: in the tree and the list.
-    QAction* backspace = key("actGoUpBackspace", {QKeySequence(Qt::Key_Backspace)},
-                             Qt::WidgetWithChildrenShortcut, [this] { GoUp(); });
-    TreeView1->addAction(backspace);
-    ListView1->addAction(backspace);
-
-    auto* f1 = new QAction(this);
-    f1->setShortcut(QKeySequence::HelpContents);
-    f1->setShortcutContext(Qt::WindowShortcut);
-    addAction(f1);
-    connect(f1, &QAction::triggered, this, [this] { ContextHelpOnFocus(); });
 }
 
 void TFQVDir::FormCreate() {
     Guard = new TExchangeGuard(this);
     BuildControls();
     BuildMenus();
+    ConnectControls();
     setWindowTitle("QV Xmodem Connectivity Kit");
     if (EndProgramOnClose)
         setWindowTitle("Kestrix, " + windowTitle());

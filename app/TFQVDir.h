@@ -282,7 +282,19 @@ protected:
 private:
     void FormCreate();
     void BuildControls();
+    void BuildToolBar();
+    // The tree and the file list side by side.
+    void BuildBrowser();
+    // The status bar, the waiting panel and the refresh timer.
+    void BuildStatusArea();
+    // Gives the controls their names, hints and help contexts.
+    void NameControls();
     void BuildMenus();
+    // The signals of the controls that are no menu item: the list's, the tree's, the timer's.
+    void ConnectControls();
+    // Runs handler as a command (with key, see Command) whenever action is triggered.
+    void OnTrigger(QAction* action, const std::function<void(TFQVDir&)>& handler,
+                   const char* key = nullptr);
     void FillPortSelector(const QString& storedPort);
     void RefreshPortList();
     void PrefixHints();
