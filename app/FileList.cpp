@@ -2,7 +2,6 @@
 
 #include "NameConflicts.h"
 #include "Pictures.h"
-#include "dialogs/TLogForm.h"
 
 #include <QApplication>
 #include <QDropEvent>

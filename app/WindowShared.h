@@ -2,7 +2,7 @@
 // node's object, the texts of the calculator's bytes and of PC file names.
 #pragma once
 
-#include "dialogs/TLogForm.h"
+#include "dialogs/DisplayText.h"
 
 #include <QFile>
 #include <QObject>

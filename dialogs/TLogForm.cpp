@@ -1,5 +1,6 @@
 #include "TLogForm.h"
 
+#include "DisplayText.h"
 #include "TWindowPosSave.h"
 
 #include <QAction>
@@ -13,24 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace kestrix::gui {
 
 TLogForm* LogForm = nullptr;
-
-QString DisplayText(const std::string& text) {
-    // The system's texts are UTF-8 (calculator names are mapped before they enter a text); a
-    // text that is not (bytes from an older source) still shows each byte as one character.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (utf8.hasError())
-        s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
 
 QString TLogForm::StampedLine(const QTime& time, const QString& text) {
     const QString stamp = time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ");

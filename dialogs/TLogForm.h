@@ -61,8 +61,4 @@ private:
 // The one log window, while it exists; the status dialog writes through it.
 extern TLogForm* LogForm;
 
-// The system's texts break lines with "\r\n" and are UTF-8 (else Latin-1): the text a widget
-// shows.
-QString DisplayText(const std::string& text);
-
 } // namespace kestrix::gui
