@@ -51,8 +51,7 @@ QString QtFileFilter(const QString& filter) {
 }
 
 QString DecompileErrorText(const QString& fileName) {
-    return fileName + "\r\n" + "Cannot decompile this file.\r\n" +
-           "Length has been left with padding.\r\n" + "File may still be ok.";
+    return fileName + "\r\n" + kDecompileErrorLines;
 }
 
 TFQVDir::ManualScope::ManualScope(TFQVDir& window, bool showPortInUse)
@@ -213,7 +212,7 @@ void TFQVDir::mnuUploadFileClick() {
         }
     }
     if (padded)
-        QMessageBox::warning(this, "Decompile Error",
+        QMessageBox::warning(this, kDecompileErrorCaption,
                              DecompileErrorText(file).replace("\r\n", "\n"), QMessageBox::Ok);
 }
 
