@@ -40,21 +40,15 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <sstream>
 
 namespace kestrix::gui {
 
 using namespace window;
 
 QStringList PortSelectorItems() {
-    SetPortListSeparator("\n");
-    QStringList ports;
-    std::istringstream list(ListComPorts());
-    for (std::string name; std::getline(list, name);)
-        if (!name.empty())
-            ports << QString::fromStdString(name);
-    ports.sort(Qt::CaseInsensitive);
-    ports.prepend(kDefaultPort);
+    QStringList ports{QString(kDefaultPort)};
+    for (const std::string& name : SortedComPorts())
+        ports << QString::fromStdString(name);
     return ports;
 }
 
@@ -494,7 +488,6 @@ void TFQVDir::FormCreate() {
     node->setIcon(0, TreeFolderIcon());
     node->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(root_.get())));
 
-    SetPortListSeparator("\n");
     const ConnectionSettings settings = LoadConnectionSettings();
     FillPortSelector(settings.port);
     PortWatcher1 = new TPortWatcher(this);

@@ -404,8 +404,8 @@ inline constexpr const char* kServerLibraryName = "ZIdivU1.qv";
 // The text of the box shown when a received object's structure cannot be walked.
 QString DecompileErrorText(const QString& fileName);
 
-// The port selector's items: "Auto", then the ports of ListComPorts sorted as text without
-// regard to case.
+// The port selector's items: "Auto", then the ports in the order SortedComPorts gives them
+// (sorted as text without regard to case, the order the port search tries them in).
 QStringList PortSelectorItems();
 // The selector index for a stored port: "Auto" in any spelling selects item 0; a device path
 // must match exactly (paths are case-sensitive); -1 when nothing matches.
