@@ -24,15 +24,14 @@
 namespace kestrix::gui {
 namespace {
 
-constexpr int kNameRole = Qt::UserRole + 1;
+// The role of a row's caption item that holds the entry the row shows.
+constexpr int kEntryRole = Qt::UserRole;
 
-QList<QStandardItem*> MakeRow(const std::string& name, int kind, std::int32_t size) {
-    auto* caption = new QStandardItem(Picture(kind), NameText(name));
-    caption->setData(kind, Qt::UserRole);
-    caption->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
+QList<QStandardItem*> MakeRow(const TFileList::Entry& entry) {
+    auto* caption = new QStandardItem(Picture(entry.kind), NameText(entry.name));
+    caption->setData(QVariant::fromValue(entry), kEntryRole);
     caption->setEditable(true);
-    auto* sizeItem = new QStandardItem(QString::number(size));
-    sizeItem->setData(size, Qt::UserRole);
+    auto* sizeItem = new QStandardItem(QString::number(entry.size));
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeItem->setEditable(false);
     return {caption, sizeItem};
@@ -171,7 +170,7 @@ void TFileList::Clear() {
 }
 
 void TFileList::AddEntry(const std::string& name, int kind, std::int32_t size) {
-    model_->appendRow(MakeRow(name, kind, size));
+    model_->appendRow(MakeRow({name, kind, size}));
 }
 
 void TFileList::AddEntries(const std::vector<Entry>& entries) {
@@ -185,7 +184,7 @@ void TFileList::AddEntries(const std::vector<Entry>& entries) {
     names.reserve(static_cast<qsizetype>(entries.size()));
     sizes.reserve(static_cast<qsizetype>(entries.size()));
     for (const Entry& e : entries) {
-        auto row = MakeRow(e.name, e.kind, e.size);
+        auto row = MakeRow(e);
         names << row[0];
         sizes << row[1];
     }
@@ -200,11 +199,12 @@ int TFileList::Count() const {
     return model_->rowCount();
 }
 
+TFileList::Entry TFileList::EntryAt(int row) const {
+    return model_->item(row, 0)->data(kEntryRole).value<Entry>();
+}
+
 TFileList::Item TFileList::ItemAt(int row) const {
-    const QStandardItem* caption = model_->item(row, 0);
-    return {Name(row), caption->data(Qt::UserRole).toInt(),
-            model_->item(row, 1)->data(Qt::UserRole).toInt(),
-            QPersistentModelIndex(caption->index())};
+    return {EntryAt(row), QPersistentModelIndex(model_->index(row, 0))};
 }
 
 std::vector<TFileList::Item> TFileList::SelectedItems() const {
@@ -224,7 +224,7 @@ QString TFileList::SizeText(int row) const {
 }
 
 int TFileList::ImageIndex(int row) const {
-    return model_->item(row, 0)->data(Qt::UserRole).toInt();
+    return EntryAt(row).kind;
 }
 
 bool TFileList::IsSelected(int row) const {
@@ -415,8 +415,7 @@ bool TFileList::IsEditing() const {
 }
 
 std::string TFileList::Name(int row) const {
-    const QByteArray bytes = model_->item(row, 0)->data(kNameRole).toByteArray();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return EntryAt(row).name;
 }
 
 void TFileList::SetCaption(const Item& entry, const std::string& name) {
@@ -424,8 +423,10 @@ void TFileList::SetCaption(const Item& entry, const std::string& name) {
         return;
     settingCaption_ = true;
     QStandardItem* item = model_->itemFromIndex(entry.index);
+    Entry shown = item->data(kEntryRole).value<Entry>();
+    shown.name = name;
     item->setText(NameText(name));
-    item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
+    item->setData(QVariant::fromValue(shown), kEntryRole);
     settingCaption_ = false;
 }
 

@@ -28,23 +28,24 @@ public:
     explicit TFileList(QWidget* parent = nullptr);
 
     void Clear();
-    // Adds an entry at the end: caption name, picture kind, one sub-item: size in decimal.
-    void AddEntry(const std::string& name, int kind, std::int32_t size);
-    // Adds many entries in one step (one model update instead of one per entry).
+    // What a row shows, and what the commands read back from it: the calculator's name (its
+    // bytes), the kind (which is also the row's picture) and the size the listing gave.
     struct Entry {
         std::string name;
         int kind;
         std::int32_t size;
     };
+    // Adds an entry at the end: caption name, picture kind, one sub-item: size in decimal.
+    void AddEntry(const std::string& name, int kind, std::int32_t size);
+    // Adds many entries in one step (one model update instead of one per entry).
     void AddEntries(const std::vector<Entry>& entries);
+    // The entry row shows.
+    Entry EntryAt(int row) const;
 
     // One entry as the model holds it, taken when a command begins: commands act on these,
     // never on a row number or the live selection later on. index follows the entry while the
     // list is not rebuilt, and is invalid once it is.
-    struct Item {
-        std::string name;
-        int kind;
-        std::int32_t size;
+    struct Item : Entry {
         QPersistentModelIndex index;
     };
     Item ItemAt(int row) const;
@@ -125,3 +126,5 @@ QStringList LocalFilesOf(const QMimeData* data);
 void KeepTextOffClipboard(QAbstractItemView* view);
 
 } // namespace kestrix::gui
+
+Q_DECLARE_METATYPE(kestrix::gui::TFileList::Entry)

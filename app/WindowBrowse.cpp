@@ -149,13 +149,16 @@ void TFQVDir::OpenNode(QTreeWidgetItem* node) {
 }
 
 void TFQVDir::OpenEntry(int row) {
-    if (row < 0 || row >= ListView1->Count() || ListView1->ImageIndex(row) != kindDirectory)
+    if (row < 0 || row >= ListView1->Count())
+        return;
+    const TFileList::Entry entry = ListView1->EntryAt(row);
+    if (entry.kind != kindDirectory)
         return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)
         return;
     for (int i = 0; i < node->childCount(); ++i)
-        if (node->child(i)->text(0) == ListView1->Caption(row)) {
+        if (node->child(i)->text(0) == NameText(entry.name)) {
             OpenNode(node->child(i));
             return;
         }

@@ -272,7 +272,7 @@ void TFQVDir::Rename1Click() {
 }
 
 void TFQVDir::ListView1Edited(const TFileList::Item& entry, const QString& newText) {
-    const bool isDirectory = entry.kind == picFolder || entry.kind == picOpenFolder;
+    const bool isDirectory = entry.kind == kindDirectory;
     std::string newName;
     try {
         // The calculator removes the old name before it stores the new one: a name it cannot
