@@ -46,11 +46,8 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
         CurrentPath = obj->GetPath();
         RememberVisit(node);
         if (!obj->Listed) {
-            StatusBar2->showMessage("Listing " + DisplayPath(CurrentPath) + "\u2026");
-            struct ClearMessage {
-                QStatusBar* bar;
-                ~ClearMessage() { bar->clearMessage(); }
-            } clear{StatusBar2};
+            const StatusMessage listing(StatusBar2,
+                                        "Listing " + DisplayPath(CurrentPath) + "\u2026");
             Exchange([obj] { obj->GetChildren(); });
         }
         const TItemList& entries = obj->GetChildren();

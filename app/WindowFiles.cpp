@@ -255,6 +255,9 @@ void TFQVDir::DeleteSelection() {
         BusyScope busy(*this);
         if (ListView1->isEnabled()) {
             const std::string path = CurrentPath;
+            const QString what = doomed.size() == 1 ? NameText(doomed.front().name)
+                                                    : QString("%1 entries").arg(doomed.size());
+            const StatusMessage deleting(StatusBar2, "Deleting " + what + "\u2026");
             Exchange([&] {
                 Server->ChangeDir(path);
                 for (const TFileList::Item& item : doomed)

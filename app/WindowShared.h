@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QStatusBar>
 #include <QString>
 
 #include <string>
@@ -33,5 +34,22 @@ inline QString FromBytes(const std::string& s) {
 inline std::string FileBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
+
+// What the window is doing while an exchange runs ("Listing HOME/GAMES…"): a message in the
+// status bar for the length of the scope, over the last command's text, gone at its end (also
+// when the exchange fails).
+class StatusMessage {
+public:
+    StatusMessage(QStatusBar* bar, const QString& text)
+        : bar_(bar) {
+        bar_->showMessage(text);
+    }
+    ~StatusMessage() { bar_->clearMessage(); }
+    StatusMessage(const StatusMessage&) = delete;
+    StatusMessage& operator=(const StatusMessage&) = delete;
+
+private:
+    QStatusBar* bar_;
+};
 
 } // namespace kestrix::gui::window
