@@ -2,6 +2,7 @@
 
 #include "DisplayText.h"
 #include "TWindowPosSave.h"
+#include "link/Trace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,11 +93,20 @@ TLogForm::TLogForm(QWidget* owner)
     WindowPosSave1->SubKey = "LogForm";
     WindowPosSave1->Load(true, true);
     LogForm = this;
+    // The trace lines come from whichever thread talks to the line; they are added here, in
+    // order, on the window's own thread.
+    SetTraceSink([this](const std::string& line) {
+        QMetaObject::invokeMethod(
+            this, [this, line] { AppendLine(line); }, Qt::QueuedConnection);
+    });
 }
 
 TLogForm::~TLogForm() {
-    if (LogForm == this)
+    if (LogForm == this) {
         LogForm = nullptr;
+        // Waits for a trace line being handed over; lines still queued go with the window.
+        SetTraceSink(nullptr);
+    }
 }
 
 void TLogForm::AppendLine(const std::string& text) {

@@ -1,13 +1,18 @@
-// While the calculator works on a command, the status bar says what it is doing; the text is
-// gone once the command is over.
+// What the window says while it talks to the calculator: the status bar names what a command is
+// doing (the text is gone once the command is over), and with tracing on the log window shows
+// the bytes on the line.
 #include "GuiTest.h"
 #include "Qvsim.h"
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
+#include "dialogs/TLogForm.h"
+#include "link/Trace.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -37,16 +42,28 @@ void Select(TFileList* list, const QStringList& captions) {
 
 } // namespace
 
-TEST(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
-    test::EnsureApplication();
-    test::ClearSettings();
+class StatusWhileWorking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        test::ClearSettings();
+        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+        w = std::make_unique<TFQVDir>();
+        w->EndProgramOnClose = false;
+        w->show();
+        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+    }
+    void TearDown() override {
+        w.reset();
+        ::unsetenv("KESTRIX_EXTRA_PORTS");
+    }
+
     Qvsim sim;
-    ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+    std::unique_ptr<TFQVDir> w;
+};
+
+TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
     test::ErrorRecorder errors;
-    auto w = std::make_unique<TFQVDir>();
-    w->EndProgramOnClose = false;
-    w->show();
-    w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
     w->ToolButton4->trigger();
     ASSERT_TRUE(w->Connected);
 
@@ -81,6 +98,22 @@ TEST(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
             EXPECT_EQ(Row(w->ListView1, name), -1) << name.toStdString();
     }
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
-    w.reset();
-    ::unsetenv("KESTRIX_EXTRA_PORTS");
+}
+
+TEST_F(StatusWhileWorking, TraceLinesShowInTheLogWindow) {
+    const int before = static_cast<int>(w->LogWindow->Lines().size());
+    EnableTrace(true);
+    w->ToolButton4->trigger();
+    EnableTrace(false);
+    ASSERT_TRUE(w->Connected);
+    // The lines the exchange thread handed over, the last ones not yet delivered.
+    QCoreApplication::sendPostedEvents();
+    const QStringList lines = w->LogWindow->Lines().mid(before);
+    const QString port = QString::fromStdString(sim.Port());
+    // Bytes both ways on the simulator's port, each line behind its time since the first.
+    for (const QString direction : {">", "<"}) {
+        const QRegularExpression line("^\\[ *\\d+ ms\\] " + direction + " " +
+                                      QRegularExpression::escape(port) + " \\(\\d+\\):");
+        EXPECT_FALSE(lines.filter(line).isEmpty()) << direction.toStdString();
+    }
 }
