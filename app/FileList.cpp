@@ -321,54 +321,19 @@ QStringList LocalFilesOf(const QMimeData* data) {
 
 bool TFileList::eventFilter(QObject* watched, QEvent* event) {
     QAbstractItemView* view = CurrentView();
-    const bool onViewport = watched == view->viewport();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (onViewport) {
-            auto* e = static_cast<QMouseEvent*>(event);
-            DragOrigin = e->button() == Qt::LeftButton ? e->position().toPoint() : QPoint(-1, -1);
-            pressOnEntry_ = view->indexAt(e->position().toPoint()).isValid();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            DragOrigin = QPoint(-1, -1);
-        if (onViewport && !static_cast<QMouseEvent*>(event)->buttons())
-            pressOnEntry_ = false;
-        break;
-    case QEvent::MouseMove:
-        if (onViewport) {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (DragStarts(Dragging, e->buttons(), DragOrigin, e->position().toPoint(),
-                           SelectedCount())) {
-                emit dragRequested();
+    if (watched == view->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            if (MouseOnViewport(view, static_cast<QMouseEvent*>(event)))
                 return true;
-            }
-            // Until the drag starts, the view must not turn the move into a rubber band that
-            // replaces the selection the drag is to carry.
-            if (pressOnEntry_ && (e->buttons() & (Qt::LeftButton | Qt::RightButton)))
-                return true;
-        }
-        break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-        if (onViewport) {
-            auto* e = static_cast<QDropEvent*>(event);
-            // The list's own drag is not taken back; only files of other programs are.
-            const bool own =
-                Dragging || (e->source() && isAncestorOf(qobject_cast<QWidget*>(e->source())));
-            if (!own && isEnabled() && !LocalFilesOf(e->mimeData()).isEmpty() &&
-                (e->possibleActions() & Qt::CopyAction)) {
-                e->setDropAction(Qt::CopyAction);
-                e->accept();
-            } else {
-                e->ignore();
-            }
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            DragOverViewport(static_cast<QDropEvent*>(event));
             return true;
-        }
-        break;
-    case QEvent::Drop:
-        if (onViewport) {
+        case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             const QStringList paths = LocalFilesOf(e->mimeData());
             e->setDropAction(Qt::CopyAction);
@@ -376,24 +341,57 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
             emit filesDropped(paths);
             return true;
         }
-        break;
-    case QEvent::KeyPress:
-        if (watched == view) {
-            auto* e = static_cast<QKeyEvent*>(event);
-            if (e->key() == Qt::Key_Delete && !IsEditing()) {
-                emit deleteKeyPressed();
-                return true;
-            }
-            if (e->key() == Qt::Key_K && (e->modifiers() & Qt::ControlModifier)) {
-                emit quitKeyPressed();
-                return true;
-            }
+        default:
+            break;
         }
-        break;
-    default:
-        break;
+    } else if (watched == view && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Delete && !IsEditing()) {
+            emit deleteKeyPressed();
+            return true;
+        }
+        if (e->key() == Qt::Key_K && (e->modifiers() & Qt::ControlModifier)) {
+            emit quitKeyPressed();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TFileList::MouseOnViewport(QAbstractItemView* view, QMouseEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        DragOrigin = e->button() == Qt::LeftButton ? e->position().toPoint() : QPoint(-1, -1);
+        pressOnEntry_ = view->indexAt(e->position().toPoint()).isValid();
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (e->button() == Qt::LeftButton)
+            DragOrigin = QPoint(-1, -1);
+        if (!e->buttons())
+            pressOnEntry_ = false;
+        return false;
+    default:
+        if (DragStarts(Dragging, e->buttons(), DragOrigin, e->position().toPoint(),
+                       SelectedCount())) {
+            emit dragRequested();
+            return true;
+        }
+        // Until the drag starts, the view must not turn the move into a rubber band that
+        // replaces the selection the drag is to carry.
+        return pressOnEntry_ && (e->buttons() & (Qt::LeftButton | Qt::RightButton));
+    }
+}
+
+void TFileList::DragOverViewport(QDropEvent* e) {
+    // The list's own drag is not taken back; only files of other programs are.
+    const bool own = Dragging || (e->source() && isAncestorOf(qobject_cast<QWidget*>(e->source())));
+    if (!own && isEnabled() && !LocalFilesOf(e->mimeData()).isEmpty() &&
+        (e->possibleActions() & Qt::CopyAction)) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
 }
 
 void TFileList::EditFirstSelected() {

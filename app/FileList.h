@@ -16,7 +16,9 @@ class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QAbstractItemView;
+class QDropEvent;
 class QMimeData;
+class QMouseEvent;
 
 namespace kestrix::gui {
 
@@ -39,7 +41,7 @@ public:
     void AddEntry(const std::string& name, int kind, std::int32_t size);
     // Adds many entries in one step (one model update instead of one per entry).
     void AddEntries(const std::vector<Entry>& entries);
-    // The entry row shows.
+    // The entry shown at row.
     Entry EntryAt(int row) const;
 
     // One entry as the model holds it, taken when a command begins: commands act on these,
@@ -106,6 +108,10 @@ protected:
 
 private:
     void OnItemChanged(QStandardItem* item);
+    // A press, release or move on the current view's viewport; true when the event is used up.
+    bool MouseOnViewport(QAbstractItemView* view, QMouseEvent* event);
+    // Accepts a drag of other programs' files over the list, ignores any other.
+    void DragOverViewport(QDropEvent* event);
     // Whether the last press in the view was on an entry: moves with the button held then
     // belong to a drag, not to the view's rubber-band selection.
     bool pressOnEntry_ = false;

@@ -456,6 +456,31 @@ void TFQVDir::FormCreate() {
     btnLog->hide();
     ToolBar2->findChild<QAction*>("btnLogAction")->setVisible(false);
 
+    CreateDialogs();
+    KeepTextOffClipboard(TreeView1);
+    ServerLibrary = ExeDir() + "/" + kServerLibraryName;
+
+    Server = std::make_unique<TXModemServer>(*this);
+
+    WindowPosSave1 = new TWindowPosSave(this);
+    WindowPosSave1->SubKey = "Connectivity";
+    WindowPosSave1->Load(true, true);
+    CreateRootNode();
+
+    const ConnectionSettings settings = LoadConnectionSettings();
+    FillPortSelector(settings.port);
+    PortWatcher1 = new TPortWatcher(this);
+    connect(PortWatcher1, &TPortWatcher::portsChanged, this, [this] { RefreshPortList(); });
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { wantedPort_ = ComboBox1->currentText(); });
+    RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
+    AddBlockCheckMenu(Files1, Close1, *Server);
+
+    PrefixHints();
+    UpdateConnectionUI();
+}
+
+void TFQVDir::CreateDialogs() {
     HelpCollection = HelpCollectionPath();
     LogWindow = new TLogForm(this);
     StatusDialog = new TFCmStatus(this);
@@ -470,15 +495,9 @@ void TFQVDir::FormCreate() {
         return RunSaveDialog(title, filter);
     };
     DragLoop = [](QDrag* drag) { drag->exec(Qt::CopyAction); };
-    KeepTextOffClipboard(TreeView1);
-    ServerLibrary = ExeDir() + "/" + kServerLibraryName;
+}
 
-    Server = std::make_unique<TXModemServer>(*this);
-
-    WindowPosSave1 = new TWindowPosSave(this);
-    WindowPosSave1->SubKey = "Connectivity";
-    WindowPosSave1->Load(true, true);
-
+void TFQVDir::CreateRootNode() {
     root_ = std::make_unique<TXPObject>();
     root_->Name.assign(1, '\\'); // the root directory is named by a backslash
     root_->Size = 0;
@@ -487,18 +506,6 @@ void TFQVDir::FormCreate() {
     auto* node = new QTreeWidgetItem(TreeView1, QStringList("QV ?"));
     node->setIcon(0, TreeFolderIcon());
     node->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(root_.get())));
-
-    const ConnectionSettings settings = LoadConnectionSettings();
-    FillPortSelector(settings.port);
-    PortWatcher1 = new TPortWatcher(this);
-    connect(PortWatcher1, &TPortWatcher::portsChanged, this, [this] { RefreshPortList(); });
-    connect(ComboBox1, &QComboBox::activated, this,
-            [this] { wantedPort_ = ComboBox1->currentText(); });
-    RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
-    AddBlockCheckMenu(Files1, Close1, *Server);
-
-    PrefixHints();
-    UpdateConnectionUI();
 }
 
 void TFQVDir::FillPortSelector(const QString& storedPort) {

@@ -5,6 +5,12 @@
 // Threads: everything runs on the GUI thread except the calls into the connection, which run
 // on the exchange thread (Exchange) while the window paints; the host calls they make, and a
 // transfer thread's Synchronize, run their work on the GUI thread and wait for it.
+//
+// The window's source files, one job each: TFQVDir.cpp builds the controls and menus, wires
+// them, and connects and disconnects; WindowHost.cpp is the connection's host; WindowBrowse.cpp
+// shows the tree and the list and moves between directories; WindowFiles.cpp holds the file
+// commands (copy, paste, drag, drop, delete, rename, properties); WindowManual.cpp the
+// manual-mode commands and the screen capture; WindowHelp.cpp help, F1, About and the log.
 #pragma once
 
 #include "ExchangeGuard.h"
@@ -281,6 +287,10 @@ protected:
 
 private:
     void FormCreate();
+    // The dialogs the window owns and the file dialogs and drag loop tests may replace.
+    void CreateDialogs();
+    // The tree's root node and the root directory object it shows ("QV ?" until a connect).
+    void CreateRootNode();
     void BuildControls();
     void BuildToolBar();
     // The tree and the file list side by side.

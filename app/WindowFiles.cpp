@@ -222,16 +222,8 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
 void TFQVDir::Pastel1Click() {
     // The clipboard's files as they are now; with none, nothing is sent.
     const QStringList paths = LocalFilesOf(QApplication::clipboard()->mimeData());
-    if (paths.isEmpty())
-        return;
-    bool all = false;
-    {
-        BusyScope busy(*this);
-        if (ListView1->isEnabled())
-            all = PutFiles(paths);
-    }
-    if (all)
-        RequestRefresh();
+    if (!paths.isEmpty())
+        DropFileTarget1Drop(paths);
 }
 
 void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
