@@ -92,7 +92,7 @@ struct MenuItem {
 };
 
 // A menu of the menu bar (or, without a title, the list's pop-up menu) and its items in order.
-struct MenuSpec {
+struct MenuLayout {
     QMenu* TFQVDir::*member;
     const char* name;
     const char* title;
@@ -120,7 +120,7 @@ template <class Bar> Handler Toggle(Bar* TFQVDir::*bar) {
 using W = TFQVDir;
 
 // One accelerator letter per item of a menu, so that each letter reaches exactly one.
-const MenuSpec kMenus[] = {
+const MenuLayout kMenus[] = {
     {&W::Files1,
      "Files1",
      "&File",
@@ -328,12 +328,12 @@ void TFQVDir::NameControls() {
 }
 
 void TFQVDir::BuildMenus() {
-    for (const MenuSpec& spec : kMenus) {
-        QMenu* menu = spec.title ? menuBar()->addMenu(spec.title) : new QMenu(this);
-        menu->setObjectName(spec.name);
+    for (const MenuLayout& layout : kMenus) {
+        QMenu* menu = layout.title ? menuBar()->addMenu(layout.title) : new QMenu(this);
+        menu->setObjectName(layout.name);
         menu->installEventFilter(this);
-        this->*spec.member = menu;
-        for (const MenuItem& row : spec.items) {
+        this->*layout.member = menu;
+        for (const MenuItem& row : layout.items) {
             if (!row.name) {
                 menu->addSeparator();
                 continue;
