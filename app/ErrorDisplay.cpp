@@ -1,6 +1,6 @@
 #include "ErrorDisplay.h"
 
-#include "dialogs/TLogForm.h"
+#include "dialogs/DisplayText.h"
 #include "support/Errors.h"
 
 #include <QMessageBox>

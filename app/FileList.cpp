@@ -2,7 +2,6 @@
 
 #include "NameConflicts.h"
 #include "Pictures.h"
-#include "dialogs/TLogForm.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -25,15 +24,14 @@
 namespace kestrix::gui {
 namespace {
 
-constexpr int kNameRole = Qt::UserRole + 1;
+// The role of a row's caption item that holds the entry the row shows.
+constexpr int kEntryRole = Qt::UserRole;
 
-QList<QStandardItem*> MakeRow(const std::string& name, int kind, std::int32_t size) {
-    auto* caption = new QStandardItem(Picture(kind), NameText(name));
-    caption->setData(kind, Qt::UserRole);
-    caption->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
+QList<QStandardItem*> MakeRow(const TFileList::Entry& entry) {
+    auto* caption = new QStandardItem(Picture(entry.kind), NameText(entry.name));
+    caption->setData(QVariant::fromValue(entry), kEntryRole);
     caption->setEditable(true);
-    auto* sizeItem = new QStandardItem(QString::number(size));
-    sizeItem->setData(size, Qt::UserRole);
+    auto* sizeItem = new QStandardItem(QString::number(entry.size));
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeItem->setEditable(false);
     return {caption, sizeItem};
@@ -172,7 +170,7 @@ void TFileList::Clear() {
 }
 
 void TFileList::AddEntry(const std::string& name, int kind, std::int32_t size) {
-    model_->appendRow(MakeRow(name, kind, size));
+    model_->appendRow(MakeRow({name, kind, size}));
 }
 
 void TFileList::AddEntries(const std::vector<Entry>& entries) {
@@ -186,7 +184,7 @@ void TFileList::AddEntries(const std::vector<Entry>& entries) {
     names.reserve(static_cast<qsizetype>(entries.size()));
     sizes.reserve(static_cast<qsizetype>(entries.size()));
     for (const Entry& e : entries) {
-        auto row = MakeRow(e.name, e.kind, e.size);
+        auto row = MakeRow(e);
         names << row[0];
         sizes << row[1];
     }
@@ -201,11 +199,12 @@ int TFileList::Count() const {
     return model_->rowCount();
 }
 
+TFileList::Entry TFileList::EntryAt(int row) const {
+    return model_->item(row, 0)->data(kEntryRole).value<Entry>();
+}
+
 TFileList::Item TFileList::ItemAt(int row) const {
-    const QStandardItem* caption = model_->item(row, 0);
-    return {Name(row), caption->data(Qt::UserRole).toInt(),
-            model_->item(row, 1)->data(Qt::UserRole).toInt(),
-            QPersistentModelIndex(caption->index())};
+    return {EntryAt(row), QPersistentModelIndex(model_->index(row, 0))};
 }
 
 std::vector<TFileList::Item> TFileList::SelectedItems() const {
@@ -225,7 +224,7 @@ QString TFileList::SizeText(int row) const {
 }
 
 int TFileList::ImageIndex(int row) const {
-    return model_->item(row, 0)->data(Qt::UserRole).toInt();
+    return EntryAt(row).kind;
 }
 
 bool TFileList::IsSelected(int row) const {
@@ -322,54 +321,19 @@ QStringList LocalFilesOf(const QMimeData* data) {
 
 bool TFileList::eventFilter(QObject* watched, QEvent* event) {
     QAbstractItemView* view = CurrentView();
-    const bool onViewport = watched == view->viewport();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (onViewport) {
-            auto* e = static_cast<QMouseEvent*>(event);
-            DragOrigin = e->button() == Qt::LeftButton ? e->position().toPoint() : QPoint(-1, -1);
-            pressOnEntry_ = view->indexAt(e->position().toPoint()).isValid();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            DragOrigin = QPoint(-1, -1);
-        if (onViewport && !static_cast<QMouseEvent*>(event)->buttons())
-            pressOnEntry_ = false;
-        break;
-    case QEvent::MouseMove:
-        if (onViewport) {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (DragStarts(Dragging, e->buttons(), DragOrigin, e->position().toPoint(),
-                           SelectedCount())) {
-                emit dragRequested();
+    if (watched == view->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            if (MouseOnViewport(view, static_cast<QMouseEvent*>(event)))
                 return true;
-            }
-            // Until the drag starts, the view must not turn the move into a rubber band that
-            // replaces the selection the drag is to carry.
-            if (pressOnEntry_ && (e->buttons() & (Qt::LeftButton | Qt::RightButton)))
-                return true;
-        }
-        break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-        if (onViewport) {
-            auto* e = static_cast<QDropEvent*>(event);
-            // The list's own drag is not taken back; only files of other programs are.
-            const bool own =
-                Dragging || (e->source() && isAncestorOf(qobject_cast<QWidget*>(e->source())));
-            if (!own && isEnabled() && !LocalFilesOf(e->mimeData()).isEmpty() &&
-                (e->possibleActions() & Qt::CopyAction)) {
-                e->setDropAction(Qt::CopyAction);
-                e->accept();
-            } else {
-                e->ignore();
-            }
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            DragOverViewport(static_cast<QDropEvent*>(event));
             return true;
-        }
-        break;
-    case QEvent::Drop:
-        if (onViewport) {
+        case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             const QStringList paths = LocalFilesOf(e->mimeData());
             e->setDropAction(Qt::CopyAction);
@@ -377,24 +341,57 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
             emit filesDropped(paths);
             return true;
         }
-        break;
-    case QEvent::KeyPress:
-        if (watched == view) {
-            auto* e = static_cast<QKeyEvent*>(event);
-            if (e->key() == Qt::Key_Delete && !IsEditing()) {
-                emit deleteKeyPressed();
-                return true;
-            }
-            if (e->key() == Qt::Key_K && (e->modifiers() & Qt::ControlModifier)) {
-                emit quitKeyPressed();
-                return true;
-            }
+        default:
+            break;
         }
-        break;
-    default:
-        break;
+    } else if (watched == view && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Delete && !IsEditing()) {
+            emit deleteKeyPressed();
+            return true;
+        }
+        if (e->key() == Qt::Key_K && (e->modifiers() & Qt::ControlModifier)) {
+            emit quitKeyPressed();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TFileList::MouseOnViewport(QAbstractItemView* view, QMouseEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        DragOrigin = e->button() == Qt::LeftButton ? e->position().toPoint() : QPoint(-1, -1);
+        pressOnEntry_ = view->indexAt(e->position().toPoint()).isValid();
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (e->button() == Qt::LeftButton)
+            DragOrigin = QPoint(-1, -1);
+        if (!e->buttons())
+            pressOnEntry_ = false;
+        return false;
+    default:
+        if (DragStarts(Dragging, e->buttons(), DragOrigin, e->position().toPoint(),
+                       SelectedCount())) {
+            emit dragRequested();
+            return true;
+        }
+        // Until the drag starts, the view must not turn the move into a rubber band that
+        // replaces the selection the drag is to carry.
+        return pressOnEntry_ && (e->buttons() & (Qt::LeftButton | Qt::RightButton));
+    }
+}
+
+void TFileList::DragOverViewport(QDropEvent* e) {
+    // The list's own drag is not taken back; only files of other programs are.
+    const bool own = Dragging || (e->source() && isAncestorOf(qobject_cast<QWidget*>(e->source())));
+    if (!own && isEnabled() && !LocalFilesOf(e->mimeData()).isEmpty() &&
+        (e->possibleActions() & Qt::CopyAction)) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
 }
 
 void TFileList::EditFirstSelected() {
@@ -416,8 +413,7 @@ bool TFileList::IsEditing() const {
 }
 
 std::string TFileList::Name(int row) const {
-    const QByteArray bytes = model_->item(row, 0)->data(kNameRole).toByteArray();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return EntryAt(row).name;
 }
 
 void TFileList::SetCaption(const Item& entry, const std::string& name) {
@@ -425,8 +421,10 @@ void TFileList::SetCaption(const Item& entry, const std::string& name) {
         return;
     settingCaption_ = true;
     QStandardItem* item = model_->itemFromIndex(entry.index);
+    Entry shown = item->data(kEntryRole).value<Entry>();
+    shown.name = name;
     item->setText(NameText(name));
-    item->setData(QByteArray(name.data(), static_cast<qsizetype>(name.size())), kNameRole);
+    item->setData(QVariant::fromValue(shown), kEntryRole);
     settingCaption_ = false;
 }
 

@@ -16,7 +16,9 @@ class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QAbstractItemView;
+class QDropEvent;
 class QMimeData;
+class QMouseEvent;
 
 namespace kestrix::gui {
 
@@ -28,23 +30,24 @@ public:
     explicit TFileList(QWidget* parent = nullptr);
 
     void Clear();
-    // Adds an entry at the end: caption name, picture kind, one sub-item: size in decimal.
-    void AddEntry(const std::string& name, int kind, std::int32_t size);
-    // Adds many entries in one step (one model update instead of one per entry).
+    // What a row shows, and what the commands read back from it: the calculator's name (its
+    // bytes), the kind (which is also the row's picture) and the size the listing gave.
     struct Entry {
         std::string name;
         int kind;
         std::int32_t size;
     };
+    // Adds an entry at the end: caption name, picture kind, one sub-item: size in decimal.
+    void AddEntry(const std::string& name, int kind, std::int32_t size);
+    // Adds many entries in one step (one model update instead of one per entry).
     void AddEntries(const std::vector<Entry>& entries);
+    // The entry shown at row.
+    Entry EntryAt(int row) const;
 
     // One entry as the model holds it, taken when a command begins: commands act on these,
     // never on a row number or the live selection later on. index follows the entry while the
     // list is not rebuilt, and is invalid once it is.
-    struct Item {
-        std::string name;
-        int kind;
-        std::int32_t size;
+    struct Item : Entry {
         QPersistentModelIndex index;
     };
     Item ItemAt(int row) const;
@@ -105,6 +108,10 @@ protected:
 
 private:
     void OnItemChanged(QStandardItem* item);
+    // A press, release or move on the current view's viewport; true when the event is used up.
+    bool MouseOnViewport(QAbstractItemView* view, QMouseEvent* event);
+    // Accepts a drag of other programs' files over the list, ignores any other.
+    void DragOverViewport(QDropEvent* event);
     // Whether the last press in the view was on an entry: moves with the button held then
     // belong to a drag, not to the view's rubber-band selection.
     bool pressOnEntry_ = false;
@@ -125,3 +132,5 @@ QStringList LocalFilesOf(const QMimeData* data);
 void KeepTextOffClipboard(QAbstractItemView* view);
 
 } // namespace kestrix::gui
+
+Q_DECLARE_METATYPE(kestrix::gui::TFileList::Entry)

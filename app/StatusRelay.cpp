@@ -2,7 +2,6 @@
 
 #include "dialogs/TFCmStatus.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include <utility>
@@ -23,29 +22,30 @@ void TStatusRelay::EndExchange() {
     phase_ = Phase::Before;
 }
 
-int TStatusRelay::Execute(const QString& caption, bool showCancel, bool silent) {
+int TStatusRelay::Execute(const QString& caption, bool showCancel) {
     phase_ = Phase::Open;
     const std::vector<TransferEvent> early = std::exchange(early_, {});
-    int result = 1;
-    if (silent) {
-        QEventLoop loop;
-        silentFinished_ = false;
-        silent_ = &loop;
-        for (const TransferEvent& e : early)
-            Deliver(e);
-        if (!silentFinished_)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        silent_ = nullptr;
-    } else {
-        if (!early.empty())
-            QTimer::singleShot(0, dialog_, [this, early] {
-                for (const TransferEvent& e : early)
-                    Deliver(e);
-            });
-        result = dialog_->Execute(caption, showCancel);
-    }
+    if (!early.empty())
+        QTimer::singleShot(0, dialog_, [this, early] {
+            for (const TransferEvent& e : early)
+                Deliver(e);
+        });
+    const int result = dialog_->Execute(caption, showCancel);
     phase_ = Phase::After;
     return result;
+}
+
+void TStatusRelay::OpenQuiet() {
+    phase_ = Phase::Open;
+    quiet_ = true;
+    quietFinished_ = false;
+    for (const TransferEvent& e : std::exchange(early_, {}))
+        Deliver(e);
+}
+
+void TStatusRelay::CloseQuiet() {
+    quiet_ = false;
+    phase_ = Phase::After;
 }
 
 void TStatusRelay::Update(const TransferEvent& event) {
@@ -58,10 +58,8 @@ void TStatusRelay::Update(const TransferEvent& event) {
 
 void TStatusRelay::Deliver(const TransferEvent& event) {
     dialog_->UpdateStatus(event);
-    if (silent_ && event.Kind == ekFinished) {
-        silentFinished_ = true;
-        silent_->quit();
-    }
+    if (quiet_ && event.Kind == ekFinished)
+        quietFinished_ = true;
 }
 
 } // namespace kestrix::gui

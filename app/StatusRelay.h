@@ -13,9 +13,8 @@
 
 #include <QString>
 
+#include <atomic>
 #include <vector>
-
-class QEventLoop;
 
 namespace kestrix::gui {
 
@@ -34,9 +33,14 @@ public:
     void TransferEnded() { phase_ = Phase::Before; }
 
     // The status dialog for a transfer, 1 when its finished event closed it, 2 when cancelled.
-    // silent: no dialog at all (the identification copy of a connect): the events only reach
-    // the log, and the finished event ends the wait.
-    int Execute(const QString& caption, bool showCancel, bool silent);
+    int Execute(const QString& caption, bool showCancel);
+    // A transfer shown by no dialog (the identification copy of a connect): from Open to Close
+    // its events only reach the log. Finished() turns true with its finished event and may be
+    // read from any thread, so that the thread that waits for the transfer can wait on its own
+    // instead of in an event loop inside a hand-over to the GUI thread.
+    void OpenQuiet();
+    bool QuietFinished() const { return quietFinished_; }
+    void CloseQuiet();
     // One event from a transfer thread.
     void Update(const TransferEvent& event);
 
@@ -48,8 +52,8 @@ private:
     bool inExchange_ = false;
     Phase phase_ = Phase::Before;
     std::vector<TransferEvent> early_;
-    QEventLoop* silent_ = nullptr;
-    bool silentFinished_ = false;
+    bool quiet_ = false;
+    std::atomic<bool> quietFinished_{false};
 };
 
 } // namespace kestrix::gui

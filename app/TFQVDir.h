@@ -5,6 +5,12 @@
 // Threads: everything runs on the GUI thread except the calls into the connection, which run
 // on the exchange thread (Exchange) while the window paints; the host calls they make, and a
 // transfer thread's Synchronize, run their work on the GUI thread and wait for it.
+//
+// The window's source files, one job each: TFQVDir.cpp builds the controls and menus, wires
+// them, and connects and disconnects; WindowHost.cpp is the connection's host; WindowBrowse.cpp
+// shows the tree and the list and moves between directories; WindowFiles.cpp holds the file
+// commands (copy, paste, drag, drop, delete, rename, properties); WindowManual.cpp the
+// manual-mode commands and the screen capture; WindowHelp.cpp help, F1, About and the log.
 #pragma once
 
 #include "ExchangeGuard.h"
@@ -64,6 +70,7 @@ public:
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string& text, const std::string& caption) override;
     int ExecuteStatus(const std::string& caption, bool showCancel) override;
+    int ExecuteQuietStatus(const std::string& caption) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override;
     void WaitUntil(const std::function<bool()>& done) override;
@@ -281,11 +288,30 @@ protected:
 
 private:
     void FormCreate();
+    // The dialogs the window owns and the file dialogs and drag loop tests may replace.
+    void CreateDialogs();
+    // The tree's root node and the root directory object it shows ("QV ?" until a connect).
+    void CreateRootNode();
     void BuildControls();
+    void BuildToolBar();
+    // The tree and the file list side by side.
+    void BuildBrowser();
+    // The status bar, the waiting panel and the refresh timer.
+    void BuildStatusArea();
+    // Gives the controls their names, hints and help contexts.
+    void NameControls();
     void BuildMenus();
+    // The signals of the controls that are no menu item: the list's, the tree's, the timer's.
+    void ConnectControls();
+    // Runs handler as a command (with key, see Command) whenever action is triggered.
+    void OnTrigger(QAction* action, const std::function<void(TFQVDir&)>& handler,
+                   const char* key = nullptr);
     void FillPortSelector(const QString& storedPort);
     void RefreshPortList();
     void PrefixHints();
+    // F1 outside a menu: the help of the focused control of this window, or of its nearest
+    // enclosing control that has a help context.
+    void ContextHelpOnFocus();
     QString RunOpenDialog(const QString& title, const QString& filter);
     QString RunSaveDialog(const QString& title, const QString& filter);
     // Shows the instructions of kind; true when the user confirmed with OK.
@@ -300,12 +326,12 @@ private:
     // Lets pending painting and layout happen; the user's input waits.
     static void PaintPending();
     bool OffGuiThread() const;
+    // Waits until done() holds: off the GUI thread by looking again and again, on it in an
+    // event loop that delivers the transfer thread's hand-overs.
+    void WaitFor(const std::function<bool()>& done);
 
     std::unique_ptr<TXPObject> root_;
     bool busy_ = false;
-    // True while a connect runs: the copy of the identification file is no transfer of the
-    // user's, so it runs without the status dialog.
-    bool connecting_ = false;
 
     // The busy cursor for the length of a command; the state it found comes back at its end,
     // also when the command fails (so a nested command does not end an outer one's cursor).
@@ -389,8 +415,8 @@ inline constexpr const char* kServerLibraryName = "ZIdivU1.qv";
 // The text of the box shown when a received object's structure cannot be walked.
 QString DecompileErrorText(const QString& fileName);
 
-// The port selector's items: "Auto", then the ports of ListComPorts sorted as text without
-// regard to case.
+// The port selector's items: "Auto", then the ports in the order SortedComPorts gives them
+// (sorted as text without regard to case, the order the port search tries them in).
 QStringList PortSelectorItems();
 // The selector index for a stored port: "Auto" in any spelling selects item 0; a device path
 // must match exactly (paths are case-sensitive); -1 when nothing matches.

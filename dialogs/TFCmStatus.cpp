@@ -1,6 +1,7 @@
 #include "TFCmStatus.h"
 
 #include "DialogFrame.h"
+#include "DisplayText.h"
 #include "TLogForm.h"
 
 #include <QCloseEvent>

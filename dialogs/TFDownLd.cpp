@@ -1,8 +1,8 @@
 #include "TFDownLd.h"
 
 #include "DialogFrame.h"
+#include "DisplayText.h"
 #include "TFCmStatus.h"
-#include "TLogForm.h"
 #include "support/PromptTexts.h"
 
 #include <QFontMetrics>

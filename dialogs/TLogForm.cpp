@@ -1,6 +1,8 @@
 #include "TLogForm.h"
 
+#include "DisplayText.h"
 #include "TWindowPosSave.h"
+#include "link/Trace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,24 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace kestrix::gui {
 
 TLogForm* LogForm = nullptr;
-
-QString DisplayText(const std::string& text) {
-    // The system's texts are UTF-8 (calculator names are mapped before they enter a text); a
-    // text that is not (bytes from an older source) still shows each byte as one character.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (utf8.hasError())
-        s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
 
 QString TLogForm::StampedLine(const QTime& time, const QString& text) {
     const QString stamp = time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("  ");
@@ -103,11 +93,20 @@ TLogForm::TLogForm(QWidget* owner)
     WindowPosSave1->SubKey = "LogForm";
     WindowPosSave1->Load(true, true);
     LogForm = this;
+    // The trace lines come from whichever thread talks to the line; they are added here, in
+    // order, on the window's own thread.
+    SetTraceSink([this](const std::string& line) {
+        QMetaObject::invokeMethod(
+            this, [this, line] { AppendLine(line); }, Qt::QueuedConnection);
+    });
 }
 
 TLogForm::~TLogForm() {
-    if (LogForm == this)
+    if (LogForm == this) {
         LogForm = nullptr;
+        // Waits for a trace line being handed over; lines still queued go with the window.
+        SetTraceSink(nullptr);
+    }
 }
 
 void TLogForm::AppendLine(const std::string& text) {

@@ -1,5 +1,6 @@
 // TLogForm: the log window. Every text a transfer reports is appended here, for the life of the
-// program; nothing clears it. Each line carries the time it arrived. The user can copy the lines
+// program, and so is every trace line while tracing is on (KESTRIX_TRACE=1, see link/Trace.h);
+// nothing clears it. Each line carries the time it arrived. The user can copy the lines
 // (the selection, or everything when nothing is selected) and save them to a text file. The
 // main window creates the one instance at start and keeps it hidden until the user asks for it
 // (View > Log).
@@ -60,9 +61,5 @@ private:
 
 // The one log window, while it exists; the status dialog writes through it.
 extern TLogForm* LogForm;
-
-// The system's texts break lines with "\r\n" and are UTF-8 (else Latin-1): the text a widget
-// shows.
-QString DisplayText(const std::string& text);
 
 } // namespace kestrix::gui

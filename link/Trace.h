@@ -1,7 +1,7 @@
 // Tracing of the line, switched on from outside: KESTRIX_TRACE=1 in the environment makes the
 // serial layer report every byte in and out (hex, direction, milliseconds since the first trace
-// line) and the packet trace texts. Lines go to stderr, and to a sink a front end installs (the
-// GUI's log window).
+// line) and the packet trace texts. Lines go to stderr, and to the one sink a front end installs
+// (the GUI's log window installs itself).
 #pragma once
 
 #include <functional>

@@ -1,0 +1,317 @@
+#include "TFQVDir.h"
+
+#include "ErrorDisplay.h"
+#include "NameConflicts.h"
+#include "Pictures.h"
+#include "WindowShared.h"
+#include "dialogs/TFProperty.h"
+#include "support/CalcCharset.h"
+#include "support/Utils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace kestrix::gui {
+
+using namespace window;
+
+// ---------------------------------------------------------------------------------------------
+// File commands
+
+std::string TempFileName(const std::string& calculatorName) {
+    return CalcToFileName(calculatorName);
+}
+
+QMimeData* FileListMimeData(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    QByteArray gnome = "copy";
+    for (const QString& p : paths) {
+        const QUrl url = QUrl::fromLocalFile(p);
+        urls << url;
+        gnome += '\n' + url.toEncoded();
+    }
+    data->setUrls(urls);
+    // GNOME's and KDE's marks of a copy (not a cut) on the clipboard.
+    data->setData("x-special/gnome-copied-files", gnome);
+    data->setData("application/x-kde-cutselection", "0");
+    return data;
+}
+
+namespace {
+
+// The data of a drag out of the list: the files are fetched from the calculator only when a
+// target asks for them, at the drop, so a cancelled drag costs nothing.
+class FetchOnDropData : public QMimeData {
+public:
+    explicit FetchOnDropData(std::function<void()> fetch)
+        : fetch_(std::move(fetch)) {}
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (!fetched_ && mimeType == "text/uri-list") {
+            fetched_ = true;
+            fetch_();
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::function<void()> fetch_;
+    mutable bool fetched_ = false;
+};
+
+// What the pointer carries during a drag out of the list: a picture of the entry and its
+// caption on the selection's colour, so that the user sees what is being dragged.
+QPixmap DragPicture(const QWidget* list, const QIcon& icon, const QString& caption) {
+    constexpr int pad = 4;
+    constexpr int iconSize = 16;
+    const QFontMetrics metrics(list->font());
+    const QSize size(pad + iconSize + pad + metrics.horizontalAdvance(caption) + pad,
+                     std::max(iconSize, metrics.height()) + 2 * pad);
+    const qreal ratio = list->devicePixelRatioF();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor back = list->palette().color(QPalette::Highlight);
+    back.setAlpha(210);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(back);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 4, 4);
+    icon.paint(&painter, QRect(pad, (size.height() - iconSize) / 2, iconSize, iconSize));
+    painter.setPen(list->palette().color(QPalette::HighlightedText));
+    painter.setFont(list->font());
+    painter.drawText(QRect(pad + iconSize + pad, 0, size.width(), size.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, caption);
+    return pixmap;
+}
+
+} // namespace
+
+std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
+    std::vector<OutgoingFile> files;
+    const std::string temp = TempDir();
+    const QString folder = QString::fromStdString(temp);
+    for (const TFileList::Item& item : ListView1->SelectedItems()) {
+        CheckFileNameLength(temp, TempFileName(item.name), item.name);
+        files.push_back(
+            {item.name, folder + QFile::decodeName(TempFileName(item.name).c_str()), item.size});
+    }
+    return files;
+}
+
+bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
+    BusyScope busy(*this);
+    const std::string path = CurrentPath;
+    Exchange([&] { Server->ChangeDir(path); });
+    qint64 bytes = 0;
+    for (const OutgoingFile& f : files) {
+        if (!Transferred("Copy of " + NameText(f.name), true, [&] {
+                return Exchange(
+                    [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size).ok; });
+            }))
+            return false;
+        bytes += QFileInfo(f.path).size();
+    }
+    if (!files.empty())
+        ShowLastCommand(ResultText("Received", NameText(files.front().name), files.size(), bytes)
+                            .toStdString());
+    return true;
+}
+
+void TFQVDir::StartDrag() {
+    const std::vector<OutgoingFile> files = SelectedFiles();
+    if (files.empty())
+        return;
+    QStringList paths;
+    for (const OutgoingFile& f : files)
+        paths << f.path;
+    auto* data = new FetchOnDropData([this, files] {
+        // The drop goes on whatever the fetch did: the target gets every path.
+        RunCommand(this, [&] { DropFileSource1Drop(files); });
+    });
+    QMimeData* list = FileListMimeData(paths);
+    for (const QString& format : list->formats())
+        data->setData(format, list->data(format));
+    delete list;
+
+    ListView1->Dragging = true;
+    auto* drag = new QDrag(ListView1);
+    drag->setMimeData(data);
+    QString caption = FromBytes(files.front().name);
+    if (files.size() > 1)
+        caption += QString(" and %1 more").arg(files.size() - 1);
+    drag->setPixmap(
+        DragPicture(ListView1, Picture(ListView1->SelectedItems().front().kind), caption));
+    // Beside the pointer rather than under it, so the target stays in sight.
+    drag->setHotSpot(QPoint(-12, -12));
+    struct EndDrag {
+        TFileList* list;
+        ~EndDrag() { list->Dragging = false; }
+    } end{ListView1};
+    DragLoop(drag);
+}
+
+void TFQVDir::Copy1Click() {
+    // Nothing selected: nothing to copy, and the clipboard keeps what the user put there.
+    const std::vector<OutgoingFile> files = SelectedFiles();
+    if (files.empty() || !DropFileSource1Drop(files))
+        return;
+    QStringList paths;
+    for (const OutgoingFile& f : files)
+        paths << f.path;
+    QApplication::clipboard()->setMimeData(FileListMimeData(paths));
+}
+
+bool TFQVDir::PutFiles(const QStringList& paths) {
+    // Every name is mapped, and every question asked, before the calculator is called.
+    std::vector<std::string> names;
+    for (const QString& path : paths)
+        names.push_back(CalculatorNameOfFile(FileBytes(QFileInfo(path).fileName())));
+    std::vector<bool> skip(names.size(), false);
+    bool replaceAll = false;
+    for (std::size_t i = 0; i < names.size() && !replaceAll; ++i) {
+        bool exists = false;
+        for (int row = 0; row < ListView1->Count() && !exists; ++row)
+            exists = ListView1->Name(row) == names[i];
+        if (!exists)
+            continue;
+        switch (AskConflict(this, names[i])) {
+        case ConflictAnswer::Replace:
+            break;
+        case ConflictAnswer::Skip:
+            skip[i] = true;
+            break;
+        case ConflictAnswer::ReplaceAll:
+            replaceAll = true;
+            break;
+        case ConflictAnswer::Cancel:
+            return false;
+        }
+    }
+    const std::string folder = CurrentPath;
+    Exchange([&] { Server->ChangeDir(folder); });
+    qint64 bytes = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (skip[static_cast<std::size_t>(i)])
+            continue;
+        const QString& path = paths[i];
+        const QString name = QFileInfo(path).fileName();
+        if (!Transferred("Copy of " + name, true, [&] {
+                return Exchange(
+                    [&] { return Server->PutFile(FileBytes(name), FileBytes(path)).ok; });
+            }))
+            return false;
+        bytes += QFileInfo(path).size();
+    }
+    if (!paths.isEmpty())
+        ShowLastCommand(ResultText("Sent", QFileInfo(paths.front()).fileName(), paths.size(), bytes)
+                            .toStdString());
+    return true;
+}
+
+void TFQVDir::Pastel1Click() {
+    // The clipboard's files as they are now; with none, nothing is sent.
+    const QStringList paths = LocalFilesOf(QApplication::clipboard()->mimeData());
+    if (!paths.isEmpty())
+        DropFileTarget1Drop(paths);
+}
+
+void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
+    bool all = false;
+    {
+        BusyScope busy(*this);
+        if (ListView1->isEnabled())
+            all = PutFiles(paths);
+    }
+    if (all)
+        RequestRefresh();
+}
+
+void TFQVDir::DeleteSelection() {
+    // The entries selected now are the ones deleted, whatever the selection becomes meanwhile.
+    const std::vector<TFileList::Item> doomed = ListView1->SelectedItems();
+    if (doomed.empty())
+        return;
+    bool done = false;
+    {
+        BusyScope busy(*this);
+        if (ListView1->isEnabled()) {
+            const std::string path = CurrentPath;
+            const QString what = doomed.size() == 1 ? NameText(doomed.front().name)
+                                                    : QString("%1 entries").arg(doomed.size());
+            const StatusMessage deleting(StatusBar2, "Deleting " + what + "\u2026");
+            Exchange([&] {
+                Server->ChangeDir(path);
+                for (const TFileList::Item& item : doomed)
+                    Server->DeleteObject(item.name);
+            });
+            done = true;
+        }
+    }
+    if (done)
+        RequestRefresh();
+}
+
+void TFQVDir::Rename1Click() {
+    ListView1->EditFirstSelected();
+}
+
+void TFQVDir::ListView1Edited(const TFileList::Item& entry, const QString& newText) {
+    const bool isDirectory = entry.kind == kindDirectory;
+    std::string newName;
+    try {
+        // The calculator removes the old name before it stores the new one: a name it cannot
+        // store, one that already exists, or the same command in another directory than the
+        // one shown, would lose an object. Nothing is sent unless the rename is safe.
+        newName = NameOfText(newText);
+        CheckNewName(entry.name, newName);
+        bool taken = false;
+        for (int other = 0; other < ListView1->Count() && !taken; ++other)
+            taken = ListView1->Name(other) == newName;
+        if (taken && newName != entry.name && !ConfirmReplace(this, newName)) {
+            ListView1->SetCaption(entry, entry.name);
+            return;
+        }
+        const std::string path = CurrentPath;
+        Exchange([&] {
+            Server->ChangeDir(path);
+            Server->RenameObject(entry.name, newName, isDirectory);
+        });
+    } catch (...) {
+        ListView1->SetCaption(entry, entry.name);
+        throw;
+    }
+    ListView1->SetCaption(entry, newName);
+    RequestRefresh();
+}
+
+void TFQVDir::Property1Click() {
+    const std::vector<TFileList::Item> items = ListView1->SelectedItems();
+    if (items.empty())
+        return;
+    QString names;
+    long long total = 0;
+    for (const TFileList::Item& item : items) {
+        names += FromBytes(item.name) + '\n';
+        total += item.size;
+    }
+    FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed()));
+}
+
+void TFQVDir::RequestRefresh() {
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+} // namespace kestrix::gui

@@ -1,0 +1,244 @@
+#include "TFQVDir.h"
+
+#include "WindowShared.h"
+#include "dialogs/TFCapture.h"
+#include "dialogs/TFDownLd.h"
+#include "objfile/FixObj.h"
+#include "support/Errors.h"
+#include "support/PromptTexts.h"
+#include "support/Utils.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <unistd.h>
+
+namespace kestrix::gui {
+
+using namespace window;
+
+// ---------------------------------------------------------------------------------------------
+// Manual mode
+
+QString QtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        // The description's own "(*.qv)" gives way to the patterns Qt actually matches.
+        if (description.endsWith(')')) {
+            const qsizetype open = description.lastIndexOf('(');
+            if (open >= 0)
+                description = description.left(open).trimmed();
+        }
+        QStringList patterns;
+        for (const QString& raw : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            const QString pattern = raw.trimmed();
+            if (pattern == "*.*") {
+                // Every file, including those without a dot in their name.
+                patterns << "*";
+                continue;
+            }
+            patterns << pattern;
+            if (pattern.toLower() != pattern)
+                patterns << pattern.toLower();
+        }
+        patterns.removeDuplicates();
+        filters << description + " (" + patterns.join(' ') + ")";
+    }
+    return filters.join(";;");
+}
+
+QString DecompileErrorText(const QString& fileName) {
+    return fileName + "\r\n" + kDecompileErrorLines;
+}
+
+TFQVDir::ManualScope::ManualScope(TFQVDir& window, bool showPortInUse)
+    : window_(window)
+    , was_(window.busy_) {
+    if (showPortInUse)
+        window_.SetConnected(window_.Server->IsOpen());
+    window_.SetBusy(true);
+}
+
+TFQVDir::ManualScope::~ManualScope() {
+    window_.SetConnected(false);
+    window_.SetBusy(was_);
+}
+
+QString TFQVDir::RunOpenDialog(const QString& title, const QString& filter) {
+    QFileDialog dialog(this, title, dialogFolder_, filter);
+    dialog.setObjectName("OpenDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    dialogFolder_ = dialog.directory().absolutePath();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TFQVDir::RunSaveDialog(const QString& title, const QString& filter) {
+    QFileDialog dialog(this, title, dialogFolder_, filter);
+    dialog.setObjectName("SaveDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix("qv");
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    dialogFolder_ = dialog.directory().absolutePath();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool TFQVDir::Prompt(int kind) {
+    return FDownLd->Prompt(kind);
+}
+
+std::string TFQVDir::SelectedPort() const {
+    return ComboBox1->currentText().toStdString();
+}
+
+bool TFQVDir::OpenSelectedPort() {
+    const std::string port = SelectedPort();
+    return Exchange([&] { return Server->OpenPort(port); });
+}
+
+bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
+    if (!OpenSelectedPort())
+        return false;
+    bool succeeded = false;
+    const QString name = QFileInfo(QFile::decodeName(file.c_str())).fileName();
+    {
+        // The port is in use: the window shows it as connected while the blocks move.
+        ManualScope manual(*this, true);
+        succeeded = Transferred("Download of " + name, false, [&] {
+            return Exchange([&] { return Server->SendFileManual(file).ok; });
+        });
+    }
+    if (succeeded) {
+        ShowLastCommand(
+            ResultText("Sent", name, 1, QFileInfo(QFile::decodeName(file.c_str())).size())
+                .toStdString());
+        Prompt(followUpKind); // only OK is offered; the answer changes nothing
+    }
+    return succeeded;
+}
+
+void TFQVDir::mnuDownLoadServerClick() {
+    if (!Prompt(kPromptBeforeServerDownload))
+        return;
+    if (RunManualTransfer(ServerLibrary, kPromptAfterServerDownload))
+        return;
+    // A transfer that ran has said what went wrong; when the library itself is the reason, say
+    // where it was looked for, since it does not come with this program.
+    if (Server->IsOpen() && ::access(ServerLibrary.c_str(), R_OK) != 0)
+        throw KestrixError(
+            "Cannot read the XModem server library " + ServerLibrary,
+            std::string(kServerLibraryName) +
+                " holds the calculator's XModem server program, which does not come with "
+                "Kestrix. Copy it from the calculator's software into " +
+                ServerLibrary.substr(0, ServerLibrary.find_last_of('/') + 1) + " and try again.");
+}
+
+void TFQVDir::mnuDownLoadFileClick() {
+    const QString file = OpenDialog1("Download File to Calculator", QtFileFilter(kQvFileFilter));
+    if (file.isEmpty())
+        return;
+    if (!Prompt(kPromptBeforeFileDownload))
+        return;
+    if (!OpenSelectedPort())
+        return;
+    RunManualTransfer(FileBytes(file), kPromptAfterFileDownload);
+}
+
+void TFQVDir::mnuDownLoadProjectClick() {
+    if (!OnDownloadProject)
+        return;
+    if (!Prompt(kPromptBeforeFileDownload))
+        return;
+    if (!OpenSelectedPort())
+        return;
+    const std::string file = OnDownloadProject();
+    if (file.empty())
+        return;
+    RunManualTransfer(file, kPromptAfterFileDownload);
+}
+
+void TFQVDir::mnuPutProjectClick() {
+    if (!OnPutProject)
+        return;
+    if (!Connected)
+        ConnectSelectedPort();
+    SetBusy(true);
+    std::exception_ptr error;
+    try {
+        OnPutProject(*Server);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!Server->IsOpen())
+        SetConnected(false);
+    SetBusy(false);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TFQVDir::mnuUploadFileClick() {
+    const QString file = SaveDialog1("Upload File to PC", QtFileFilter(kQvFileFilter));
+    if (file.isEmpty())
+        return;
+    if (!Prompt(kPromptBeforeUpload))
+        return;
+    if (!OpenSelectedPort())
+        return;
+    const std::string fileName = FileBytes(file);
+    bool padded = false;
+    {
+        ManualScope manual(*this, true);
+        // The object arrives in memory; the file is written only once it is complete, and
+        // replaced in one step, so a failed or cancelled receive leaves it as it was.
+        const QString name = QFileInfo(file).fileName();
+        ReceivedObject got;
+        if (Transferred("Upload of " + name, false,
+                        [&] {
+                            return Exchange([&] {
+                                got = Server->ReceiveObjectManual(fileName);
+                                return got.transfer.ok;
+                            });
+                        }) &&
+            !got.bytes.empty()) {
+            padded = !got.complete;
+            const std::string& kept = got.object;
+            StringToFileAtomic(kept, fileName);
+            ShowLastCommand(
+                ResultText("Received", name, 1, static_cast<qint64>(kept.size())).toStdString());
+        }
+    }
+    if (padded)
+        QMessageBox::warning(this, kDecompileErrorCaption,
+                             DecompileErrorText(file).replace("\r\n", "\n"), QMessageBox::Ok);
+}
+
+void TFQVDir::mnuCaptureScreenClick() {
+    // The calculator sends its screen on its own; it must leave the server to do so.
+    if (Connected)
+        Exchange([this] { Server->Quit(); });
+    if (!OpenSelectedPort())
+        return;
+    if (!Prompt(kPromptBeforeScreenCapture))
+        return;
+    std::string stream;
+    {
+        ManualScope manual(*this, false);
+        Transferred("Screen capture", false, [&] {
+            stream = Exchange([this] { return Server->CaptureScreen(); });
+            return !stream.empty();
+        });
+    }
+    if (!stream.empty()) {
+        ShowLastCommand("Screen captured");
+        FCapture->ShowScreen(stream);
+    }
+}
+} // namespace kestrix::gui

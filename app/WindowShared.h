@@ -1,0 +1,55 @@
+// What the main window's source files share: the help context a control carries, the tree
+// node's object, the texts of the calculator's bytes and of PC file names.
+#pragma once
+
+#include "dialogs/DisplayText.h"
+
+#include <QFile>
+#include <QObject>
+#include <QStatusBar>
+#include <QString>
+
+#include <string>
+
+namespace kestrix::gui::window {
+
+// The property that holds a control's help context (0: none).
+inline constexpr const char* kHelpContext = "helpContext";
+// The role of a tree node's data that points at its TXPObject.
+inline constexpr int kObjectRole = Qt::UserRole + 1;
+
+inline void SetHelpContext(QObject* o, int context) {
+    o->setProperty(kHelpContext, context);
+}
+
+inline int HelpContextProperty(const QObject* o) {
+    return o->property(kHelpContext).toInt();
+}
+
+inline QString FromBytes(const std::string& s) {
+    return DisplayText(s);
+}
+
+// A PC file name as the system's calls take it: the bytes the file system holds.
+inline std::string FileBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// What the window is doing while an exchange runs ("Listing HOME/GAMES…"): a message in the
+// status bar for the length of the scope, over the last command's text, gone at its end (also
+// when the exchange fails).
+class StatusMessage {
+public:
+    StatusMessage(QStatusBar* bar, const QString& text)
+        : bar_(bar) {
+        bar_->showMessage(text);
+    }
+    ~StatusMessage() { bar_->clearMessage(); }
+    StatusMessage(const StatusMessage&) = delete;
+    StatusMessage& operator=(const StatusMessage&) = delete;
+
+private:
+    QStatusBar* bar_;
+};
+
+} // namespace kestrix::gui::window
