@@ -81,7 +81,8 @@ using Handler = std::function<void(TFQVDir&)>;
 
 // One item of a menu: the member that keeps it (none for an item only its handler knows), its
 // object name (none: a separator), caption, shortcut, what it does (nothing: it is wired
-// elsewhere) and, for a command that runs once however often it is asked for meanwhile, its key.
+// elsewhere) and, for a command that runs once however often it is asked for meanwhile, its
+// key.
 struct MenuItem {
     QAction* TFQVDir::*member = nullptr;
     const char* name = nullptr;
@@ -109,18 +110,28 @@ struct MoveKey {
     void (TFQVDir::*go)();
 };
 
-Handler ShowAs(ViewStyle style) {
-    return [style](TFQVDir& w) { w.ListView1->SetViewStyle(style); };
-}
+} // namespace
 
-template <class Bar> Handler Toggle(Bar* TFQVDir::*bar) {
-    return [bar](TFQVDir& w) { (w.*bar)->setVisible(!(w.*bar)->isVisible()); };
-}
+// The tables the window is built from: members of the window, so that they reach its controls.
+struct TFQVDir::Layout {
+    static Handler ShowAs(ViewStyle style);
+    template <class Bar> static Handler Toggle(Bar* TFQVDir::*bar);
+    static const MenuLayout kMenus[5];
+    static const MoveKey kMoves[4];
+};
 
 using W = TFQVDir;
 
+Handler TFQVDir::Layout::ShowAs(ViewStyle style) {
+    return [style](TFQVDir& w) { w.ListView1->SetViewStyle(style); };
+}
+
+template <class Bar> Handler TFQVDir::Layout::Toggle(Bar* TFQVDir::*bar) {
+    return [bar](TFQVDir& w) { (w.*bar)->setVisible(!(w.*bar)->isVisible()); };
+}
+
 // One accelerator letter per item of a menu, so that each letter reaches exactly one.
-const MenuLayout kMenus[] = {
+const MenuLayout TFQVDir::Layout::kMenus[] = {
     {&W::Files1,
      "Files1",
      "&File",
@@ -204,7 +215,7 @@ const MenuLayout kMenus[] = {
      }},
 };
 
-const MoveKey kMoves[] = {
+const MoveKey TFQVDir::Layout::kMoves[] = {
     {&W::actGoBack, "actGoBack", QKeySequence(Qt::ALT | Qt::Key_Left), Qt::WindowShortcut,
      &W::GoBack},
     {&W::actGoForward, "actGoForward", QKeySequence(Qt::ALT | Qt::Key_Right), Qt::WindowShortcut,
@@ -214,8 +225,6 @@ const MoveKey kMoves[] = {
     {nullptr, "actGoUpBackspace", QKeySequence(Qt::Key_Backspace), Qt::WidgetWithChildrenShortcut,
      &W::GoUp},
 };
-
-} // namespace
 
 QAction* TFQVDir::Item(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
@@ -328,7 +337,7 @@ void TFQVDir::NameControls() {
 }
 
 void TFQVDir::BuildMenus() {
-    for (const MenuLayout& layout : kMenus) {
+    for (const MenuLayout& layout : Layout::kMenus) {
         QMenu* menu = layout.title ? menuBar()->addMenu(layout.title) : new QMenu(this);
         menu->setObjectName(layout.name);
         menu->installEventFilter(this);
@@ -366,7 +375,7 @@ void TFQVDir::BuildMenus() {
 
     // Moving between directories as in a file browser; each move selects a tree node, exactly
     // as a click on it does.
-    for (const MoveKey& move : kMoves) {
+    for (const MoveKey& move : Layout::kMoves) {
         auto* a = new QAction(this);
         a->setObjectName(move.name);
         a->setShortcut(move.key);
@@ -470,6 +479,7 @@ void TFQVDir::FormCreate() {
     const ConnectionSettings settings = LoadConnectionSettings();
     FillPortSelector(settings.port);
     PortWatcher1 = new TPortWatcher(this);
+    PortWatcher1->setObjectName("PortWatcher1");
     connect(PortWatcher1, &TPortWatcher::portsChanged, this, [this] { RefreshPortList(); });
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { wantedPort_ = ComboBox1->currentText(); });

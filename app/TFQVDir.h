@@ -231,7 +231,28 @@ public:
     std::string FamilyCode;
     std::string RomRevision;
 
-    // Controls.
+    // The help collection the viewer opens (beside the program, or where it was installed).
+    QString HelpCollection;
+
+    QTreeWidgetItem* RootNode() const;
+    TXPObject* ObjectOf(QTreeWidgetItem* node) const;
+    THelpViewer* Help();
+
+signals:
+    // The main window has closed and saved everything: the program is to end now, whatever
+    // other windows are open.
+    void ProgramEnds();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The tables of menus and keys that BuildMenus walks.
+    struct Layout;
+
+    // Controls; tests find them by their object names.
     QToolBar* ToolBar2;
     QLabel* Label1;
     TPortSelector* ComboBox1;
@@ -254,8 +275,6 @@ public:
     TFDownLd* FDownLd;
     TFCapture* FCapture;
     THelpViewer* HelpViewer = nullptr;
-    // The help collection the viewer opens (beside the program, or where it was installed).
-    QString HelpCollection;
 
     // Menus and their items.
     QMenu* Files1;
@@ -272,21 +291,6 @@ public:
     QAction *mnuContentsHelp, *mnuCommHelp, *mnuAbout;
     QAction *Delete2, *mnuRename1, *Property2, *Copy2, *Pastel2, *Refresh2;
 
-    QTreeWidgetItem* RootNode() const;
-    TXPObject* ObjectOf(QTreeWidgetItem* node) const;
-    THelpViewer* Help();
-
-signals:
-    // The main window has closed and saved everything: the program is to end now, whatever
-    // other windows are open.
-    void ProgramEnds();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void FormCreate();
     // The dialogs the window owns and the file dialogs and drag loop tests may replace.
     void CreateDialogs();

@@ -95,7 +95,7 @@ void BM_ConnectDemo(benchmark::State& state) {
         TFQVDir w;
         w.EndProgramOnClose = false;
         w.show();
-        w.ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+        w.findChild<QComboBox*>("ComboBox1")->setCurrentText(QString::fromStdString(sim.Port()));
         w.ConnectSelectedPort();
         if (!w.Connected)
             state.SkipWithError("the simulator did not answer");
@@ -163,7 +163,7 @@ void BM_StallAt9600(benchmark::State& state) {
         TFQVDir w;
         w.EndProgramOnClose = false;
         w.show();
-        w.ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
+        w.findChild<QComboBox*>("ComboBox1")->setCurrentText(QString::fromStdString(sim.Port()));
         QElapsedTimer connectTime;
         connectTime.start();
         state.counters["connect_stall_ms"] = WorstLateness([&] { w.ToolButton4Click(); });
@@ -179,9 +179,9 @@ void BM_StallAt9600(benchmark::State& state) {
         QElapsedTimer listTime;
         listTime.start();
         state.counters["list400_stall_ms"] =
-            WorstLateness([&] { w.TreeView1->setCurrentItem(many); });
+            WorstLateness([&] { w.findChild<QTreeWidget*>("TreeView1")->setCurrentItem(many); });
         state.counters["list400_ms"] = static_cast<double>(listTime.elapsed());
-        state.counters["entries"] = w.ListView1->Count();
+        state.counters["entries"] = w.findChild<TFileList*>("ListView1")->Count();
         w.Server->Quit();
     }
 }

@@ -443,8 +443,10 @@ TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
     const QString calcA = QString::fromStdString(folder / "calc-a");
     const QString calcB = QString::fromStdString(folder / "calc-b");
     EXPECT_EQ(ports->Ports(), QStringList({"Auto"}));
-    EXPECT_TRUE(w->PortWatcher1->Folders().contains(QString::fromStdString(folder.Path())));
-    EXPECT_TRUE(w->PortWatcher1->Folders().contains("/dev"));
+    EXPECT_TRUE(Control<TPortWatcher>(w, "PortWatcher1")
+                    ->Folders()
+                    .contains(QString::fromStdString(folder.Path())));
+    EXPECT_TRUE(Control<TPortWatcher>(w, "PortWatcher1")->Folders().contains("/dev"));
 
     // Plugged in: listed within two seconds.
     ASSERT_EQ(::symlink(b.Path().c_str(), (folder / "calc-b").c_str()), 0);

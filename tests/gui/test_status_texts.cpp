@@ -19,43 +19,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace kestrix;
 using namespace kestrix::gui;
 using test::Qvsim;
 
-namespace {
-
-int Row(const TFileList* list, const QString& caption) {
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->Caption(i) == caption)
-            return i;
-    return -1;
-}
-
-void Select(TFileList* list, const QStringList& captions) {
-    for (int i = 0; i < list->Count(); ++i)
-        list->SetSelected(i, captions.contains(list->Caption(i)));
-}
-
-} // namespace
-
-class StatusWhileWorking : public ::testing::Test {
+class StatusWhileWorking : public test::WindowTest {
 protected:
     void SetUp() override {
-        test::EnsureApplication();
-        test::ClearSettings();
-        ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
-        w = std::make_unique<TFQVDir>();
-        w->EndProgramOnClose = false;
+        WindowTest::SetUp();
+        w = test::WindowOn(sim.Port());
         w->show();
-        w->ComboBox1->setCurrentText(QString::fromStdString(sim.Port()));
     }
     void TearDown() override {
         w.reset();
-        ::unsetenv("KESTRIX_EXTRA_PORTS");
+        WindowTest::TearDown();
+    }
+    void Connect() {
+        test::Control<QAction>(w, "ToolButton4")->trigger();
+        ASSERT_TRUE(w->Connected);
     }
 
     Qvsim sim;
@@ -64,8 +47,11 @@ protected:
 
 TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
     test::ErrorRecorder errors;
-    w->ToolButton4->trigger();
-    ASSERT_TRUE(w->Connected);
+    Connect();
+    TFileList* list = test::Control<TFileList>(w, "ListView1");
+    QStatusBar* bar = test::Control<QStatusBar>(w, "StatusBar2");
+    QTimer* refresh = test::Control<QTimer>(w, "Timer1");
+    QAction* remove = test::Control<QAction>(w, "Delete1");
 
     struct Case {
         QStringList selected;
@@ -76,39 +62,39 @@ TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
         {{"X", "Y"}, "Deleting 2 entries\u2026"},
     };
     for (const Case& c : cases) {
-        Select(w->ListView1, c.selected);
-        ASSERT_EQ(w->ListView1->SelectedCount(), c.selected.size());
+        test::SelectOnly(list, c.selected);
+        ASSERT_EQ(list->SelectedCount(), c.selected.size());
         QStringList seen;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (w->Guard->InExchange())
-                seen << w->StatusBar2->currentMessage();
+                seen << bar->currentMessage();
         });
         watch.start(1);
-        w->Delete1->trigger();
+        remove->trigger();
         watch.stop();
         seen.removeDuplicates();
         EXPECT_EQ(seen, QStringList(c.shown)) << seen.join("|").toStdString();
-        EXPECT_EQ(w->StatusBar2->currentMessage(), "");
+        EXPECT_EQ(bar->currentMessage(), "");
         // The refresh the delete asked for shows what is left.
-        for (int i = 0; i < 1000 && w->Timer1->isActive(); ++i)
+        for (int i = 0; i < 1000 && refresh->isActive(); ++i)
             QTest::qWait(10);
-        ASSERT_FALSE(w->Timer1->isActive());
+        ASSERT_FALSE(refresh->isActive());
         for (const QString& name : c.selected)
-            EXPECT_EQ(Row(w->ListView1, name), -1) << name.toStdString();
+            EXPECT_EQ(test::Row(list, name), -1) << name.toStdString();
     }
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
 TEST_F(StatusWhileWorking, TraceLinesShowInTheLogWindow) {
-    const int before = static_cast<int>(w->LogWindow->Lines().size());
+    TLogForm* log = test::Control<TLogForm>(w, "LogForm");
+    const int before = static_cast<int>(log->Lines().size());
     EnableTrace(true);
-    w->ToolButton4->trigger();
+    Connect();
     EnableTrace(false);
-    ASSERT_TRUE(w->Connected);
     // The lines the exchange thread handed over, the last ones not yet delivered.
     QCoreApplication::sendPostedEvents();
-    const QStringList lines = w->LogWindow->Lines().mid(before);
+    const QStringList lines = log->Lines().mid(before);
     const QString port = QString::fromStdString(sim.Port());
     // Bytes both ways on the simulator's port, each line behind its time since the first.
     for (const QString direction : {">", "<"}) {
