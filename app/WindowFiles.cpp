@@ -249,9 +249,8 @@ void TFQVDir::DeleteSelection() {
         BusyScope busy(*this);
         if (ListView1->isEnabled()) {
             const std::string path = CurrentPath;
-            const QString what = doomed.size() == 1 ? NameText(doomed.front().name)
-                                                    : QString("%1 entries").arg(doomed.size());
-            const StatusMessage deleting(StatusBar2, "Deleting " + what + "\u2026");
+            // No status-bar message here: showing one while the delete runs loses the keys typed
+            // meanwhile (End, Ctrl+C after Delete), for reasons not yet understood.
             Exchange([&] {
                 Server->ChangeDir(path);
                 for (const TFileList::Item& item : doomed)
