@@ -52,6 +52,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
         };
         if (option == "--help" || option == "-h") {
             o.help = true;
+        } else if (option == "--version") {
+            o.version = true;
         } else if (option == "--link") {
             o.link = arg();
         } else if (option == "--count") {
@@ -126,7 +128,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (option == "--seed") {
             o.seed = Number<std::uint64_t>(option, arg());
         } else {
-            throw std::invalid_argument("unknown option " + option + " (see --help)");
+            throw std::invalid_argument("unknown option " + option);
         }
     }
     if (o.count > 1 && o.control)
@@ -173,6 +175,7 @@ Faults:
                         knows only the 8-bit sum)
   --seed N              seed of the fault randomness (default 1)
   --help                this text
+  --version             the program's version
 )";
 }
 

@@ -37,7 +37,8 @@ struct Options {
     int repeatBlock = -1;
     bool sumOnly = false;
     std::uint64_t seed = 1;
-    bool help = false;
+    bool help = false;    // --help, -h
+    bool version = false; // --version
 };
 
 // Throws std::invalid_argument with a message naming the bad option.

@@ -40,6 +40,9 @@
 // SIGTERM or SIGINT to the first process stops them all, and it exits when all have ended
 // (status 0 only when every one ended with 0).
 //
+// --help and --version print to stdout and exit 0; a bad command line is told in one line
+// on stderr, with where the usage is.
+//
 // Exit status: 0 after quit, end of the control input, SIGTERM/SIGINT or --vanish-after;
 // 2 for a bad command line; 1 for any other failure. The link is removed on every exit and
 // --dump-tree writes the memory out on every exit.
@@ -173,6 +176,10 @@ int main(int argc, char** argv) {
             std::cout << qvsim::HelpText();
             return 0;
         }
+        if (options.version) {
+            std::cout << "qvsim " << KESTRIX_VERSION_STRING << "\n";
+            return 0;
+        }
         if (!options.writePattern.empty())
             WritePattern(options);
         else
@@ -180,8 +187,12 @@ int main(int argc, char** argv) {
         if (options.link.empty()) {
             if (!options.writePattern.empty())
                 return 0;
-            throw std::invalid_argument("--link PATH is required (see --help)");
+            throw std::invalid_argument("--link PATH is required");
         }
+    } catch (const std::invalid_argument& e) {
+        // A mistake in the command line: what was wrong, in one line.
+        std::cerr << "qvsim: " << e.what() << "\nTry 'qvsim --help'.\n";
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "qvsim: " << e.what() << "\n";
         return 2;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -290,6 +292,57 @@ private:
         if (result || std::chrono::steady_clock::now() > deadline)
             return result;
         std::this_thread::sleep_for(50ms);
+    }
+}
+
+// qvsim run to its end with args (words without blanks); what it printed and its status.
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+Ran RunQvsim(const std::string& args) {
+    char pattern[] = "/tmp/qvsim-args-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const std::string command = std::string(QVSIM_PATH) + " " + args + " >" +
+                                (dir / "out").string() + " 2>" + (dir / "err").string();
+    const int raw = std::system(command.c_str());
+    Ran r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadFile(dir / "out");
+    r.err = ReadFile(dir / "err");
+    fs::remove_all(dir);
+    return r;
+}
+
+// --help and --version as GNU tools give them; a mistake is told in one line.
+TEST(SimCommandLine, HelpVersionAndOneLineMistakes) {
+    Ran r = RunQvsim("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with("usage: qvsim --link PATH")) << r.out;
+    EXPECT_NE(r.out.find("\n  --version "), std::string::npos) << r.out;
+    r = RunQvsim("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with("qvsim ") && r.out.size() > 7 &&
+                std::isdigit(static_cast<unsigned char>(r.out[6])) &&
+                std::count(r.out.begin(), r.out.end(), '\n') == 1)
+        << r.out;
+    const struct {
+        const char* args;
+        const char* what;
+    } mistakes[] = {
+        {"--frobnicate", "unknown option --frobnicate"},
+        {"--link", "--link needs a value"},
+        {"--family T3 --link /tmp/x", "--family must be T1 or T2"},
+        {"--demo", "--link PATH is required"},
+    };
+    for (const auto& m : mistakes) {
+        r = RunQvsim(m.args);
+        EXPECT_EQ(r.status, 2) << m.args;
+        EXPECT_EQ(r.out, "") << m.args;
+        EXPECT_EQ(r.err, "qvsim: " + std::string(m.what) + "\nTry 'qvsim --help'.\n");
     }
 }
 
