@@ -233,6 +233,11 @@ PortStatus DescribePort(const std::string& name) {
         status.why = "no such device";
         return status;
     }
+    if (!S_ISCHR(st.st_mode)) {
+        status.access = PortAccess::NotSerial;
+        status.why = "not a serial device";
+        return status;
+    }
     auto holder = UucpLockHolder(name);
     if (!holder)
         holder = FlockHolder(status.device);
@@ -265,6 +270,8 @@ const char* PortAccessWord(PortAccess access) {
         return "permission";
     case PortAccess::InUse:
         return "in use";
+    case PortAccess::NotSerial:
+        return "not serial";
     }
     return "usable";
 }

@@ -68,6 +68,7 @@ enum class PortAccess {
     Missing,    // there is no such device
     Permission, // the device refuses this user
     InUse,      // another program holds it (holder tells who, where known)
+    NotSerial,  // it exists but is no character device (a regular file, a folder)
 };
 
 struct PortStatus {
@@ -83,7 +84,7 @@ struct PortStatus {
 // Everything above for one listed port name.
 PortStatus DescribePort(const std::string& name);
 
-// "usable", "missing", "permission", "in use".
+// "usable", "missing", "permission", "in use", "not serial".
 const char* PortAccessWord(PortAccess access);
 
 } // namespace kestrix

@@ -38,7 +38,11 @@ TEST(CliPorts, MarksThePortsThatCannotBeOpenedAndSaysWhyInTextAndJson) {
     const std::string device = fs::canonical(locked.SlavePath()).string();
     StringToFile(std::to_string(holder) + "\n",
                  locks / ("LCK.." + fs::path(device).filename().string()));
-    const std::string ports = sim.Port() + ":" + locked.SlavePath() + ":/nonexistent/ttyQ9";
+    // A regular file named as a port is no serial line, whatever its permissions say.
+    const std::string plain = (fs::path(config.Path()) / "plain").string();
+    StringToFile("not a device", plain);
+    const std::string ports =
+        sim.Port() + ":" + locked.SlavePath() + ":/nonexistent/ttyQ9:" + plain;
     const std::vector<std::string> env = {"KESTRIX_LOCK_DIR=" + locks.Path()};
 
     CliResult r = test::RunCli({"ports"}, ports, config.Path(), env);
@@ -47,7 +51,8 @@ TEST(CliPorts, MarksThePortsThatCannotBeOpenedAndSaysWhyInTextAndJson) {
     const std::string inUse = "in use by process " + std::to_string(holder) + " (" +
                               holderName.substr(0, holderName.size() - 1) + ")";
     std::vector<std::string> lines = {sim.Port(), locked.SlavePath() + "  [" + inUse + "]",
-                                      "/nonexistent/ttyQ9  [no such device]"};
+                                      "/nonexistent/ttyQ9  [no such device]",
+                                      plain + "  [not a serial device]"};
     std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
         return strcasecmp(a.c_str(), b.c_str()) < 0;
     });
@@ -72,6 +77,9 @@ TEST(CliPorts, MarksThePortsThatCannotBeOpenedAndSaysWhyInTextAndJson) {
     const bool simFirst = strcasecmp(sim.Port().c_str(), locked.SlavePath().c_str()) < 0;
     EXPECT_EQ(r.out, "[" + (simFirst ? simJson : lockedJson) + ",\n " +
                          (simFirst ? lockedJson : simJson) + "]\n");
+    r = test::RunCli({"ports", "--json"}, plain, config.Path(), env);
+    EXPECT_NE(r.out.find("\"usable\": false, \"problem\": \"not serial\""), std::string::npos)
+        << r.out;
     sleeper.Stop();
 
     // The holder has gone: its lock is stale and the port is usable again.
