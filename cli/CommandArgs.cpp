@@ -8,6 +8,11 @@
 
 namespace kestrix::cli {
 
+int UsageFailure(const std::string& what) {
+    std::fprintf(stderr, "kestrix-cli: %s\nTry 'kestrix-cli --help'.\n", what.c_str());
+    return 2;
+}
+
 Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
                const std::set<std::string>& valued) {
     Args out;
@@ -55,6 +60,19 @@ std::vector<std::string> SplitCalcPath(const std::string& path) {
     for (auto& p : parts)
         p = TextToCalc(p);
     return parts;
+}
+
+std::string TypedName(std::string_view name) {
+    std::string typed;
+    for (char c : CalcToText(name)) {
+        if (c == '/')
+            typed += "%2F";
+        else if (c == '\\')
+            typed += "%5C";
+        else
+            typed += c;
+    }
+    return typed;
 }
 
 const char* KindWord(int kind) {

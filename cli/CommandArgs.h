@@ -17,6 +17,10 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// Says on stderr what was wrong with the command line, in one line, and where the usage is;
+// returns the exit status of a usage error, 2.
+int UsageFailure(const std::string& what);
+
 // A command's own flags and operands.
 struct Args {
     std::set<std::string> flags;
@@ -32,6 +36,11 @@ Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>
 // The typed path's names ("HOME/GAMES/PONG") as calculator bytes; a character the calculator
 // lacks is refused.
 std::vector<std::string> SplitCalcPath(const std::string& path);
+
+// A calculator name as the tool prints it: the text a person sees (CalcToText), with a slash
+// and a backslash written %2F and %5C, since in a typed path both separate directories. What
+// is printed is what get, rm and ls take back.
+std::string TypedName(std::string_view name);
 
 // "directory", "program" or "data".
 const char* KindWord(int kind);

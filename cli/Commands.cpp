@@ -39,7 +39,8 @@ constexpr const char* kUsage = R"(Usage: kestrix-cli [OPTIONS] COMMAND [ARGS]
 Options:
   --port PATH|auto   the serial port (default: the window's stored port, else auto);
                      given more than once, the command runs on every port at once
-  --ports 'GLOB'     every listed port whose name matches GLOB (e.g. /dev/serial/by-id/*)
+  --ports 'GLOB'     every port whose name matches GLOB (e.g. /dev/serial/by-id/*): the
+                     listed ports, and the serial devices and pseudo-terminals it names
   --all              every port that `ports` lists
   --speed BAUD       the line speed (default: the window's stored speed, else 9600)
   --yes | --no       answer the family warning and the manual-mode prompts without asking
@@ -48,14 +49,12 @@ Options:
   -q, --quiet        print nothing but results and errors
   -v, --verbose      print every status text of the exchange
   -h, --help         this text
+  --version          the program's version
 
 Commands:
   ports [--json]             the serial ports, one per line; [why] after one you cannot open
   info [--json]              connect; version text, family, ROM revision, free memory
   ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
-
-Names are shown and typed in the calculator's characters (for example ΣDAT, →LIST); %XX
-stands for the byte XX. PC files are named after them, NAME.qv.
   get [-n] NAME... [-o DEST] copy variables (NAME or DIR/NAME) to PC files NAME.qv
   put [-n] FILE... [--to DIR]  copy PC files into a calculator directory (-n: keep
                              variables that already exist)
@@ -70,6 +69,11 @@ stands for the byte XX. PC files are named after them, NAME.qv.
   fix FILE [-o OUT]          trim an object file to its true size
   show [--json] FILE...      an object file's family, type, true size and value
   version                    the program's version
+  help                       this text
+
+Names are shown and typed in the calculator's characters (for example ΣDAT, →LIST); %XX
+stands for the byte XX, so a name holding '/' is shown and typed A%2FB. PC files are named
+after them, NAME.qv.
 
 "--" ends the options: every later word is an operand (put -- -dash.qv).
 
@@ -120,14 +124,15 @@ Options Parse(int argc, char** argv) {
                 throw UsageError(std::string(name) + " needs a value");
             return std::string(argv[++i]);
         };
-        // "--" ends the options; the command's own parser sees it too, so pass it on.
+        // "--" ends the options: every later word is an operand. The command's own parser
+        // sees the "--" in its place, after the command's options given before it.
         if (a == "--") {
             if (!commandSeen && i + 1 < argc)
                 o.command = argv[++i], commandSeen = true;
+            if (commandSeen)
+                o.args.push_back("--");
             for (++i; i < argc; ++i)
                 o.args.push_back(argv[i]);
-            if (commandSeen)
-                o.args.insert(o.args.begin(), "--");
             break;
         }
         if (a == "--check" || a.rfind("--check=", 0) == 0)
@@ -156,6 +161,8 @@ Options Parse(int argc, char** argv) {
             o.verbose = true;
         else if (a == "-h" || a == "--help")
             o.command = "help", commandSeen = true;
+        else if (a == "--version")
+            o.command = "version", commandSeen = true;
         else if (!commandSeen && !a.empty() && a[0] == '-')
             throw UsageError("unknown option " + a);
         else if (!commandSeen)
@@ -208,7 +215,7 @@ public:
         for (auto& e : entries)
             if (e->Name == name)
                 return std::move(e);
-        throw KestrixError(DisplayPath(dirs) + "/" + CalcToText(name) +
+        throw KestrixError(DisplayPath(dirs) + "/" + TypedName(name) +
                            ": no such variable or directory");
     }
 
@@ -285,7 +292,7 @@ void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool r
         std::printf("%s%s:\n", s.headingShown ? "\n" : "", DisplayPath(dirs).c_str());
     s.headingShown = s.headingShown || heading;
     for (const auto& e : entries) {
-        const std::string name = CalcToText(e->Name) + (e->IsDirectory() ? "/" : "");
+        const std::string name = TypedName(e->Name) + (e->IsDirectory() ? "/" : "");
         if (lng)
             std::printf("%-9s %8d  %s\n", KindWord(e->Kind), e->Size, name.c_str());
         else
@@ -312,7 +319,7 @@ std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recu
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         out += i ? ", " : "";
-        out += "{\"name\": " + Json(CalcToText(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
+        out += "{\"name\": " + Json(TypedName(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
                "\", \"size\": " + std::to_string(e->Size);
         if (recursive && e->IsDirectory()) {
             auto sub = dirs;
@@ -409,7 +416,8 @@ int CmdPut(const Options& o) {
     // name the calculator cannot hold, fails at once and sends nothing.
     std::vector<std::string> names;
     for (const auto& file : a.operands) {
-        ReadFileHeader(file);
+        if (const std::string why = ObjectFileProblem(file); !why.empty())
+            throw Failed(file + ": not sent: " + why);
         names.push_back(CalculatorNameOfFile(fs::path(file).filename().string()));
     }
     Session s(o);
@@ -423,7 +431,7 @@ int CmdPut(const Options& o) {
     for (size_t i = 0; i < a.operands.size(); ++i) {
         const std::string& file = a.operands[i];
         if (existing.count(names[i])) {
-            Say(o, DisplayPath(dirs) + "/" + CalcToText(names[i]) + " exists: not replaced");
+            Say(o, DisplayPath(dirs) + "/" + TypedName(names[i]) + " exists: not replaced");
             continue;
         }
         const TransferResult sent = s.server.PutFile(fs::path(file).filename().string(), file);
@@ -479,10 +487,10 @@ int CmdMv(const Options& o) {
             taken = true;
     }
     if (!entry)
-        throw KestrixError(DisplayPath(dirs) + "/" + CalcToText(name) +
+        throw KestrixError(DisplayPath(dirs) + "/" + TypedName(name) +
                            ": no such variable or directory");
     if (taken && !a.flags.count("--force") && !a.flags.count("-f"))
-        throw Failed(DisplayPath(dirs) + "/" + CalcToText(newName) +
+        throw Failed(DisplayPath(dirs) + "/" + TypedName(newName) +
                      " already exists: nothing renamed (--force replaces it)");
     s.server.RenameObject(name, newName, entry->IsDirectory());
     return 0;
@@ -499,8 +507,8 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
     const auto clashes = BackupNameClashes(entries);
     for (const auto& [later, first] : clashes) {
         std::fprintf(stderr, "kestrix-cli: %s/%s: not saved, its name clashes with %s/%s%s\n",
-                     DisplayPath(dirs).c_str(), CalcToText(entries[later]->Name).c_str(),
-                     DisplayPath(dirs).c_str(), CalcToText(entries[first]->Name).c_str(),
+                     DisplayPath(dirs).c_str(), TypedName(entries[later]->Name).c_str(),
+                     DisplayPath(dirs).c_str(), TypedName(entries[first]->Name).c_str(),
                      entries[first]->IsDirectory() ? "/" : "");
         ++failures;
     }
@@ -508,7 +516,7 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
         const auto& e = entries[i];
         if (e->IsDirectory() || clashes.count(i))
             continue;
-        const std::string shown = DisplayPath(dirs) + "/" + CalcToText(e->Name);
+        const std::string shown = DisplayPath(dirs) + "/" + TypedName(e->Name);
         const std::string file = ObjectFileName(e->Name);
         try {
             CheckFileNameLength(folder.string(), file, e->Name);
@@ -540,7 +548,7 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
             CheckFileNameLength(folder.string(), sub, e->Name);
         } catch (const KestrixError& error) {
             std::fprintf(stderr, "kestrix-cli: %s/%s: skipped: %s\n", DisplayPath(dirs).c_str(),
-                         CalcToText(e->Name).c_str(), error.what());
+                         TypedName(e->Name).c_str(), error.what());
             ++failures;
             continue;
         }
@@ -572,14 +580,21 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
     std::vector<fs::path> files, folders;
     int failures = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        // A link to a folder can lead back up the tree (a link to "." nests for ever).
-        if (entry.is_symlink() && entry.is_directory()) {
+        // A link that leads to itself, in a circle or nowhere: the rest is restored all the same.
+        std::error_code ec;
+        const bool isFolder = entry.is_directory(ec);
+        if (ec) {
+            std::fprintf(stderr, "kestrix-cli: %s: skipped: %s\n",
+                         TerminalText(entry.path().string()).c_str(), ec.message().c_str());
+            ++failures;
+        } else if (entry.is_symlink() && isFolder) {
+            // A link to a folder can lead back up the tree (a link to "." nests for ever).
             std::fprintf(stderr,
                          "kestrix-cli: %s: skipped, a symbolic link to a folder is not "
                          "followed\n",
                          entry.path().c_str());
             ++failures;
-        } else if (entry.is_directory())
+        } else if (isFolder)
             folders.push_back(entry.path());
         else if (entry.path().extension() == ".qv")
             files.push_back(entry.path());
@@ -590,8 +605,14 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
         TransferResult sent;
         std::string shown;
         try {
-            shown = DisplayPath(dirs) + "/" +
-                    CalcToText(CalculatorNameOfFile(file.filename().string()));
+            shown =
+                DisplayPath(dirs) + "/" + TypedName(CalculatorNameOfFile(file.filename().string()));
+            if (const std::string why = ObjectFileProblem(file.string()); !why.empty()) {
+                std::fprintf(stderr, "kestrix-cli: %s: not sent: %s\n",
+                             TerminalText(file.string()).c_str(), why.c_str());
+                ++failures;
+                continue;
+            }
             sent = s.server.PutFile(file.filename().string(), file.string());
         } catch (const ConnectionError&) {
             throw;
@@ -728,7 +749,7 @@ int CmdShow(const Options& o) {
 }
 
 int CmdVersion(const Options&) {
-    std::printf("kestrix-cli %s\n", VersionText().c_str());
+    std::printf("kestrix-cli %s\n", KESTRIX_VERSION_STRING);
     return 0;
 }
 
@@ -746,8 +767,7 @@ int Main(int argc, char** argv) {
     try {
         options = Parse(argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kestrix-cli: %s\n\n%s", e.what(), kUsage);
-        return 2;
+        return UsageFailure(e.what());
     }
     const MultiPortRequest multi{options.ports,
                                  options.portGlobs,
@@ -763,9 +783,7 @@ int Main(int argc, char** argv) {
         return RunMultiPort(multi);
     if (IsMultiPort(multi) && (options.command == "mv" || options.command == "send" ||
                                options.command == "receive" || options.command == "capture")) {
-        std::fprintf(stderr, "kestrix-cli: %s works on one calculator at a time\n",
-                     options.command.c_str());
-        return 2;
+        return UsageFailure(options.command + " works on one calculator at a time");
     }
     const std::map<std::string, std::function<int(const Options&)>> commands = {
         {"ports", CmdPorts}, {"info", CmdInfo},       {"ls", CmdLs},
@@ -777,9 +795,7 @@ int Main(int argc, char** argv) {
     };
     const auto command = commands.find(options.command);
     if (command == commands.end()) {
-        std::fprintf(stderr, "kestrix-cli: unknown command '%s'\n\n%s", options.command.c_str(),
-                     kUsage);
-        return 2;
+        return UsageFailure("unknown command '" + options.command + "'");
     }
     try {
         return command->second(options);
@@ -788,8 +804,7 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kestrix-cli: %s\n\n%s", e.what(), kUsage);
-        return 2;
+        return UsageFailure(e.what());
     } catch (const Failed& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;

@@ -1,5 +1,6 @@
 #include "LocalFiles.h"
 
+#include "link/XModemServer.h"
 #include "objfile/FixObj.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -110,6 +111,15 @@ FixResult FixObjectFile(const std::string& file, const std::string& out) {
     if (::close(write.release()) != 0)
         Refuse(file, std::string("cannot write: ") + std::strerror(errno));
     return result;
+}
+
+std::string ObjectFileProblem(const std::string& file) {
+    const std::string header = ReadFileHeader(file);
+    if (header.empty())
+        return "it is not a calculator object (the file is empty)";
+    if (!std::string_view(header).starts_with(kObjectMagicPrefix))
+        return "it is not a calculator object (it does not start with QVQV)";
+    return "";
 }
 
 } // namespace kestrix::cli

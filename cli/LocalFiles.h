@@ -1,4 +1,5 @@
-// The tool's work on PC files alone: trimming an object file to its true size.
+// The tool's work on PC files alone: trimming an object file to its true size, and telling a
+// file that cannot be a calculator object before it is sent.
 #pragma once
 
 #include <cstddef>
@@ -22,5 +23,12 @@ struct FixResult {
 // kLargestObjectFile, a file without the "QVQV" magic, and an object whose end cannot be found;
 // the file is then left as it was.
 FixResult FixObjectFile(const std::string& file, const std::string& out);
+
+// Why the PC file cannot be a calculator object ("it is not a calculator object (the file is
+// empty)", or "... (it does not start with QVQV)"), or "" when it may be one. Such a file is
+// never sent: the calculator would store whatever bytes it got. A file of the other family
+// may be one; the family warning asks about it. Raises ReadFileHeader's errors for a file
+// that cannot be read or is not a regular file.
+std::string ObjectFileProblem(const std::string& file);
 
 } // namespace kestrix::cli

@@ -1,5 +1,6 @@
 #include "MultiPort.h"
 #include "CommandArgs.h"
+#include "LocalFiles.h"
 #include "TreeWalk.h"
 
 #include "Reports.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fnmatch.h>
+#include <glob.h>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -49,7 +51,7 @@ std::unique_ptr<TXPObject> Find(PortContext& c, const std::vector<std::string>& 
     for (auto& e : entries)
         if (e->Name == name)
             return std::move(e);
-    throw KestrixError(DisplayPath(dirs) + "/" + CalcToText(name) +
+    throw KestrixError(DisplayPath(dirs) + "/" + TypedName(name) +
                        ": no such variable or directory");
 }
 
@@ -74,7 +76,7 @@ std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::st
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         const std::string path =
-            DisplayPath(dirs) + "/" + CalcToText(e->Name) + (e->IsDirectory() ? "/" : "");
+            DisplayPath(dirs) + "/" + TypedName(e->Name) + (e->IsDirectory() ? "/" : "");
         if (lng) {
             char head[40];
             std::snprintf(head, sizeof head, "%-9s %8d  ", KindWord(e->Kind), e->Size);
@@ -83,7 +85,7 @@ std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::st
             c.lines.push_back(path);
         }
         json += i ? ", " : "";
-        json += "{\"name\": " + Json(CalcToText(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
+        json += "{\"name\": " + Json(TypedName(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
                 "\", \"size\": " + std::to_string(e->Size);
         if (recursive && e->IsDirectory()) {
             auto sub = dirs;
@@ -109,15 +111,15 @@ void BackupInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>
     // Two entries that would land on the same file or folder: the first is saved.
     const auto clashes = BackupNameClashes(entries);
     for (const auto& [later, first] : clashes)
-        c.PartFailed(DisplayPath(dirs) + "/" + CalcToText(entries[later]->Name) +
+        c.PartFailed(DisplayPath(dirs) + "/" + TypedName(entries[later]->Name) +
                      ": not saved, its name clashes with " + DisplayPath(dirs) + "/" +
-                     CalcToText(entries[first]->Name) + (entries[first]->IsDirectory() ? "/" : ""));
+                     TypedName(entries[first]->Name) + (entries[first]->IsDirectory() ? "/" : ""));
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         if (e->IsDirectory() || clashes.count(i))
             continue;
         c.CheckCancelled();
-        const std::string shown = DisplayPath(dirs) + "/" + CalcToText(e->Name);
+        const std::string shown = DisplayPath(dirs) + "/" + TypedName(e->Name);
         const std::string file = ObjectFileName(e->Name);
         try {
             CheckFileNameLength(folder.string(), file, e->Name);
@@ -146,7 +148,7 @@ void BackupInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>
         try {
             CheckFileNameLength(folder.string(), subFolder, e->Name);
         } catch (const KestrixError& error) {
-            c.PartFailed(DisplayPath(dirs) + "/" + CalcToText(e->Name) +
+            c.PartFailed(DisplayPath(dirs) + "/" + TypedName(e->Name) +
                          ": skipped: " + error.what());
             continue;
         }
@@ -170,7 +172,12 @@ void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string
     std::vector<fs::path> files;
     std::vector<fs::directory_entry> folders;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.is_directory())
+        // A link that leads to itself, in a circle or nowhere: the rest is restored all the same.
+        std::error_code ec;
+        const bool isFolder = entry.is_directory(ec);
+        if (ec)
+            c.PartFailed(entry.path().string() + ": skipped: " + ec.message());
+        else if (isFolder)
             folders.push_back(entry);
         else if (entry.path().extension() == ".qv")
             files.push_back(entry.path());
@@ -182,8 +189,12 @@ void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string
         TransferResult sent;
         std::string shown;
         try {
-            shown = DisplayPath(dirs) + "/" +
-                    CalcToText(CalculatorNameOfFile(file.filename().string()));
+            shown =
+                DisplayPath(dirs) + "/" + TypedName(CalculatorNameOfFile(file.filename().string()));
+            if (const std::string why = ObjectFileProblem(file.string()); !why.empty()) {
+                c.PartFailed(file.string() + ": not sent: " + why);
+                continue;
+            }
             c.Begin(shown);
             sent = c.server.PutFile(file.filename().string(), file.string());
         } catch (const ConnectionError&) {
@@ -308,7 +319,7 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
         };
     }
     if (cmd == "put") {
-        const Args a = ParseArgs(r.args, {"--json"}, {"--to"});
+        const Args a = ParseArgs(r.args, {"-n", "--no-clobber", "--json"}, {"--to"});
         json = a.flags.count("--json") > 0;
         if (a.operands.empty())
             throw std::invalid_argument("put needs at least one FILE");
@@ -318,9 +329,29 @@ PortJob MakeJob(const MultiPortRequest& r, bool& json, const FolderNames* folder
             std::error_code ec;
             if (!fs::is_regular_file(file, ec))
                 throw KestrixError("cannot send " + file + ": not a file");
+            if (const std::string why = ObjectFileProblem(file); !why.empty())
+                throw KestrixError(file + ": not sent: " + why);
         }
         const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
-        return PutFilesJob(a.operands, ObjectPath(dirs));
+        if (!a.flags.count("-n") && !a.flags.count("--no-clobber"))
+            return PutFilesJob(a.operands, ObjectPath(dirs));
+        // -n: each calculator keeps the variables it already has; it gets the other files.
+        const std::vector<std::string> files = a.operands;
+        return [files, dirs](PortContext& c) {
+            c.CheckCancelled();
+            std::set<std::string> existing;
+            for (const auto& e : c.server.ListDir(ObjectPath(dirs)))
+                existing.insert(e->Name);
+            std::vector<std::string> missing;
+            for (const auto& file : files) {
+                const std::string name = CalculatorNameOfFile(fs::path(file).filename().string());
+                if (existing.count(name))
+                    c.Step(DisplayPath(dirs) + "/" + TypedName(name) + " exists: not replaced");
+                else
+                    missing.push_back(file);
+            }
+            PutFilesJob(missing, ObjectPath(dirs))(c);
+        };
     }
     if (cmd == "rm") {
         const Args a = ParseArgs(r.args, {"--json"}, {});
@@ -489,6 +520,22 @@ private:
     std::chrono::steady_clock::time_point lastDraw_{};
 };
 
+// The character devices (serial devices, pseudo-terminals, or links to them) whose paths
+// match the shell pattern, in order.
+std::vector<std::string> DevicesMatching(const std::string& pattern) {
+    std::vector<std::string> devices;
+    glob_t found{};
+    if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            std::error_code ec;
+            if (fs::is_character_file(found.gl_pathv[i], ec)) // follows links
+                devices.push_back(found.gl_pathv[i]);
+        }
+    }
+    ::globfree(&found);
+    return devices;
+}
+
 } // namespace
 
 bool IsMultiPort(const MultiPortRequest& request) {
@@ -540,17 +587,22 @@ int RunMultiPort(const MultiPortRequest& request) {
     try {
         job = MakeJob(request, json, &folders);
     } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
-        return 2;
+        return UsageFailure(e.what());
     } catch (const KestrixError& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n", OneLine(e.what()).c_str());
         return 1;
     }
     std::vector<std::string> ports;
     try {
-        ports =
-            SelectPorts(request, request.globs.empty() && !request.all ? std::vector<std::string>{}
-                                                                       : SortedComPorts());
+        std::vector<std::string> listed;
+        if (!request.globs.empty() || request.all)
+            listed = SortedComPorts();
+        // A pattern also names devices that are not listed, such as simulators' terminals.
+        for (const auto& glob : request.globs)
+            for (const auto& device : DevicesMatching(glob))
+                if (std::find(listed.begin(), listed.end(), device) == listed.end())
+                    listed.push_back(device);
+        ports = SelectPorts(request, listed);
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;

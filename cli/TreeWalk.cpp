@@ -1,4 +1,5 @@
 #include "TreeWalk.h"
+#include "CommandArgs.h"
 
 #include "support/CalcCharset.h"
 
@@ -59,7 +60,7 @@ std::string ObjectPath(const std::vector<std::string>& dirs) {
 std::string DisplayPath(const std::vector<std::string>& dirs) {
     std::string path = "HOME";
     for (const auto& d : dirs)
-        path += "/" + CalcToText(d);
+        path += "/" + TypedName(d);
     return path;
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <grp.h>
@@ -170,6 +172,53 @@ TEST_F(Cli, NamesInTheCalculatorsCharactersSurviveListingGetAndPut) {
     EXPECT_EQ(sim.LogLines("stored ").size(), stores);
 }
 
+// A name holding a slash or a backslash is printed as it is typed back: %2F and %5C.
+TEST_F(Cli, ANameHoldingASlashIsPrintedAsGetTakesIt) {
+    TempFolder tree;
+    StringToFile(Real(1), tree / "A%2FB.qv");
+    StringToFile(Real(2), tree / "C%5CD.qv");
+    Qvsim sim({"--tree", tree.Path()});
+    CliResult r = Run({"ls"}, sim);
+    ASSERT_EQ(r.out, "A%2FB\nC%5CD\n") << r.err;
+    r = Run({"ls", "--json"}, sim);
+    EXPECT_NE(r.out.find("{\"name\": \"A%2FB\""), std::string::npos) << r.out;
+    r = Run({"get", "A%2FB", "C%5CD", "-o", work.Path()}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FileToString(work / "A%2FB.qv"), Real(1));
+    EXPECT_EQ(FileToString(work / "C\\D.qv"), Real(2)); // a file name may hold a backslash
+}
+
+// A restore goes past what cannot be sent, names it and why, and restores the rest, on one
+// port and on several.
+TEST_F(Cli, RestoreSkipsALoopingLinkAndWhatIsNoObject) {
+    fs::create_directories(work / "src/SUB");
+    StringToFile(Real(1), work / "src/GOOD.qv");
+    StringToFile(Real(2), work / "src/SUB/INNER.qv");
+    fs::create_symlink("SELF.qv", work / "src/SELF.qv");
+    StringToFile("", work / "src/EMPTY.qv");
+    StringToFile("just some text\n", work / "src/TEXT.qv");
+    for (int ports : {1, 2}) {
+        TempFolder empty;
+        Qvsim a({"--tree", empty.Path()}), b({"--tree", empty.Path()});
+        std::vector<const Qvsim*> sims = {&a, &b};
+        sims.resize(static_cast<size_t>(ports));
+        const CliResult r = Run({"restore", work / "src"}, sims);
+        EXPECT_EQ(r.status, 1) << r.err;
+        for (const std::string& why :
+             {(work / "src/SELF.qv") + ": skipped: Too many levels of symbolic links",
+              (work / "src/EMPTY.qv") +
+                  ": not sent: it is not a calculator object (the file is empty)",
+              (work / "src/TEXT.qv") +
+                  ": not sent: it is not a calculator object (it does not start with QVQV)"})
+            EXPECT_NE(r.err.find(why), std::string::npos) << ports << " ports: " << r.err;
+        for (const Qvsim* sim : sims) {
+            EXPECT_EQ(sim->LogLines("stored HOME/GOOD ").size(), 1u) << r.err;
+            EXPECT_EQ(sim->LogLines("stored HOME/SUB/INNER ").size(), 1u) << r.err;
+            EXPECT_EQ(sim->LogLines("stored ").size(), 2u) << r.err;
+        }
+    }
+}
+
 TEST_F(Cli, RenameNeverReplacesAVariableUnaskedNorSendsAnUnusableName) {
     Qvsim sim;
     CliResult r = Run({"mv", "NOTE", "X"}, sim);
@@ -297,6 +346,8 @@ TEST_F(Cli, FailuresHaveClearMessagesAndExitStatus) {
     fs::create_directories(work / "t1");
     ASSERT_EQ(Run({"get", "X", "-o", work / "t1"}, sim).status, 0);
     const std::string t1file = work / "t1/X.qv";
+    const std::string text = work / "t1/TEXT.qv";
+    StringToFile("hello\n", text);
 
     const struct {
         const char* what;
@@ -331,6 +382,8 @@ TEST_F(Cli, FailuresHaveClearMessagesAndExitStatus) {
         {"unknown command", {"frobnicate"}, nullptr, 2, "unknown command 'frobnicate'"},
         {"missing operand", {"get"}, nullptr, 2, "get needs at least one NAME"},
         {"unknown option", {"ls", "-z"}, nullptr, 2, "unknown option -z"},
+        {"no command", {"-q"}, nullptr, 2, "no command given"},
+        {"text file", {"put", text}, &sim, 1, text + ": not sent: it is not a calculator object"},
         {"not an object file", {"fix", "/dev/null"}, nullptr, 1, "not a regular file"},
     };
     for (const auto& c : cases) {
@@ -340,8 +393,38 @@ TEST_F(Cli, FailuresHaveClearMessagesAndExitStatus) {
         const CliResult r = Run(c.args, sims, c.args[0] != "--port");
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
+        // A usage error is one line and where the usage is, not the usage itself.
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, "kestrix-cli: " + c.err + "\nTry 'kestrix-cli --help'.\n");
+        }
     }
     EXPECT_TRUE(t2.LogLines("cmd P").empty()) << "a refused file must not be announced";
+    EXPECT_TRUE(sim.LogLines("cmd P").empty()) << "a text file must not be announced";
+}
+
+TEST_F(Cli, HelpAndVersionAsGnuToolsGiveThem) {
+    const std::vector<const Qvsim*> none;
+    for (const char* help : {"--help", "-h", "help"}) {
+        const CliResult r = Run({help}, none);
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.err, "") << help;
+        EXPECT_TRUE(r.out.starts_with("Usage: kestrix-cli [OPTIONS] COMMAND")) << r.out;
+        // Every command has its line, and the note on names follows the list.
+        for (const char* command :
+             {"ports", "info", "ls", "get", "put", "rm", "mv", "backup", "restore", "send",
+              "receive", "capture", "fix", "show", "version", "help"})
+            EXPECT_NE(r.out.find("\n  " + std::string(command) + " "), std::string::npos)
+                << command;
+        EXPECT_GT(r.out.find("Names are shown"), r.out.find("\n  help "));
+    }
+    const CliResult version = Run({"--version"}, none);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_TRUE(version.out.starts_with("kestrix-cli ") && version.out.ends_with("\n") &&
+                std::count(version.out.begin(), version.out.end(), '\n') == 1 &&
+                std::isdigit(static_cast<unsigned char>(version.out[12])))
+        << version.out;
+    EXPECT_EQ(Run({"version"}, none).out, version.out);
 }
 
 TEST_F(Cli, BusyPortIsReportedAsInUse) {

@@ -33,11 +33,11 @@ protected:
 TEST_F(CliRobust, WalksSkipDirectoriesTheCalculatorCannotEnter) {
     const struct {
         const char* folder; // as qvsim loads it (%XX escapes a byte)
-        std::string name;   // as the calculator shows it
+        std::string name;   // as the tool shows it, and takes it typed
         std::string why;
     } cases[] = {
         {"A%20B", "A B", "its name holds a blank"},
-        {"A%5CB", "A\\B", "its name holds a backslash"},
+        {"A%5CB", "A%5CB", "its name holds a backslash"},  // a backslash would read as a separator
         {"A%0AB", "A%0AB", "its name holds a line break"}, // shown escaped, never raw
         {"HOME", "HOME", "its name is the calculator's command HOME"},
         {"UPDIR", "UPDIR", "its name is the calculator's command UPDIR"},
@@ -347,16 +347,30 @@ TEST_F(CliRobust, FileSizeLimitFailsTheCopyCleanly) {
     EXPECT_EQ(Tree(work.Path()).size(), 1u);
 }
 
-// "--" ends the options: a file whose name starts with a dash can be sent.
+// "--" ends the options: a file whose name starts with a dash can be sent, and the options
+// given before "--" still count, on one port and on several.
 TEST_F(CliRobust, DoubleDashEndsTheOptions) {
-    Qvsim sim;
+    Qvsim sim, other;
     const auto cwd = fs::current_path();
     fs::current_path(work.Path());
     StringToFile(Real(7), "-dash.qv");
-    const CliResult r = Run({"put", "--", "-dash.qv"}, sim);
+    const CliResult put = Run({"put", "--", "-dash.qv"}, sim);
+    fs::create_directory("one");
+    const CliResult get = Run({"get", "-o", "one", "--", "NOTE", "X"}, sim);
+    const CliResult many = Run({"get", "-o", "many", "--", "NOTE"}, {&sim, &other});
     fs::current_path(cwd);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(sim.LogLines("stored HOME/-dash ").size(), 1u) << r.err;
+    EXPECT_EQ(put.status, 0) << put.err;
+    EXPECT_EQ(sim.LogLines("stored HOME/-dash ").size(), 1u) << put.err;
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(many.status, 0) << many.err;
+    const auto files = Tree(work.Path());
+    for (const char* file : {"one/NOTE.qv", "one/X.qv"})
+        EXPECT_TRUE(files.count(file)) << file;
+    size_t copies = 0;
+    for (const auto& [path, contents] : files)
+        copies += path.starts_with("many/") && path.ends_with("/NOTE.qv");
+    EXPECT_EQ(copies, 2u);
+    EXPECT_FALSE(files.count("NOTE.qv")) << "written into the current folder";
 }
 
 } // namespace

@@ -69,18 +69,23 @@ TEST_F(MultiPort, PutOfTwoFilesReachesFourCalculatorsByteExact) {
             std::vector<std::string>{"--dump-tree", work / ("dump" + std::to_string(i))}));
         all.push_back(sims.back().get());
     }
-    // By pattern: the four simulators' links are the only ports listed.
-    const CliResult r = Run({"--ports", "/tmp/kestrix-qvsim-*/calculator", "put", work / "NOTE.qv",
+    // By pattern, as qvsim --count names its calculators: DIR/calc-1 ... DIR/calc-4. No port
+    // is listed at all; the pattern names the terminals by itself.
+    fs::create_directory(work / "room");
+    for (int i = 0; i < 4; ++i)
+        fs::create_symlink(sims[i]->Port(), work / ("room/calc-" + std::to_string(i + 1)));
+    const CliResult r = Run({"--ports", work / "room/calc-*", "put", work / "NOTE.qv",
                              work / "BIG.qv", "--to", "HOME/MATH"},
-                            all, false);
+                            {}, false);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("4 of 4 calculators succeeded"), std::string::npos) << r.err;
-    for (const Qvsim* sim : all) {
+    for (int i = 0; i < 4; ++i) {
         // Without a terminal each finished step is a line of its own, prefixed with the port.
-        EXPECT_NE(r.err.find(sim->Port() + ": sent NOTE.qv\n"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(sim->Port() + ": sent BIG.qv\n"), std::string::npos) << r.err;
-        EXPECT_EQ(sim->LogLines("stored HOME/MATH/NOTE ").size(), 1u);
-        EXPECT_EQ(sim->LogLines("stored HOME/MATH/BIG ").size(), 1u);
+        const std::string port = work / ("room/calc-" + std::to_string(i + 1));
+        EXPECT_NE(r.err.find(port + ": sent NOTE.qv\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(port + ": sent BIG.qv\n"), std::string::npos) << r.err;
+        EXPECT_EQ(sims[i]->LogLines("stored HOME/MATH/NOTE ").size(), 1u);
+        EXPECT_EQ(sims[i]->LogLines("stored HOME/MATH/BIG ").size(), 1u);
     }
     for (int i = 0; i < 4; ++i) {
         sims[i]->Stop();
@@ -89,6 +94,22 @@ TEST_F(MultiPort, PutOfTwoFilesReachesFourCalculatorsByteExact) {
         EXPECT_TRUE(FileToString(dump / "MATH/NOTE.qv") == FileToString(dump / "NOTE.qv"));
         EXPECT_TRUE(FileToString(dump / "MATH/BIG.qv") == FileToString(dump / "BIG.qv"));
     }
+}
+
+// put -n on several ports: each calculator keeps what it has and gets the rest.
+TEST_F(MultiPort, PutNoClobberKeepsWhatEachCalculatorHas) {
+    TempFolder empty;
+    Qvsim full, blank({"--tree", empty.Path()});
+    StringToFile(Real(3), work / "NOTE.qv");
+    StringToFile(Real(4), work / "NEW.qv");
+    const CliResult r = Run({"put", "-n", work / "NOTE.qv", work / "NEW.qv"}, {&full, &blank});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(full.Port() + ": HOME/NOTE exists: not replaced\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(full.LogLines("stored HOME/NOTE ").size(), 0u);
+    EXPECT_EQ(full.LogLines("stored HOME/NEW ").size(), 1u);
+    EXPECT_EQ(blank.LogLines("stored HOME/NOTE ").size(), 1u);
+    EXPECT_EQ(blank.LogLines("stored HOME/NEW ").size(), 1u);
 }
 
 TEST_F(MultiPort, SilentAndVanishingCalculatorsFailAloneAndLeaveNoFiles) {
@@ -229,7 +250,8 @@ TEST_F(MultiPort, BadRequestsAreRefusedBeforeAnyExchange) {
         {{"mv", "X", "Z"}, 2, "mv works on one calculator at a time"},
         {{"put", work / "missing.qv"}, 1, "cannot read " + (work / "missing.qv")},
         {{"put", work.Path()}, 1, "not a file"},
-        {{"get", "X", "-o", work / "plain"}, 2, "-o must name a folder"},
+        {{"put", work / "plain"}, 1, "not sent: it is not a calculator object"},
+        {{"get", "X", "-o", work / "plain"}, 2, "with several ports, -o must name a folder"},
         {{"--ports", "/nowhere/*", "info"}, 1, "no port matches '/nowhere/*'"},
         {{"--port", "auto", "info"}, 1, "auto cannot be one of several ports"},
     };
@@ -237,6 +259,9 @@ TEST_F(MultiPort, BadRequestsAreRefusedBeforeAnyExchange) {
         const CliResult r = Run(c.args, {&a, &b});
         EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, "kestrix-cli: " + c.message + "\nTry 'kestrix-cli --help'.\n");
+        }
     }
     EXPECT_TRUE(a.LogLines("cmd").empty());
     EXPECT_TRUE(b.LogLines("cmd").empty());
