@@ -12,7 +12,7 @@ _kestrix_cli() {
     fi
 
     local commands="ports info ls get put rm mv backup restore send receive capture fix show version help"
-    local globals="--port --ports --all --speed --yes --no --quiet --verbose --help"
+    local globals="--port --ports --all --speed --yes --no --quiet --verbose --help --version"
 
     # The command is the first word that is neither an option nor an option's value.
     local i command=""

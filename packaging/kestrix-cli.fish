@@ -17,6 +17,7 @@ complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l no -d 
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -s q -l quiet -d 'Print only results and errors'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -s v -l verbose -d 'Print every status text'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'The usage text'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -l version -d "The program's version"
 
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a ports -d 'List the serial ports'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a info -d 'Version, family, ROM, free memory'

@@ -54,10 +54,14 @@ run() { timeout 20 env -i PATH=/usr/bin:/bin HOME="$scratch" XDG_CONFIG_HOME="$s
     XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen "$@"; }
 out=$(run "$root/usr/bin/kestrix-cli" --help) || fail "kestrix-cli --help"
 grep -q "^Usage: kestrix-cli" <<<"$out" || fail "kestrix-cli --help printed: $out"
-out=$(run "$root/usr/bin/kestrix-cli" version) || fail "kestrix-cli version"
-grep -q "^kestrix-cli Version" <<<"$out" || fail "kestrix-cli version printed: $out"
+for how in version --version; do
+    out=$(run "$root/usr/bin/kestrix-cli" $how) || fail "kestrix-cli $how"
+    grep -q "^kestrix-cli [0-9]" <<<"$out" || fail "kestrix-cli $how printed: $out"
+done
 out=$(run "$root/usr/bin/qvsim" --help) || fail "qvsim --help"
 grep -q "^usage: qvsim" <<<"$out" || fail "qvsim --help printed: $out"
+out=$(run "$root/usr/bin/qvsim" --version) || fail "qvsim --version"
+grep -q "^qvsim [0-9]" <<<"$out" || fail "qvsim --version printed: $out"
 if [ $gui = 1 ]; then
     out=$(run "$root/usr/bin/kestrix" --version 2>/dev/null) || fail "kestrix --version"
     grep -q "^Kestrix [0-9]" <<<"$out" || fail "kestrix --version printed: $out"
