@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
 # Builds Kestrix and starts it against the bundled calculator simulator: the window when a
-# display is available, otherwise a short scripted session of the command-line tool.
+# display is available, otherwise a short scripted session of the command-line tool. It
+# installs only what that needs: without a display, no Qt; never the test suite's packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets="qvsim kestrix-cli"
-if [ -n "${DISPLAY:-}" ] && cmake --build build --target help | grep -q "^kestrix:"; then
-    targets="$targets kestrix"
+if [ -n "${DISPLAY:-}" ]; then
+    scripts/setup.sh gui
+else
+    scripts/setup.sh
 fi
-cmake --build build -j"$(nproc)" --target $targets
+
+# The window, the tests and the benchmarks are configured where their packages are installed
+# (after scripts/run-tests.sh, all of them), so that this build directory serves both scripts.
+installed() {
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || return 1
+    done
+}
+gui=OFF tests=OFF bench=OFF
+installed qt6-base-dev qt6-tools-dev libgl-dev && gui=ON
+installed libgtest-dev libgmock-dev && tests=ON
+installed libbenchmark-dev && bench=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRIX_GUI=$gui -DKESTRIX_TESTS=$tests -DKESTRIX_BENCH=$bench >/dev/null
+targets=(qvsim kestrix-cli)
+if [ -n "${DISPLAY:-}" ] && [ $gui = ON ]; then
+    targets+=(kestrix)
+fi
+cmake --build build -j"$(nproc)" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'kill "$sim" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -28,10 +46,6 @@ else
     set -x
     "$cli" ports
     "$cli" --port "$port" info
+    "$cli" --port "$port" ls -R
     set +x
-    if "$cli" help 2>/dev/null | grep -q '^  ls'; then
-        set -x
-        "$cli" --port "$port" ls -R
-        set +x
-    fi
 fi

@@ -1,25 +1,51 @@
 #!/usr/bin/env bash
-# Builds Kestrix and runs the whole test suite: the normal build, then the core tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz target.
+# Builds Kestrix and runs the whole test suite in three stages:
+#   tests     the normal build (build/) and every test of it
+#   sanitize  the core, the tool, the simulator and the window built again under
+#             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and their tests
+#   fuzz      a short run of every fuzz target, built with clang (build-fuzz/)
+#
+#   scripts/run-tests.sh [STAGE...]     (default: all three, in that order)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(tests sanitize fuzz)
+for stage in "${stages[@]}"; do
+    case $stage in
+        tests | sanitize | fuzz) ;;
+        *)
+            echo "usage: $0 [tests] [sanitize] [fuzz]   (default: all three)" >&2
+            exit 2
+            ;;
+    esac
+done
+
+scripts/setup.sh tests
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-# The protocol tests spend most of their time in the line's real pauses, so run many at once.
-ctest --test-dir build -j$((jobs * 3)) --output-on-failure --timeout 300
 
-# The sanitizer build covers the core, the tool, the simulator and the window (its tests run
-# offscreen), so a use-after-free anywhere fails the run. Fonts that fontconfig keeps until exit
-# are not our leaks.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON \
-    -DKESTRIX_BENCH=OFF -DKESTRIX_GUI=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-    ctest --test-dir build-asan -j$((jobs * 3)) --output-on-failure --timeout 600
-
-if [ -x scripts/fuzz.sh ]; then
-    scripts/fuzz.sh 10
-fi
+for stage in "${stages[@]}"; do
+    case $stage in
+        tests)
+            # Everything on, also where scripts/demo.sh configured build/ without the tests.
+            cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIX_GUI=ON \
+                -DKESTRIX_TESTS=ON -DKESTRIX_BENCH=ON >/dev/null
+            cmake --build build -j"$jobs"
+            # The protocol tests spend most of their time in the line's real pauses, so run
+            # many at once.
+            ctest --test-dir build -j$((jobs * 3)) --output-on-failure --timeout 300
+            ;;
+        sanitize)
+            # A use-after-free anywhere fails the run. Fonts that fontconfig keeps until exit
+            # are not our leaks.
+            cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIX_SANITIZE=ON \
+                -DKESTRIX_BENCH=OFF -DKESTRIX_GUI=ON -DKESTRIX_TESTS=ON >/dev/null
+            cmake --build build-asan -j"$jobs"
+            LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+                ctest --test-dir build-asan -j$((jobs * 3)) --output-on-failure --timeout 600
+            ;;
+        fuzz)
+            scripts/fuzz.sh 10
+            ;;
+    esac
+done

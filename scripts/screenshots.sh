@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of Kestrix's windows as an X server shows them (Xvfb), at scale 1 and 2, with the
 # default and with a dark palette, for a person to look at. Usage: scripts/screenshots.sh [FOLDER]
-# Needs xvfb and openbox (scripts/setup.sh installs them).
+# Needs xvfb and openbox (scripts/setup.sh tests installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/screenshots}")

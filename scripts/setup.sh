@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Kestrix need.
+# Installs the Debian packages a job needs, and nothing more:
+#
+#   scripts/setup.sh          building and running the command-line tool and the simulator
+#   scripts/setup.sh gui      the same, and the window (Qt)
+#   scripts/setup.sh tests    everything the whole test suite needs: the window, the tests and
+#                             benchmarks, the sanitizer and fuzz builds, the packaging checks
+#
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools
-    libgl-dev
+# Building and running kestrix-cli and qvsim.
+build=(cmake ninja-build g++ pkg-config libpng-dev)
+# The window: Qt's widgets and help, and the tool that builds the help collection.
+gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libgl-dev)
+# The test suite: its libraries and peers (lrzsz, socat), the window under a virtual display,
+# clang for the fuzz targets, and the packaging checks (lintian, desktop file, AppStream, MIME
+# type, the shell completions).
+tests=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpng-dev
     lrzsz socat
     xvfb xdotool openbox
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion zsh fish
 )
+
+packages=("${build[@]}")
+for job in "$@"; do
+    case $job in
+        gui) packages+=("${gui[@]}") ;;
+        tests) packages+=("${gui[@]}" "${tests[@]}") ;;
+        *)
+            echo "usage: $0 [gui] [tests]" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -69,7 +69,7 @@ if [ $gui = 1 ]; then
     grep -q "FILE.qv" <<<"$out" || fail "kestrix --help printed: $out"
 fi
 
-# lintian takes a few seconds; it is run where it is installed (scripts/setup.sh installs it).
+# lintian takes a few seconds; it is run where it is installed (scripts/setup.sh tests installs it).
 if command -v lintian >/dev/null; then
     lintian --allow-root "$deb" >"$scratch/lintian.log" 2>&1 || true
     if grep -q '^E:' "$scratch/lintian.log"; then
