@@ -184,10 +184,12 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
     SendCommandPacket(kCmdGet, calculatorName);
     ReportStatus("Copying " + shortName);
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
-    // prologue slack bound what is kept; a copy that ends before them is cut short.
+    // prologue slack bound what is kept. The object file itself is the 8-byte header and the
+    // listed size: a copy that ends before them is cut short, and once they are in, the EOT that
+    // follows is the end (an object whose file fills its last block exactly has no slack byte).
     ReceiveOptions options;
     options.check = CheckToAsk();
-    options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 9 : 0;
+    options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 8 : 0;
     lastFileError_ = 0;
     TYModemRX thread(port_, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9, MainThread(),
                      options);

@@ -141,11 +141,12 @@ public:
     // Copies through the server. GetFile copies calculatorName from the calculator's current
     // directory (ChangeDir or ListDir first: it sends the name as it is, no path). It writes at
     // most size + 9 bytes to pcFile and leaves no file when the copy fails; with sizeFromListing
-    // (size is the listing's) a copy that ends with fewer than size + 9 bytes fails as cut short,
-    // and a calculator that sends more than a block beyond that is cancelled. PutFile takes the PC
-    // file's name (CalculatorNameOfFile: "NAME.qv" is stored as NAME, %XX escapes and the
-    // calculator's characters map back to bytes; a character the calculator lacks is refused before
-    // anything is sent) and asks CheckFileFamily first. Both return how the transfer ended.
+    // (size is the listing's) a copy that ends with fewer than size + 8 bytes (header and object)
+    // fails as cut short, and a calculator that sends more than a block beyond that is cancelled.
+    // PutFile takes the PC file's name (CalculatorNameOfFile: "NAME.qv" is stored as NAME, %XX
+    // escapes and the calculator's characters map back to bytes; a character the calculator lacks
+    // is refused before anything is sent) and asks CheckFileFamily first. Both return how the
+    // transfer ended.
     TransferResult GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing = true);
     TransferResult PutFile(const std::string& calculatorName, const std::string& pcFile);
