@@ -243,7 +243,8 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
         result.reason.clear();
     } else if (!result.ok && !result.cancelled && thread->Started()) {
         // The calculator stores what it got, also when noise reads as the end of the transfer.
-        result.reason += "\r\n" + shown + " on the calculator may now be incomplete";
+        result.note = shown + " on the calculator may now be incomplete";
+        result.reason += "\r\n" + result.note;
     }
     if (verify_ && result.ok && thread->Mode() == kCheckByteSum && thread->RetriedBlocks() > 0)
         result = VerifyPut(name, pcFile, std::move(result), thread->RetriedBlocks());
