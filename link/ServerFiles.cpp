@@ -166,7 +166,9 @@ TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
             }
         }
     } catch (...) {
+        // Unconfirmed, the first copy is not left behind either.
         cleanUp();
+        ::unlink(pcFile.c_str());
         throw;
     }
     cleanUp();

@@ -245,7 +245,7 @@ public:
 
     // Memory mode: the data of the blocks accepted so far, in order. Read after Finished().
     const std::string& Data() const { return data_; }
-    // Mode(): the check the blocks came with (the sum after a fallback).
+    // Mode() is the check the blocks came with (the sum after a CRC request went unanswered).
     // The errno of a failure of the PC file (open, write, rename), 0 when the file did not
     // fail. Read after Finished(): a full disk (ENOSPC) is worth telling apart.
     int FileError() const { return fileError_; }
