@@ -48,6 +48,15 @@ private:
     std::string path_;
 };
 
+// Cancels the calculator's side of a transfer that the PC ends before its thread runs.
+void CancelQuietly(PortHandle port, int count) {
+    try {
+        WritePort(port, std::string(static_cast<size_t>(count), kCAN));
+    } catch (const std::exception&) {
+        // The line is gone; nobody is left waiting.
+    }
+}
+
 // RaiseError's text, with the system's words for err as the detail line.
 [[noreturn]] void RaiseFileError(const std::string& text, int err) {
     throw KestrixError("Error (" + text + ")", std::strerror(err));
@@ -184,7 +193,13 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
     const std::string shortName = CalcToText(LastPathComponent(calculatorName));
     ReportStatus("Requesting file " + shortName);
     SendCommandPacket(kCmdGet, calculatorName);
-    ReportStatus("Copying " + shortName);
+    try {
+        ReportStatus("Copying " + shortName);
+    } catch (...) {
+        // The calculator waits for the start byte: tell it that none will come.
+        CancelQuietly(port_, 4);
+        throw;
+    }
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
     // prologue slack bound what is kept. The object file itself is the 8-byte header and the
     // listed size: a copy that ends before them is cut short, and once they are in, the EOT that
@@ -226,11 +241,7 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
     } catch (...) {
         // The calculator took the packet and waits for blocks: whatever ends the put here (a
         // signal seen at the status text) must not leave it waiting.
-        try {
-            WritePort(port_, std::string(3, kCAN));
-        } catch (const std::exception&) {
-            // The line is gone; nobody is left waiting.
-        }
+        CancelQuietly(port_, 3);
         throw;
     }
     TransferResult result = RunTransfer(*thread, "Copying " + CalcToText(name));

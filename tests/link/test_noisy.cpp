@@ -5,6 +5,7 @@
 #include "FakeHost.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 #include "link/XModemServer.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -165,18 +166,26 @@ TEST(PutEdges, FailureAfterTheStartSaysTheVariableMayBeIncomplete) {
 struct InterruptedAtCopying : FakeHost {
     void ShowStatus(const std::string& text) override {
         FakeHost::ShowStatus(text);
-        if (text.starts_with("Copying B2"))
+        if (armed && text.starts_with("Copying "))
             throw std::runtime_error("interrupted");
     }
+    bool armed = false;
 };
 
-TEST(PutEdges, EndBetweenTheStartByteAndTheFirstBlockSendsCan) {
+TEST(PutEdges, EndBetweenTheAcknowledgedNameAndTheTransferSendsCan) {
     Folder f;
     CleanBig(f);
     Connected<InterruptedAtCopying> t;
+    t.host.armed = true;
+    // A put: the calculator has sent its start byte and waits for block 1.
     EXPECT_THROW(t.server.PutFile("B2.qv", f / "clean.qv"), std::runtime_error);
     EXPECT_TRUE(t.sim.WaitForLog("can-in"));
     EXPECT_TRUE(t.sim.LogLines("stored ").empty());
+    // A get: the calculator waits for the start byte.
+    const size_t blocksSent = t.sim.LogLines("block-out").size(); // the connect's copy
+    EXPECT_THROW(t.server.GetFile("BIG", f / "big.qv", 70005), std::runtime_error);
+    EXPECT_TRUE(test::WaitFor([&] { return t.sim.LogLines("can-in").size() == 2; }));
+    EXPECT_EQ(t.sim.LogLines("block-out").size(), blocksSent);
 }
 
 TEST(CrcRequest, AnUnansweredOneIsNotRepeatedOnTheSameConnection) {
