@@ -302,7 +302,8 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
                       " on the calculator is damaged";
         return sent;
     }
-    sent.note = note + "; the variable fetched back matches the file";
+    sent.note = (sent.note.empty() ? "" : sent.note + ". ") + note +
+                "; the variable fetched back matches the file";
     return sent;
 }
 

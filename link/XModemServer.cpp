@@ -186,6 +186,17 @@ void CheckPacketLength(const std::string& data) {
     if (data.size() > 0xFFFF)
         RaiseError("Command too long (" + std::to_string(data.size()) + " bytes)");
 }
+
+// Length (2 bytes, high first), data, ByteSum of the data.
+std::string PacketFrame(const std::string& data) {
+    std::string frame;
+    frame.reserve(data.size() + 3);
+    frame += static_cast<char>(data.size() >> 8);
+    frame += static_cast<char>(data.size() & 0xFF);
+    frame += data;
+    frame += static_cast<char>(ByteSum(data));
+    return frame;
+}
 } // namespace
 
 void TXModemServer::SendCommandPacket(char letter, const std::string& data) {
@@ -197,11 +208,7 @@ void TXModemServer::SendCommandPacket(char letter, const std::string& data) {
 char TXModemServer::SendPutCommand(const std::string& name) {
     CheckPacketLength(name);
     SendCommand(kCmdPut);
-    std::string frame;
-    frame += static_cast<char>(name.size() >> 8);
-    frame += static_cast<char>(name.size() & 0xFF);
-    frame += name;
-    frame += static_cast<char>(ByteSum(name));
+    const std::string frame = PacketFrame(name);
     const char start = OnLine([&] { return SendFrame(frame, true); });
     Pause(kPauseAfterPacket);
     host_.SetConnected(true);
@@ -210,12 +217,7 @@ char TXModemServer::SendPutCommand(const std::string& name) {
 
 void TXModemServer::SendPacket(const std::string& data) {
     CheckPacketLength(data);
-    std::string frame;
-    frame.reserve(data.size() + 3);
-    frame += static_cast<char>(data.size() >> 8);
-    frame += static_cast<char>(data.size() & 0xFF);
-    frame += data;
-    frame += static_cast<char>(ByteSum(data));
+    const std::string frame = PacketFrame(data);
     OnLine([&] { SendFrame(frame); });
     Pause(kPauseAfterPacket);
     host_.SetConnected(true);
