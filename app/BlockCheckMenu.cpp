@@ -40,7 +40,7 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
             SaveReceiveCheck(key);
         });
     }
-    QAction* verify = new QAction("&Verify Noisy Copies", menu);
+    QAction* verify = new QAction("Verify &Noisy Copies", menu);
     verify->setObjectName("mnuVerifyCopies");
     verify->setCheckable(true);
     verify->setChecked(LoadVerifyCopies());
