@@ -40,6 +40,18 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
             SaveReceiveCheck(key);
         });
     }
+    QAction* verify = new QAction("Verify &Noisy Copies", menu);
+    verify->setObjectName("mnuVerifyCopies");
+    verify->setCheckable(true);
+    verify->setChecked(LoadVerifyCopies());
+    verify->setStatusTip("After a copy in the 8-bit sum mode that needed blocks again, fetch the "
+                         "object once more and compare");
+    server.SetVerify(verify->isChecked());
+    menu->insertAction(before, verify);
+    QObject::connect(verify, &QAction::toggled, menu, [&server](bool on) {
+        server.SetVerify(on);
+        SaveVerifyCopies(on);
+    });
     return sub;
 }
 

@@ -165,6 +165,10 @@ public:
     // command's first status text; a cancelled copy through the server also says that the
     // connection was closed and that Connect resumes.
     bool Transferred(const QString& what, bool serverMode, const std::function<bool()>& transfer);
+    // A copy's result for Transferred: its failure text, and its note (a second copy compared,
+    // a variable stored although its end was not acknowledged, or one that may be incomplete),
+    // which goes to notes for the status bar when the copy went well. Returns result.ok.
+    bool TookResult(const TransferResult& result, QStringList& notes);
     // Puts text into panel 0 of the status bar, where it stays until the next status text.
     void KeepFailure(const QString& text);
 
@@ -373,6 +377,8 @@ private:
     bool transferRan_ = false;
     bool transferCancelled_ = false;
     QString transferError_;
+    // What the last failed copy's result adds to its failure text (". " + its note).
+    QString transferNote_;
     // The directories shown since the connect, as the node texts below the root, and the one
     // shown now; back and forward move along them.
     std::vector<QStringList> history_;

@@ -116,17 +116,20 @@ bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
     const std::string path = CurrentPath;
     Exchange([&] { Server->ChangeDir(path); });
     qint64 bytes = 0;
+    QStringList notes;
     for (const OutgoingFile& f : files) {
         if (!Transferred("Copy of " + NameText(f.name), true, [&] {
-                return Exchange(
-                    [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size).ok; });
+                return TookResult(
+                    Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); }),
+                    notes);
             }))
             return false;
         bytes += QFileInfo(f.path).size();
     }
-    if (!files.empty())
-        ShowLastCommand(ResultText("Received", NameText(files.front().name), files.size(), bytes)
-                            .toStdString());
+    if (!files.empty()) {
+        notes.prepend(ResultText("Received", NameText(files.front().name), files.size(), bytes));
+        ShowLastCommand(notes.join(". ").toStdString());
+    }
     return true;
 }
 
@@ -203,21 +206,24 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
     const std::string folder = CurrentPath;
     Exchange([&] { Server->ChangeDir(folder); });
     qint64 bytes = 0;
+    QStringList notes;
     for (int i = 0; i < paths.size(); ++i) {
         if (skip[static_cast<std::size_t>(i)])
             continue;
         const QString& path = paths[i];
         const QString name = QFileInfo(path).fileName();
         if (!Transferred("Copy of " + name, true, [&] {
-                return Exchange(
-                    [&] { return Server->PutFile(FileBytes(name), FileBytes(path)).ok; });
+                return TookResult(
+                    Exchange([&] { return Server->PutFile(FileBytes(name), FileBytes(path)); }),
+                    notes);
             }))
             return false;
         bytes += QFileInfo(path).size();
     }
-    if (!paths.isEmpty())
-        ShowLastCommand(ResultText("Sent", QFileInfo(paths.front()).fileName(), paths.size(), bytes)
-                            .toStdString());
+    if (!paths.isEmpty()) {
+        notes.prepend(ResultText("Sent", QFileInfo(paths.front()).fileName(), paths.size(), bytes));
+        ShowLastCommand(notes.join(". ").toStdString());
+    }
     return true;
 }
 

@@ -160,6 +160,7 @@ bool TFQVDir::Transferred(const QString& what, bool serverMode,
     transferRan_ = false;
     transferCancelled_ = false;
     transferError_.clear();
+    transferNote_.clear();
     try {
         if (transfer())
             return true;
@@ -174,8 +175,21 @@ bool TFQVDir::Transferred(const QString& what, bool serverMode,
                                      "resume."
                                    : " cancelled."));
     } else {
-        KeepFailure(what + " failed: " + FailureReason(transferError_));
+        KeepFailure(what + " failed: " + FailureReason(transferError_) + transferNote_);
     }
+    return false;
+}
+
+bool TFQVDir::TookResult(const TransferResult& result, QStringList& notes) {
+    if (result.ok) {
+        if (!result.note.empty())
+            notes << FromBytes(result.note);
+        return true;
+    }
+    if (!result.reason.empty())
+        transferError_ = FromBytes(result.reason);
+    if (!result.note.empty())
+        transferNote_ = ". " + FromBytes(result.note);
     return false;
 }
 

@@ -5,6 +5,8 @@
 // a user would by hand. On the PC side, in turn:
 //
 //   ours  TYModemRX receiving (qvsim xsend)       lrzsz  rx     receiving (qvsim xsend)
+//   ours  TYModemRX receiving, size known (as a get through the server knows it)
+//   ours  TXModemServer::GetFile (qvsim in its server, after a connect)
 //   ours  TYModemTX sending   (qvsim xrecv)       lrzsz  sx -k  sending, 1024-byte blocks
 //   ours  TYModemTX sending, small blocks         lrzsz  sx     sending, 128-byte blocks
 //
@@ -18,7 +20,9 @@
 //                (block-in / block-out lines, timestamped as they are written): (blocks - 1) x
 //                block length / time between the first and the last block line. The same clock
 //                for every peer.
-//   whole        from the control line to the simulator's "ok" answer: start byte, blocks, EOT.
+//   whole        from the control line to the simulator's "ok" answer: start byte, blocks, EOT;
+//                for GetFile the call itself: command letter, name packet and its pause,
+//                blocks, EOT, and the pause after the copy.
 //
 //   transfer_bench [--full] [--only 115200|9600] [--size115200 BYTES] [--size9600 BYTES]
 //                  [--keep]
@@ -33,8 +37,10 @@
 // bytes per L + 4 bytes of block and one ACK back (8-bit sum); "extra/blk" is the time each
 // block took beyond that, the turn-around of both ends together.
 #include "Children.h"
+#include "FakeHost.h"
 #include "link/MainThreadQueue.h"
 #include "link/Serial.h"
+#include "link/XModemServer.h"
 #include "link/YModem.h"
 
 #include <algorithm>
@@ -258,7 +264,7 @@ private:
 enum class Direction { ToPc, ToCalculator };
 
 struct Case {
-    std::string peer; // "ours" or "lrzsz"
+    std::string peer; // "ours", "lrzsz", or "server" (GetFile)
     Direction direction;
     int block;        // block length the PC sends or expects
     std::string what; // the PC side in words
@@ -309,6 +315,90 @@ bool WaitChild(int pid, std::chrono::seconds timeout) {
     }
 }
 
+// The block phase of the blocks the simulator logged with prefix since logFrom, all of length
+// `block`; false (with a note) when they are not what was expected.
+bool BlockPhase(Simulator& sim, std::size_t logFrom, const std::string& blockLine, int block,
+                std::size_t size, long baud, Result& r) {
+    std::optional<Clock::time_point> first;
+    Clock::time_point last{};
+    int resent = 0;
+    int lastNumber = -1;
+    for (const auto& line : sim.Log().Since(logFrom)) {
+        if (line.text.rfind(blockLine, 0) != 0)
+            continue;
+        std::istringstream fields(line.text.substr(blockLine.size()));
+        int number = 0;
+        int length = 0;
+        fields >> number >> length;
+        if (length != block) {
+            r.note += "a block of " + std::to_string(length) + " bytes; ";
+            return false;
+        }
+        if (number == lastNumber)
+            ++resent;
+        else
+            ++r.blocks;
+        lastNumber = number;
+        if (!first)
+            first = line.at;
+        last = line.at;
+    }
+    if (resent > 0)
+        r.note += std::to_string(resent) + " blocks sent again; ";
+    const int expectedBlocks = static_cast<int>(size / static_cast<std::size_t>(block));
+    if (r.blocks != expectedBlocks || !first) {
+        r.note +=
+            "saw " + std::to_string(r.blocks) + " of " + std::to_string(expectedBlocks) + " blocks";
+        return false;
+    }
+    const double lineRate = static_cast<double>(baud) / 10.0;
+    r.blockPhaseS = Seconds(last - *first);
+    const double payload = static_cast<double>(r.blocks - 1) * block;
+    r.blockFraction = r.blockPhaseS > 0 ? payload / r.blockPhaseS / lineRate : 0;
+    if (r.blocks > 1)
+        r.extraMsPerBlock = (r.blockPhaseS / (r.blocks - 1) - (block + 5) / lineRate) * 1000;
+    return true;
+}
+
+// A get through the calculator's server: connect (not timed), then GetFile, timed whole.
+Result RunGet(Simulator& sim, const fs::path& dir, const Case& c, long baud, std::size_t size,
+              const std::string& variable, const std::string& file) {
+    Result r;
+    const std::size_t answerFrom = sim.Answers().Count();
+    sim.Control("server");
+    if (!sim.Answers().WaitFor(answerFrom, "qvsim: ok server", std::chrono::seconds(5))) {
+        r.note = "the simulator did not start its server";
+        return r;
+    }
+    kestrix::test::FakeHost host;
+    kestrix::TXModemServer server(host);
+    server.SetSpeed(std::to_string(baud));
+    server.Connect(sim.Port());
+    int listed = -1;
+    for (const auto& e : server.ListDir("\\"))
+        if (e->Name == variable)
+            listed = e->Size;
+    const std::string target = (dir / "got.qv").string();
+    const std::size_t logFrom = sim.Log().Count();
+    const auto t0 = Clock::now();
+    const kestrix::TransferResult got = server.GetFile(variable, target, listed);
+    r.wholeS = Seconds(Clock::now() - t0);
+    server.Connect("");
+    if (!got) {
+        r.note = "GetFile failed: " + got.reason;
+        return r;
+    }
+    if (ReadWhole(target) != file) {
+        r.note = "received data differs";
+        return r;
+    }
+    if (!BlockPhase(sim, logFrom, "block-out ", c.block, size, baud, r))
+        return r;
+    r.wholeFraction = static_cast<double>(size) / r.wholeS / (static_cast<double>(baud) / 10.0);
+    r.ok = true;
+    return r;
+}
+
 Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, std::size_t size,
                const std::string& variable, const std::string& file) {
     Result r;
@@ -318,6 +408,8 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
     const fs::path work = dir / ("run" + std::to_string(serial));
     fs::create_directories(work);
 
+    if (c.peer == "server")
+        return RunGet(sim, dir, c, baud, size, variable, file);
     const std::size_t logFrom = sim.Log().Count();
     const std::size_t answerFrom = sim.Answers().Count();
     const std::string control =
@@ -340,7 +432,17 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
         const kestrix::TransferEventCallback events = [&](const kestrix::TransferEvent& e) {
             errors += e.Kind == kestrix::ekError;
         };
-        if (c.direction == Direction::ToPc) {
+        if (c.direction == Direction::ToPc && c.what.find("size known") != std::string::npos) {
+            // As a get through the server: file mode, the object's size known.
+            kestrix::ReceiveOptions known;
+            known.requiredSize = static_cast<long long>(size);
+            const std::string path = (work / "known.qv").string();
+            kestrix::TYModemRX rx(port, path, events, static_cast<std::int32_t>(size), sync, known);
+            queue.WaitUntil([&] { return rx.Finished(); });
+            rx.Join();
+            peerOk = rx.Succeeded();
+            received = ReadWhole(path);
+        } else if (c.direction == Direction::ToPc) {
             kestrix::TYModemRX rx(port, "bench.qv", events, kestrix::kMemoryMode, sync);
             queue.WaitUntil([&] { return rx.Finished(); });
             rx.Join();
@@ -387,38 +489,8 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
 
     // The blocks, as the simulator logged them.
     const std::string blockLine = c.direction == Direction::ToPc ? "block-out " : "block-in ";
-    std::optional<Clock::time_point> first;
-    Clock::time_point last{};
-    int resent = 0;
-    int lastNumber = -1;
-    for (const auto& line : sim.Log().Since(logFrom)) {
-        if (line.text.rfind(blockLine, 0) != 0)
-            continue;
-        std::istringstream fields(line.text.substr(blockLine.size()));
-        int number = 0;
-        int length = 0;
-        fields >> number >> length;
-        if (length != c.block) {
-            r.note += "a block of " + std::to_string(length) + " bytes; ";
-            return r;
-        }
-        if (number == lastNumber)
-            ++resent;
-        else
-            ++r.blocks;
-        lastNumber = number;
-        if (!first)
-            first = line.at;
-        last = line.at;
-    }
-    if (resent > 0)
-        r.note += std::to_string(resent) + " blocks sent again; ";
-    const int expectedBlocks = static_cast<int>(size / static_cast<std::size_t>(c.block));
-    if (r.blocks != expectedBlocks || !first) {
-        r.note +=
-            "saw " + std::to_string(r.blocks) + " of " + std::to_string(expectedBlocks) + " blocks";
+    if (!BlockPhase(sim, logFrom, blockLine, c.block, size, baud, r))
         return r;
-    }
 
     // The data arrived whole.
     if (c.direction == Direction::ToPc) {
@@ -436,12 +508,7 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
         }
     }
 
-    r.blockPhaseS = Seconds(last - *first);
-    const double payload = static_cast<double>(r.blocks - 1) * c.block;
-    r.blockFraction = r.blockPhaseS > 0 ? payload / r.blockPhaseS / lineRate : 0;
     r.wholeFraction = static_cast<double>(size) / r.wholeS / lineRate;
-    if (r.blocks > 1)
-        r.extraMsPerBlock = (r.blockPhaseS / (r.blocks - 1) - (c.block + 5) / lineRate) * 1000;
     r.ok = true;
     return r;
 }
@@ -517,6 +584,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<Case> cases = {
         {"ours", Direction::ToPc, kestrix::kLargeBlock, "TYModemRX"},
+        {"ours", Direction::ToPc, kestrix::kLargeBlock, "TYModemRX size known"},
+        {"server", Direction::ToPc, kestrix::kLargeBlock, "GetFile"},
         {"lrzsz", Direction::ToPc, kestrix::kLargeBlock, "rx"},
         {"ours", Direction::ToCalculator, kestrix::kLargeBlock, "TYModemTX"},
         {"lrzsz", Direction::ToCalculator, kestrix::kLargeBlock, "sx -k"},

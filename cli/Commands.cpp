@@ -46,6 +46,8 @@ Options:
   --yes | --no       answer the family warning and the manual-mode prompts without asking
   --check sum|crc|kermit  the check asked for when receiving (default sum; crc and kermit
                      fall back to sum when the calculator does not answer them)
+  --no-verify        do not compare a second copy after a copy in the 8-bit sum mode that
+                     needed blocks again (by default get and put then fetch once more)
   -q, --quiet        print nothing but results and errors
   -v, --verbose      print every status text of the exchange
   -h, --help         this text
@@ -98,6 +100,7 @@ struct Options {
     std::string speed;
     Answer answer = Answer::Ask;
     CheckMode check = kCheckByteSum;
+    bool verify = true;
     bool quiet = false;
     bool verbose = false;
     std::string command;
@@ -147,6 +150,8 @@ Options Parse(int argc, char** argv) {
             o.portGlobs.push_back(a.substr(8));
         else if (a == "--all")
             o.allPorts = true;
+        else if (a == "--no-verify")
+            o.verify = false;
         else if (a == "--speed")
             o.speed = value("--speed");
         else if (a.rfind("--speed=", 0) == 0)
@@ -192,6 +197,7 @@ public:
         , server(host) {
         server.SetSpeed(o.speed);
         server.SetReceiveCheck(o.check);
+        server.SetVerify(o.verify);
         server.Connect(o.port);
         if (!server.IsOpen())
             throw KestrixError(kNoDeviceDetectedText);
@@ -251,6 +257,12 @@ public:
 void Say(const Options& o, const std::string& text) {
     if (!o.quiet)
         std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// What a copy that went well has to say (a second copy compared, an end never acknowledged).
+void ShowNote(const TransferResult& result) {
+    if (!result.note.empty())
+        std::fprintf(stderr, "kestrix-cli: %s\n", TerminalText(result.note).c_str());
 }
 
 // ---- Commands --------------------------------------------------------------------------
@@ -392,6 +404,7 @@ int CmdGet(const Options& o) {
             const TransferResult copied = s.server.GetFile(name, target, entry->Size);
             if (!copied)
                 s.TransferFailed("copying " + operand + " failed", copied);
+            ShowNote(copied);
             std::printf("%s\n", target.c_str());
         } catch (const Failed& e) {
             std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
@@ -440,6 +453,7 @@ int CmdPut(const Options& o) {
                 throw Failed(file + " was not sent: it is not a file of this calculator's family");
             s.TransferFailed("sending " + file + " failed", sent);
         }
+        ShowNote(sent);
     }
     return 0;
 }
@@ -527,6 +541,7 @@ int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>
         }
         const TransferResult copied = s.server.GetFile(e->Name, (folder / file).string(), e->Size);
         if (copied) {
+            ShowNote(copied);
             Say(o, shown);
         } else {
             TerminalHost::CheckInterrupted();
@@ -623,6 +638,7 @@ int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string
             continue;
         }
         if (sent) {
+            ShowNote(sent);
             Say(o, shown);
         } else {
             TerminalHost::CheckInterrupted();
@@ -778,7 +794,8 @@ int Main(int argc, char** argv) {
                                  options.verbose,
                                  options.command,
                                  options.args,
-                                 options.check};
+                                 options.check,
+                                 options.verify};
     if (IsMultiPort(multi) && RunsOnManyPorts(options.command))
         return RunMultiPort(multi);
     if (IsMultiPort(multi) && (options.command == "mv" || options.command == "send" ||

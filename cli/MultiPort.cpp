@@ -617,6 +617,7 @@ int RunMultiPort(const MultiPortRequest& request) {
     PortRunnerOptions options;
     options.speed = request.speed;
     options.receiveCheck = request.check;
+    options.verify = request.verify;
     options.acceptOtherFamily = request.yes;
     options.cancel = &TerminalHost::InterruptFlag();
     PortRunner runner(ports, options, job, [&](const PortEvent& e) { display.OnEvent(e); });

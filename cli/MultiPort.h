@@ -22,6 +22,7 @@ struct MultiPortRequest {
     std::string command;
     std::vector<std::string> args;
     CheckMode check = kCheckByteSum; // --check
+    bool verify = true;              // not --no-verify
 };
 
 // True when the request names more than one port, or names ports by pattern or --all.

@@ -23,6 +23,14 @@ void SaveReceiveCheck(const QString& check) {
     QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", check);
 }
 
+bool LoadVerifyCopies() {
+    return QSettings(kOrganisation, kApplication).value("VerifyCopies", true).toBool();
+}
+
+void SaveVerifyCopies(bool verify) {
+    QSettings(kOrganisation, kApplication).setValue("VerifyCopies", verify);
+}
+
 void SaveConnectionSettings(const ConnectionSettings& settings) {
     QString file;
     QSettings::Status status;

@@ -32,6 +32,9 @@ void SaveConnectionSettings(const ConnectionSettings& settings);
 // "sum" (the default, and what any other text reads as), "crc" or "kermit".
 QString LoadReceiveCheck();
 void SaveReceiveCheck(const QString& check);
+// Whether a noisy sum-mode copy is compared with a second one, value "VerifyCopies" (default on).
+bool LoadVerifyCopies();
+void SaveVerifyCopies(bool verify);
 
 // A decimal integer with an optional leading minus sign and nothing else; false otherwise.
 bool ParseDecimal(const QString& text, int* value);

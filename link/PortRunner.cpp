@@ -244,6 +244,7 @@ void PortRunner::RunPort(size_t index) {
         TXModemServer server(host);
         server.SetSpeed(options_.speed);
         server.SetReceiveCheck(options_.receiveCheck);
+        server.SetVerify(options_.verify);
         PortContext context(*this, index, server, host);
         try {
             context.CheckCancelled();

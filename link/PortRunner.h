@@ -154,6 +154,8 @@ struct PortRunnerOptions {
     const std::atomic<bool>* cancel = nullptr;
     // The check asked for when receiving (TXModemServer::ReceiveCheck).
     CheckMode receiveCheck = kCheckByteSum;
+    // TXModemServer::SetVerify.
+    bool verify = true;
 };
 
 // What a port ended with, after Wait().

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +47,15 @@ public:
 private:
     std::string path_;
 };
+
+// Cancels the calculator's side of a transfer that the PC ends before its thread runs.
+void CancelQuietly(PortHandle port, int count) {
+    try {
+        WritePort(port, std::string(static_cast<size_t>(count), kCAN));
+    } catch (const std::exception&) {
+        // The line is gone; nobody is left waiting.
+    }
+}
 
 // RaiseError's text, with the system's words for err as the detail line.
 [[noreturn]] void RaiseFileError(const std::string& text, int err) {
@@ -89,7 +99,92 @@ Synchronizer TXModemServer::MainThread() {
 
 TransferResult TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
                                       int size, bool sizeFromListing) {
-    return Receive(calculatorName, pcFile, size, sizeFromListing, StatusView::Shown);
+    TransferResult result =
+        Receive(calculatorName, pcFile, size, sizeFromListing, StatusView::Shown);
+    if (verify_ && result.ok && lastMode_ == kCheckByteSum && lastRetried_ > 0)
+        result = VerifyGet(calculatorName, pcFile, size, sizeFromListing, std::move(result));
+    return result;
+}
+
+CheckMode TXModemServer::CheckToAsk() const {
+    return crcUnanswered_ ? kCheckByteSum : receiveCheck_;
+}
+
+namespace {
+
+// A hidden file beside path, for a copy that is compared and then kept or removed.
+std::string SiblingPath(const std::string& path, const std::string& tag) {
+    const auto slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return dir + "." + base + ".kestrix-" + tag;
+}
+
+std::string NoisyLineNote(const std::string& name, int retried) {
+    return name + ": the line is noisy (" + std::to_string(retried) +
+           (retried == 1 ? " block" : " blocks") + " sent again in the 8-bit sum mode)";
+}
+
+// The object of an object file as the calculator stores it: from the header's end to the
+// object's own end (the whole rest when its structure cannot be walked).
+std::string StoredObject(std::string file) {
+    FixObjectSize(file);
+    return file.size() > kObjectHeaderSize ? file.substr(kObjectHeaderSize) : std::string();
+}
+
+} // namespace
+
+TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
+                                        const std::string& pcFile, int size, bool sizeFromListing,
+                                        TransferResult first) {
+    const std::string shortName = CalcToText(LastPathComponent(calculatorName));
+    const std::string note = NoisyLineNote(shortName, lastRetried_);
+    first.verified = true;
+    std::vector<std::string> copies = {FileToString(pcFile)};
+    std::vector<std::string> paths;
+    auto cleanUp = [&] {
+        for (const auto& p : paths)
+            ::unlink(p.c_str());
+    };
+    try {
+        for (int fetch = 2; fetch <= 3; ++fetch) {
+            ReportStatus("Copying " + shortName + " again to compare");
+            paths.push_back(SiblingPath(pcFile, "check" + std::to_string(fetch)));
+            const TransferResult again =
+                Receive(calculatorName, paths.back(), size, sizeFromListing, StatusView::Shown);
+            if (!again.ok) {
+                // Unconfirmed, the first copy is not kept: the line that spoilt the second
+                // may have spoilt it unseen.
+                cleanUp();
+                first.ok = false;
+                first.cancelled = again.cancelled;
+                first.reason = note + ", and the copy to compare with failed: " + again.reason;
+                ::unlink(pcFile.c_str());
+                return first;
+            }
+            copies.push_back(FileToString(paths.back()));
+            for (size_t k = 0; k + 1 < copies.size(); ++k) {
+                if (copies[k] != copies.back())
+                    continue;
+                if (k != 0 && ::rename(paths.back().c_str(), pcFile.c_str()) != 0)
+                    break;
+                cleanUp();
+                first.note = note + "; " + std::to_string(copies.size()) +
+                             " copies were fetched and the kept one matched another";
+                return first;
+            }
+        }
+    } catch (...) {
+        // Unconfirmed, the first copy is not left behind either.
+        cleanUp();
+        ::unlink(pcFile.c_str());
+        throw;
+    }
+    cleanUp();
+    ::unlink(pcFile.c_str());
+    first.ok = false;
+    first.reason = note + "; three copies all differ: the line is too noisy";
+    return first;
 }
 
 TransferResult TXModemServer::Receive(const std::string& calculatorName, const std::string& pcFile,
@@ -98,17 +193,29 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
     const std::string shortName = CalcToText(LastPathComponent(calculatorName));
     ReportStatus("Requesting file " + shortName);
     SendCommandPacket(kCmdGet, calculatorName);
-    ReportStatus("Copying " + shortName);
+    try {
+        ReportStatus("Copying " + shortName);
+    } catch (...) {
+        // The calculator waits for the start byte: tell it that none will come.
+        CancelQuietly(port_, 4);
+        throw;
+    }
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
-    // prologue slack bound what is kept; a copy that ends before them is cut short.
+    // prologue slack bound what is kept. The object file itself is the 8-byte header and the
+    // listed size: a copy that ends before them is cut short, and once they are in, the EOT that
+    // follows is the end (an object whose file fills its last block exactly has no slack byte).
     ReceiveOptions options;
-    options.check = receiveCheck_;
-    options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 9 : 0;
+    options.check = CheckToAsk();
+    options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 8 : 0;
     lastFileError_ = 0;
     TYModemRX thread(port_, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9, MainThread(),
                      options);
     const TransferResult result = RunTransfer(thread, "Copying " + shortName, view);
     lastFileError_ = thread.FileError();
+    lastMode_ = thread.Mode();
+    lastRetried_ = thread.RetriedBlocks();
+    if (options.check != kCheckByteSum && thread.Mode() == kCheckByteSum)
+        crcUnanswered_ = true;
     Pause(kPauseAfterGet);
     ReportStatus("");
     return result;
@@ -124,13 +231,80 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
         return declined;
     }
     ReportStatus("Sending PUT command");
-    SendCommandPacket(kCmdPut, name);
-    ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
-    TYModemTX thread(port_, pcFile, EventSink(), false, MainThread());
-    const TransferResult result = RunTransfer(thread, "Copying " + CalcToText(name));
+    const char start = SendPutCommand(name);
+    SendOptions options;
+    options.startByte = start;
+    std::optional<TYModemTX> thread;
+    try {
+        ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
+        thread.emplace(port_, pcFile, EventSink(), false, MainThread(), options);
+    } catch (...) {
+        // The calculator took the packet and waits for blocks: whatever ends the put here (a
+        // signal seen at the status text) must not leave it waiting.
+        CancelQuietly(port_, 3);
+        throw;
+    }
+    TransferResult result = RunTransfer(*thread, "Copying " + CalcToText(name));
     Pause(kPauseAfterPut);
     ReportStatus("");
+    const std::string shown = CalcToText(LastPathComponent(name));
+    if (!result.ok && !result.cancelled && thread->AllBlocksSent() && StoredWhole(name, pcFile)) {
+        // The calculator stored everything; only the acknowledgement of the end was lost.
+        result.ok = true;
+        result.note = shown + " was stored whole on the calculator, although it never "
+                              "acknowledged the end of the transfer";
+        result.reason.clear();
+    } else if (!result.ok && !result.cancelled && thread->Started()) {
+        // The calculator stores what it got, also when noise reads as the end of the transfer.
+        result.note = shown + " on the calculator may now be incomplete";
+        result.reason += "\r\n" + result.note;
+    }
+    if (verify_ && result.ok && thread->Mode() == kCheckByteSum && thread->RetriedBlocks() > 0)
+        result = VerifyPut(name, pcFile, std::move(result), thread->RetriedBlocks());
     return result;
+}
+
+bool TXModemServer::StoredWhole(const std::string& name, const std::string& pcFile) {
+    try {
+        const std::string object = StoredObject(FileToString(pcFile));
+        SendCommand(kCmdList);
+        Pause(kPauseBeforeReply);
+        const TItemList entries = ParseListing(ReceivePacket(2000), this);
+        host_.SetConnected(true);
+        for (const auto& e : entries)
+            if (e->Name == name && !e->IsDirectory() &&
+                e->Size == static_cast<std::int32_t>(object.size()))
+                return true;
+    } catch (const KestrixError&) {
+        // No listing: nothing says that the variable arrived.
+    }
+    return false;
+}
+
+TransferResult TXModemServer::VerifyPut(const std::string& name, const std::string& pcFile,
+                                        TransferResult sent, int retried) {
+    const std::string shown = CalcToText(LastPathComponent(name));
+    const std::string note = NoisyLineNote(shown, retried);
+    sent.verified = true;
+    const std::string object = StoredObject(FileToString(pcFile));
+    ScratchFolder scratch;
+    const std::string copy = scratch.Path() + "/back.qv";
+    // The fetch back is itself checked when its own line was noisy (GetFile's verification).
+    const TransferResult back = GetFile(name, copy, static_cast<int>(object.size()));
+    if (!back.ok) {
+        sent.ok = false;
+        sent.reason = note + ", and fetching it back to compare failed: " + back.reason;
+        return sent;
+    }
+    if (StoredObject(FileToString(copy)) != object) {
+        sent.ok = false;
+        sent.reason = note + ", and the variable fetched back differs from the file: " + shown +
+                      " on the calculator is damaged";
+        return sent;
+    }
+    sent.note = (sent.note.empty() ? "" : sent.note + ". ") + note +
+                "; the variable fetched back matches the file";
+    return sent;
 }
 
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
@@ -144,9 +318,11 @@ TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
 TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastPathComponent(pcFile));
     ReceiveOptions options;
-    options.check = receiveCheck_;
+    options.check = CheckToAsk();
     TYModemRX thread(port_, pcFile, EventSink(), kMemoryMode, MainThread(), options);
     const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
+    if (options.check != kCheckByteSum && thread.Mode() == kCheckByteSum)
+        crcUnanswered_ = true;
     receivedData_ = thread.Data();
     return result;
 }

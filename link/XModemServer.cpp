@@ -59,6 +59,7 @@ void TXModemServer::CheckConnected() const {
 void TXModemServer::Connect(const std::string& port) {
     ClosePort(port_);
     port_ = kNoPort;
+    crcUnanswered_ = false;
     portName_ = NormalizePortName(port);
     if (portName_ == "AUTO") {
         AutoDetect();
@@ -108,6 +109,7 @@ bool TXModemServer::OpenPort(const std::string& port) {
         return true;
     ClosePort(port_);
     port_ = kNoPort;
+    crcUnanswered_ = false;
     portName_ = name;
     if (portName_ == "AUTO") {
         host_.Inform("Com port cannot be auto for this operation", "Com Setting Error");
@@ -163,6 +165,7 @@ void TXModemServer::UsePort(PortHandle handle) {
     if (handle != port_)
         ClosePort(port_);
     port_ = handle;
+    crcUnanswered_ = false;
 }
 
 void TXModemServer::SetFamily(const std::string& familyCode) {
@@ -183,6 +186,17 @@ void CheckPacketLength(const std::string& data) {
     if (data.size() > 0xFFFF)
         RaiseError("Command too long (" + std::to_string(data.size()) + " bytes)");
 }
+
+// Length (2 bytes, high first), data, ByteSum of the data.
+std::string PacketFrame(const std::string& data) {
+    std::string frame;
+    frame.reserve(data.size() + 3);
+    frame += static_cast<char>(data.size() >> 8);
+    frame += static_cast<char>(data.size() & 0xFF);
+    frame += data;
+    frame += static_cast<char>(ByteSum(data));
+    return frame;
+}
 } // namespace
 
 void TXModemServer::SendCommandPacket(char letter, const std::string& data) {
@@ -191,20 +205,33 @@ void TXModemServer::SendCommandPacket(char letter, const std::string& data) {
     SendPacket(data);
 }
 
+char TXModemServer::SendPutCommand(const std::string& name) {
+    CheckPacketLength(name);
+    SendCommand(kCmdPut);
+    const std::string frame = PacketFrame(name);
+    const char start = OnLine([&] { return SendFrame(frame, true); });
+    Pause(kPauseAfterPacket);
+    host_.SetConnected(true);
+    return start;
+}
+
 void TXModemServer::SendPacket(const std::string& data) {
     CheckPacketLength(data);
-    std::string frame;
-    frame.reserve(data.size() + 3);
-    frame += static_cast<char>(data.size() >> 8);
-    frame += static_cast<char>(data.size() & 0xFF);
-    frame += data;
-    frame += static_cast<char>(ByteSum(data));
+    const std::string frame = PacketFrame(data);
     OnLine([&] { SendFrame(frame); });
     Pause(kPauseAfterPacket);
     host_.SetConnected(true);
 }
 
-void TXModemServer::SendFrame(const std::string& frame) {
+namespace {
+bool IsStartByte(char c) {
+    return c == kNAK || c == kStartTableCrc || c == kStartNibbleCrc;
+}
+// How long the line must stay quiet before a packet that was not acknowledged is sent again.
+constexpr int kQuietBeforeResendMs = 200;
+} // namespace
+
+char TXModemServer::SendFrame(const std::string& frame, bool startAnswers) {
     SetPortTimeouts(port_, 1000, 0);
     SetupPortBuffers(port_, 1029, 1029);
     for (int attempts = 0;;) {
@@ -212,11 +239,29 @@ void TXModemServer::SendFrame(const std::string& frame) {
         std::string answer(1, '\0');
         ReadPort(port_, answer);
         if (answer[0] == kACK)
-            break;
+            return 0;
+        // A put's calculator that took the packet starts receiving at once: its start byte in
+        // place of the ACK means the ACK was lost. Sending the packet again would feed the
+        // receiver a length byte it could read as EOT (an empty variable stored), and then
+        // blocks that it reads as command letters.
+        if (startAnswers && IsStartByte(answer[0]))
+            return answer[0];
         if (++attempts > 4)
             RaiseConnectionError();
         ReportStatus(kConnectionErrorText);
-        DrainPort(port_, 1000, 0);
+        if (!startAnswers) {
+            DrainPort(port_, 1000, 0);
+            continue;
+        }
+        // A damaged ACK may be followed by the start byte: look at what is drained.
+        SetPortTimeouts(port_, kQuietBeforeResendMs, 0);
+        for (std::string next(1, '\0'); ReadPort(port_, next) == 1;) {
+            if (IsStartByte(next[0])) {
+                SetPortTimeouts(port_, 1000, 0);
+                return next[0];
+            }
+        }
+        SetPortTimeouts(port_, 1000, 0);
     }
 }
 

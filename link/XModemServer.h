@@ -50,8 +50,17 @@ struct TransferResult {
     bool cancelled = false;
     // PutFile: the user declined the family warning, and nothing was sent.
     bool declined = false;
-    // Why the copy failed: the text of its last error event (empty when ok, or declined).
+    // Why the copy failed: the text of its last error event (empty when ok, or declined); a
+    // put that failed after the calculator began to receive adds that the variable there may
+    // be incomplete.
     std::string reason;
+    // Something the user should read although the copy is ok: that a second copy was compared
+    // on a noisy line, or that the calculator stored the object although the end of the
+    // transfer was never acknowledged. Empty when there is nothing to say.
+    std::string note;
+    // A noisy line (blocks sent again in the 8-bit sum mode) made the copy be checked against
+    // another one fetched from the calculator.
+    bool verified = false;
 
     explicit operator bool() const { return ok; }
 };
@@ -132,11 +141,12 @@ public:
     // Copies through the server. GetFile copies calculatorName from the calculator's current
     // directory (ChangeDir or ListDir first: it sends the name as it is, no path). It writes at
     // most size + 9 bytes to pcFile and leaves no file when the copy fails; with sizeFromListing
-    // (size is the listing's) a copy that ends with fewer than size + 9 bytes fails as cut short,
-    // and a calculator that sends more than a block beyond that is cancelled. PutFile takes the PC
-    // file's name (CalculatorNameOfFile: "NAME.qv" is stored as NAME, %XX escapes and the
-    // calculator's characters map back to bytes; a character the calculator lacks is refused before
-    // anything is sent) and asks CheckFileFamily first. Both return how the transfer ended.
+    // (size is the listing's) a copy that ends with fewer than size + 8 bytes (header and object)
+    // fails as cut short, and a calculator that sends more than a block beyond that is cancelled.
+    // PutFile takes the PC file's name (CalculatorNameOfFile: "NAME.qv" is stored as NAME, %XX
+    // escapes and the calculator's characters map back to bytes; a character the calculator lacks
+    // is refused before anything is sent) and asks CheckFileFamily first. Both return how the
+    // transfer ended.
     TransferResult GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing = true);
     TransferResult PutFile(const std::string& calculatorName, const std::string& pcFile);
@@ -179,6 +189,12 @@ public:
     // to the sum when the calculator does not answer it.
     CheckMode ReceiveCheck() const { return receiveCheck_; }
     void SetReceiveCheck(CheckMode mode) { receiveCheck_ = mode; }
+    // Whether a copy in the 8-bit sum mode that needed blocks again is checked against a second
+    // fetch from the calculator (on by default): two errors in one block can cancel out in the
+    // sum and pass unseen. A get fetches the object again (a third time when the two differ, and
+    // keeps the copy two agree on); a put fetches the stored variable back and compares it.
+    bool Verify() const { return verify_; }
+    void SetVerify(bool verify) { verify_ = verify; }
     // The errno with which the PC file of the last GetFile failed (ENOSPC: the disk is full);
     // 0 when the file did not fail.
     int LastFileError() const { return lastFileError_; }
@@ -199,7 +215,8 @@ private:
         }
     }
     // The framing of SendPacket and ReceivePacket, without the connected state.
-    void SendFrame(const std::string& frame);
+    // startAnswers: a receiver's start byte acknowledges the frame too; returned (0 for ACK).
+    char SendFrame(const std::string& frame, bool startAnswers = false);
     std::string ReceiveFrame(int timeoutMs);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
@@ -211,6 +228,22 @@ private:
                                StatusView view = StatusView::Shown);
     TransferResult Receive(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing, StatusView view);
+    // The check the PC asks for: the chosen one, or the sum once the calculator has let a CRC
+    // request go unanswered on this connection (the fallback costs seconds each time).
+    CheckMode CheckToAsk() const;
+    // After a get whose line was noisy: fetches again until two copies agree (pcFile keeps the
+    // agreed one) or fails.
+    TransferResult VerifyGet(const std::string& calculatorName, const std::string& pcFile, int size,
+                             bool sizeFromListing, TransferResult first);
+    // After a put whose line was noisy: fetches the stored variable back and compares it.
+    TransferResult VerifyPut(const std::string& name, const std::string& pcFile,
+                             TransferResult sent, int retried);
+    // After a put that failed once every block was acknowledged: whether the listing of the
+    // current directory holds name with the size of pcFile's object.
+    bool StoredWhole(const std::string& name, const std::string& pcFile);
+    // The command letter and its packet, for a put: a start byte (NAK, 'C', 'D') in answer means
+    // the calculator took the packet and its ACK was lost; returns that byte (0 after an ACK).
+    char SendPutCommand(const std::string& name);
     TransferEventCallback EventSink();
     std::function<void(const std::function<void()>&)> MainThread();
 
@@ -225,6 +258,13 @@ private:
     std::string family_;
     std::string receivedData_;
     CheckMode receiveCheck_ = kCheckByteSum;
+    // The calculator on this connection did not answer a CRC request (forgotten at every
+    // connect and open).
+    bool crcUnanswered_ = false;
+    bool verify_ = true;
+    // What the last Receive saw: its check and how many blocks came again.
+    CheckMode lastMode_ = kCheckByteSum;
+    int lastRetried_ = 0;
     int lastFileError_ = 0;
 };
 

@@ -218,9 +218,10 @@ private:
 };
 
 TYModemTX::TYModemTX(PortHandle port, std::string fileName, TransferEventCallback event,
-                     bool smallBlocks, Synchronizer sync)
+                     bool smallBlocks, Synchronizer sync, SendOptions options)
     : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
-    , smallBlocks_(smallBlocks) {
+    , smallBlocks_(smallBlocks)
+    , options_(options) {
     Start(3, [this](std::stop_token stop) { Transfer(stop); });
 }
 
@@ -234,12 +235,15 @@ void TYModemTX::Transfer(std::stop_token stop) {
     SetPortTimeouts(port_, kReadTimeoutMs, 0);
     Notify("Connecting ...", ekStatus);
     const CheckMode mode = WaitForStart(stop);
+    mode_ = mode;
+    started_ = true;
     Source source(fileName_);
     const Clock::time_point start = Clock::now();
     Notify("Copying " + fileName_, ekStatus);
     SendBlocks(stop, mode, source, start);
     Notify(FinalRateText(fileName_, TransferDirection::Sent, source.Size(), ElapsedMs(start)),
            ekStatus);
+    allBlocksSent_ = true;
     SendEnd(stop);
     succeeded_ = true;
 }
@@ -247,15 +251,16 @@ void TYModemTX::Transfer(std::stop_token stop) {
 CheckMode TYModemTX::WaitForStart(std::stop_token stop) {
     // Anything but a start byte (a time-out reads as 0) is counted; a calculator that never
     // starts costs six time-outs.
-    for (int others = 0;;) {
-        const char c = static_cast<char>(ReadByte(port_));
+    for (int others = 0;; ++others) {
+        const char c = others == 0 && options_.startByte ? options_.startByte
+                                                         : static_cast<char>(ReadByte(port_));
         if (c == kNAK)
             return kCheckByteSum;
         if (c == kStartTableCrc)
             return kCheckTableCrc;
         if (c == kStartNibbleCrc)
             return kCheckNibbleCrc;
-        if (c == kCAN || ++others >= kStartAttempts || stop.stop_requested())
+        if (c == kCAN || others + 1 >= kStartAttempts || stop.stop_requested())
             RaiseConnectionError();
     }
 }
@@ -265,6 +270,8 @@ void TYModemTX::SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
     // The buffer keeps what the previous block left in it: a short final block is padded with
     // the tail of the block before it.
     std::string buffer(kLargeBlock, kFirstPadding);
+    // A start NAK that answered the name packet may have been a refusal of the packet.
+    const bool packetNak = options_.startByte == kNAK;
     int blockLength = smallBlocks_ ? kSmallBlock : kLargeBlock;
     long long bytesSent = 0;
     for (std::uint32_t blockCounter = 1;; ++blockCounter) {
@@ -274,13 +281,14 @@ void TYModemTX::SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
             return;
         ReportProgress(bytesSent, source.Size(), start);
         SendBlock(stop,
-                  BuildBlock(mode, blockCounter, std::string_view(buffer.data(), blockLength)));
+                  BuildBlock(mode, blockCounter, std::string_view(buffer.data(), blockLength)),
+                  blockCounter == 1 && packetNak);
         bytesSent += blockLength;
     }
 }
 
-void TYModemTX::SendBlock(std::stop_token stop, const std::string& block) {
-    for (int retries = 0;;) {
+void TYModemTX::SendBlock(std::stop_token stop, const std::string& block, bool afterPacketNak) {
+    for (int retries = 0, naks = 0;;) {
         WritePort(port_, block);
         const char answer = static_cast<char>(ReadByte(port_));
         if (stop.stop_requested())
@@ -292,7 +300,7 @@ void TYModemTX::SendBlock(std::stop_token stop, const std::string& block) {
                 RaiseConnectionError();
             std::this_thread::sleep_for(kSilencePause);
         } else if (answer == kNAK) {
-            if (++retries > kSendRetries)
+            if (++retries > kSendRetries || (afterPacketNak && ++naks >= kPacketNakRefusals))
                 RaiseConnectionError();
         } else if (answer == kCAN) {
             RaiseConnectionError();
@@ -300,6 +308,7 @@ void TYModemTX::SendBlock(std::stop_token stop, const std::string& block) {
             // Line noise or a confused calculator: let it settle, then try again for free.
             DrainPort(port_, kReadTimeoutMs, 0);
         }
+        ++retriedBlocks_;
         Notify(kConnectionErrorText, ekError);
     }
 }
@@ -462,6 +471,10 @@ bool TYModemRX::LineStaysQuiet(int ms, int restoreMs) {
     return quiet;
 }
 
+bool TYModemRX::WholeObjectArrived() const {
+    return !MemoryMode() && options_.requiredSize > 0 && receivedBytes_ >= options_.requiredSize;
+}
+
 bool TYModemRX::CancelConfirmed(int restoreMs) {
     SetPortTimeouts(port_, kQuietAfterCancelMs, 0);
     std::string next(1, '\0');
@@ -473,6 +486,7 @@ bool TYModemRX::CancelConfirmed(int restoreMs) {
 void TYModemRX::Transfer(std::stop_token stop, Output& out) {
     succeeded_ = false;
     receivedBytes_ = 0;
+    retriedBlocks_ = 0;
     clockStarted_ = false;
     mode_ = options_.check;
     SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
@@ -511,7 +525,9 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
                     break;
                 continue;
             }
-            if (c == kEOT && LineStaysQuiet(kQuietAfterEndMs, waitMs)) {
+            // With the whole object in, nothing but the end can follow; otherwise an EOT counts
+            // only when the line stays quiet behind it.
+            if (c == kEOT && (WholeObjectArrived() || LineStaysQuiet(kQuietAfterEndMs, waitMs))) {
                 ended = true;
                 break;
             }
@@ -529,6 +545,7 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
             }
             DrainPort(port_, kReadTimeoutMs, 0);
             WriteByte(port_, kNAK);
+            ++retriedBlocks_;
             if (++headerRetries > kHeaderRetries)
                 RaiseConnectionError();
         }
@@ -569,6 +586,7 @@ bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out
         BlockCheckBytes(mode_, data) == std::string_view(buffer).substr(2 + length);
     if (!accepted) {
         // Also a repeat of the previous block: its number is not the one expected now.
+        ++retriedBlocks_;
         Notify(kConnectionErrorText, ekError);
         DrainPort(port_, kReadTimeoutMs, 0);
         WriteByte(port_, kNAK);

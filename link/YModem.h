@@ -15,8 +15,9 @@
 // What the receiver takes as the end or a cancel. A header byte lost on the line makes the next
 // byte the header: block 4's number reads as EOT, block 24's as CAN. So an EOT counts only when
 // the line stays quiet behind it, and a CAN only when a second CAN or silence follows; anything
-// else is noise that is drained and answered with NAK. With a size known, a copy that ends
-// short of it fails ("cut short"), and a sender that runs more than one block past the expected
+// else is noise that is drained and answered with NAK. With a size known, the EOT after the
+// whole object is the end at once (nothing else can follow it); a copy that ends short of it
+// fails ("cut short"), and a sender that runs more than one block past the expected
 // size is cancelled; without one, the received bytes are capped at kMemoryModeLimit.
 //
 // Threads. Each object starts its thread at once, runs one transfer and ends. It reports through
@@ -119,6 +120,13 @@ public:
     // answering, a stop request): the creator's connection counts as lost. Read after
     // Finished().
     bool LineLost() const { return lineLost_; }
+    // How many times a block had to come again: a block the receiver refused (or, receiving,
+    // a header byte that was noise, a block that repeated the one before). Any at all in the
+    // 8-bit sum mode means a noisy line, where two errors in one block can cancel out in the
+    // sum. Read after Finished().
+    int RetriedBlocks() const { return retriedBlocks_; }
+    // The check of the transfer's blocks. Read after Finished().
+    CheckMode Mode() const { return mode_; }
 
 protected:
     TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
@@ -156,18 +164,40 @@ protected:
     std::atomic<bool> finished_{false};
     std::string failure_;
     bool lineLost_ = false;
+    int retriedBlocks_ = 0;
+    CheckMode mode_ = kCheckByteSum;
 
 private:
     std::jthread thread_;
 };
+
+// What the sender knows before it starts.
+struct SendOptions {
+    // The receiver's start byte, when the creator has already read it (it came as the answer
+    // to the put's name packet, whose ACK was lost): the sender does not wait for another.
+    // A NAK there may also have been the calculator refusing the packet, still waiting for it;
+    // then block 1 is refused as a bad packet, and after kPacketNakRefusals refusals the sender
+    // gives up (CAN) before the calculator reads blocks as commands.
+    char startByte = 0;
+};
+inline constexpr int kPacketNakRefusals = 3;
 
 // Sends the PC file fileName to the calculator. smallBlocks: every block has 128 data bytes;
 // otherwise 1024-byte blocks while at least 1024 bytes remain, then 128-byte blocks.
 class TYModemTX : public TBlockThread {
 public:
     TYModemTX(PortHandle port, std::string fileName, TransferEventCallback event, bool smallBlocks,
-              Synchronizer sync);
+              Synchronizer sync, SendOptions options = {});
     ~TYModemTX();
+
+    // The receiver has sent its start byte: from here on it may store something, also when
+    // the transfer fails (it stores what it got when noise reads as an EOT). Read after
+    // Finished().
+    bool Started() const { return started_; }
+    // Every block was acknowledged and the end of transfer was sent: a failure from here on is
+    // an EOT that was never acknowledged, although the receiver may have stored everything.
+    // Read after Finished().
+    bool AllBlocksSent() const { return allBlocksSent_; }
 
 private:
     class Source; // the PC file being sent
@@ -178,12 +208,16 @@ private:
     // Every block of the file, each acknowledged.
     void SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
                     std::chrono::steady_clock::time_point start);
-    // One block, until the receiver accepts it.
-    void SendBlock(std::stop_token stop, const std::string& block);
+    // One block, until the receiver accepts it. afterPacketNak: block 1 after a start NAK that
+    // answered the name packet (SendOptions).
+    void SendBlock(std::stop_token stop, const std::string& block, bool afterPacketNak);
     // EOT until the receiver acknowledges it.
     void SendEnd(std::stop_token stop);
 
     bool smallBlocks_;
+    SendOptions options_;
+    bool started_ = false;
+    bool allBlocksSent_ = false;
 };
 
 // What a receiver asks of the sender and of the copy.
@@ -192,6 +226,8 @@ struct ReceiveOptions {
     // the sum (NAK) when the sender does not start within kCrcStartTries requests.
     CheckMode check = kCheckByteSum;
     // File mode: a copy that ends with fewer bytes than this fails as cut short (0: no check).
+    // Once this many have arrived the object is whole, and the EOT that follows is the end:
+    // it is acknowledged at once, without waiting for the quiet line behind it.
     long long requiredSize = 0;
 };
 inline constexpr int kCrcStartTries = 3;
@@ -209,8 +245,7 @@ public:
 
     // Memory mode: the data of the blocks accepted so far, in order. Read after Finished().
     const std::string& Data() const { return data_; }
-    // The check the blocks came with (the sum after a fallback). Read after Finished().
-    CheckMode Mode() const { return mode_; }
+    // Mode() is the check the blocks came with (the sum after a CRC request went unanswered).
     // The errno of a failure of the PC file (open, write, rename), 0 when the file did not
     // fail. Read after Finished(): a full disk (ENOSPC) is worth telling apart.
     int FileError() const { return fileError_; }
@@ -224,12 +259,13 @@ private:
     // Both set the read time-out to restoreMs again.
     bool LineStaysQuiet(int ms, int restoreMs);
     bool CancelConfirmed(int restoreMs);
+    // File mode with a required size: all of it has arrived.
+    bool WholeObjectArrived() const;
 
     bool MemoryMode() const { return expectedSize_ == kMemoryMode; }
 
     std::int32_t expectedSize_;
     ReceiveOptions options_;
-    CheckMode mode_ = kCheckByteSum;
     int fileError_ = 0;
     std::string data_;
     long long receivedBytes_ = 0;

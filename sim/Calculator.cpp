@@ -20,7 +20,11 @@ Faults FaultsFrom(const Options& o) {
     f.vanishAfter = o.vanishAfter;
     f.stallAfter = o.stallAfter;
     f.repeatBlock = o.repeatBlock;
+    f.refuseBlock = o.refuseBlock;
+    f.twinError = o.twinError;
     f.sumOnly = o.sumOnly;
+    f.loseNameAck = o.loseNameAck;
+    f.loseEotAck = o.loseEotAck;
     return f;
 }
 
@@ -149,7 +153,7 @@ void Calculator::Store(const std::string& name, const std::string& received) {
 }
 
 void Calculator::Put() {
-    const auto name = protocol_.ReceiveCommandPacket();
+    const auto name = protocol_.ReceiveCommandPacket(options_.loseNameAck);
     if (!name)
         return;
     const auto result = protocol_.ReceiveFile(static_cast<unsigned char>(options_.startByte), 10);

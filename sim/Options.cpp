@@ -123,8 +123,22 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.stallAfter = Count(option, arg());
         } else if (option == "--repeat-block") {
             o.repeatBlock = Count(option, arg());
+        } else if (option == "--refuse-block") {
+            o.refuseBlock = Number<int>(option, arg());
+            if (o.refuseBlock < 1)
+                throw std::invalid_argument("--refuse-block: blocks count from 1");
+        } else if (option == "--twin-error") {
+            o.twinError = Number<int>(option, arg());
+            if (o.twinError < 1)
+                throw std::invalid_argument("--twin-error: blocks count from 1");
         } else if (option == "--sum-only") {
             o.sumOnly = true;
+        } else if (option == "--noise") {
+            o.noise = Probability(option, arg());
+        } else if (option == "--lose-name-ack") {
+            o.loseNameAck = true;
+        } else if (option == "--lose-eot-ack") {
+            o.loseEotAck = true;
         } else if (option == "--seed") {
             o.seed = Number<std::uint64_t>(option, arg());
         } else {
@@ -171,8 +185,19 @@ Faults:
   --vanish-after N      close the pty and exit after N blocks of a transfer
   --stall-after N       stop answering after N blocks of a transfer
   --repeat-block N      when sending, send block N twice (as if its ACK was missed)
+  --refuse-block N      the first time block N crosses the line it is damaged: sending, one
+                        bit of it is flipped; receiving, it is refused with NAK
+  --twin-error N        as --refuse-block, and the block's next crossing carries two bit
+                        errors that cancel out in the 8-bit sum (unseen in that mode; a
+                        received one is stored with them). Once per run.
   --sum-only            when sending, ignore the CRC start bytes C and D (a calculator that
                         knows only the 8-bit sum)
+  --noise P             line noise: every byte on the line, either way, has one random bit
+                        flipped with probability P (0.001: one byte in a thousand)
+  --lose-name-ack       P: the ACK of the name packet is lost on the line (the calculator
+                        goes on and starts receiving)
+  --lose-eot-ack        when receiving, the ACK of the final EOT is lost on the line (the
+                        object is stored all the same)
   --seed N              seed of the fault randomness (default 1)
   --help                this text
   --version             the program's version

@@ -35,7 +35,12 @@ struct Options {
     int vanishAfter = -1;
     int stallAfter = -1;
     int repeatBlock = -1;
+    int refuseBlock = -1;
+    int twinError = -1;
     bool sumOnly = false;
+    double noise = 0;
+    bool loseNameAck = false;
+    bool loseEotAck = false;
     std::uint64_t seed = 1;
     bool help = false;    // --help, -h
     bool version = false; // --version

@@ -43,7 +43,7 @@ constexpr int kMaxBlockRetries = 10;
 
 } // namespace
 
-std::optional<std::string> Protocol::ReceiveCommandPacket() {
+std::optional<std::string> Protocol::ReceiveCommandPacket(bool ackLost) {
     for (int reading = 0; reading < 5; ++reading) {
         const std::string length = pty_.Read(2, 3000);
         if (length.empty()) {
@@ -69,7 +69,10 @@ std::optional<std::string> Protocol::ReceiveCommandPacket() {
             log_.Line("nak-out");
             continue;
         }
-        pty_.Write(std::string(1, static_cast<char>(kACK)));
+        if (ackLost)
+            log_.Line("info ack lost");
+        else
+            pty_.Write(std::string(1, static_cast<char>(kACK)));
         log_.Line("packet-in " + Escape(data));
         return data;
     }
@@ -135,6 +138,38 @@ std::string Protocol::Spoil(std::string block) {
     return block;
 }
 
+int Protocol::OneTimeFault(int number) {
+    if (faults_.refuseBlock == number) {
+        faults_.refuseBlock = -1;
+        return 1;
+    }
+    if (faults_.twinError == number) {
+        // The first crossing is damaged visibly; the next one silently.
+        faults_.twinError = -1;
+        faults_.twinAfter = number;
+        return 1;
+    }
+    if (faults_.twinAfter == number) {
+        faults_.twinAfter = -1;
+        return 2;
+    }
+    return 0;
+}
+
+void Protocol::TwinFlip(std::string& data) {
+    // Bit 0 set in one byte and cleared in another: +1 and -1 in the sum.
+    std::size_t set = 0;
+    while (set < data.size() && (data[set] & 1))
+        ++set;
+    std::size_t cleared = 0;
+    while (cleared < data.size() && !(data[cleared] & 1))
+        ++cleared;
+    if (set < data.size() && cleared < data.size()) {
+        data[set] = static_cast<char>(data[set] | 1);
+        data[cleared] = static_cast<char>(data[cleared] & ~1);
+    }
+}
+
 TransferResult Protocol::Stall(const std::string& why) {
     log_.Line("info stalled");
     pty_.Drain(3000, 60000);
@@ -159,6 +194,8 @@ TransferResult Protocol::SendFile(const std::string& bytes, int startWaitMs) {
         if (!byte)
             return {false, "no start byte from the PC", {}};
         const bool crcStart = *byte == kStartCrc || *byte == kStartNibble;
+        if (crcStart && faults_.sumOnly)
+            log_.Line("info start " + StartName(*byte) + " ignored");
         if (*byte == kNAK || (crcStart && !faults_.sumOnly)) {
             mode = ModeOf(*byte);
             log_.Line("start " + StartName(*byte));
@@ -194,7 +231,25 @@ TransferResult Protocol::SendFile(const std::string& bytes, int startWaitMs) {
         const int sendings = faults_.repeatBlock == blocks + 1 ? 2 : 1;
         for (int sending = 0; sending < sendings; ++sending) {
             for (int retries = 0;;) {
-                pty_.Write(Spoil(Block(number, data, mode)));
+                std::string block = Block(number, data, mode);
+                switch (OneTimeFault(blocks + 1)) {
+                case 1:
+                    block[3] = static_cast<char>(block[3] ^ 0x10);
+                    log_.Line("info block damaged");
+                    break;
+                case 2: {
+                    std::string twin = data;
+                    TwinFlip(twin);
+                    // The check bytes stay those of the true data.
+                    block =
+                        Block(number, twin, mode).substr(0, 3 + length) + block.substr(3 + length);
+                    log_.Line("info block with twin errors");
+                    break;
+                }
+                default:
+                    break;
+                }
+                pty_.Write(Spoil(block));
                 log_.Line("block-out " + std::to_string(number) + " " + std::to_string(length) +
                           " " + std::to_string(mode));
                 const auto answer = pty_.ReadByte(kAnswerTimeoutMs);
@@ -289,7 +344,10 @@ TransferResult Protocol::ReceiveFile(unsigned char startByte, int startTries) {
             }
         }
         if (*byte == kEOT) {
-            pty_.Write(std::string(1, static_cast<char>(kACK)));
+            if (faults_.loseEotAck)
+                log_.Line("info ack lost");
+            else
+                pty_.Write(std::string(1, static_cast<char>(kACK)));
             log_.Line("eot-in");
             result.ok = true;
             return result;
@@ -315,8 +373,19 @@ TransferResult Protocol::ReceiveFile(unsigned char startByte, int startTries) {
             const std::string data = rest.substr(2, length);
             intact = rest.substr(2 + length) ==
                      kestrix::BlockCheckBytes(static_cast<kestrix::CheckMode>(mode), data);
+            const int fault = intact && number == expected ? OneTimeFault(blocks + 1) : 0;
+            if (fault == 1) {
+                log_.Line("info block refused");
+                refuse();
+                continue;
+            }
             if (intact && number == expected) {
-                result.data += data;
+                std::string kept = data;
+                if (fault == 2) {
+                    TwinFlip(kept);
+                    log_.Line("info block with twin errors");
+                }
+                result.data += kept;
                 ++blocks;
                 errors = 0;
                 pty_.Write(std::string(1, static_cast<char>(kACK)));

@@ -33,7 +33,12 @@ struct Faults {
     int vanishAfter = -1;
     int stallAfter = -1;
     int repeatBlock = -1; // block number (1-based) to send twice
+    int refuseBlock = -1; // block number damaged (sending) or refused (receiving) once
+    int twinError = -1;   // the same, then that block once more with errors the sum misses
+    int twinAfter = -1;   // (set by twinError) the block whose next crossing gets the twin errors
     bool sumOnly = false; // as a sender, take only NAK as a start byte
+    bool loseNameAck = false; // the ACK of a put's name packet never reaches the PC
+    bool loseEotAck = false;  // the ACK of a received file's EOT never reaches the PC
 };
 
 // Thrown when --vanish-after is reached: the caller closes the pty and exits.
@@ -55,7 +60,8 @@ public:
 
     // Reads the command packet that follows E, G or P and answers it: NAK for a bad one (and
     // reads it again, five readings in all), ACK for a good one. nullopt when the PC gave up.
-    std::optional<std::string> ReceiveCommandPacket();
+    // ackLost: the ACK is lost on the line (--lose-name-ack for a put's name).
+    std::optional<std::string> ReceiveCommandPacket(bool ackLost = false);
     // Sends a reply packet; re-sends it on NAK and gives up after the fourth NAK. True on ACK.
     bool SendReply(const std::string& data);
 
@@ -68,6 +74,11 @@ public:
 private:
     std::string Block(unsigned number, const std::string& data, int mode) const;
     std::string Spoil(std::string block);
+    // The one-time faults of --refuse-block and --twin-error for block `number` (1-based) of
+    // this transfer: 1 = damage it (or refuse it), 2 = flip a bit in two data bytes in opposite
+    // directions, which leaves the 8-bit sum as it was; 0 = nothing.
+    int OneTimeFault(int number);
+    static void TwinFlip(std::string& data);
     TransferResult Stall(const std::string& why);
     void CheckVanish(int blocks);
 

@@ -96,6 +96,21 @@ void Pty::SetBaud(long baud) {
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
+void Pty::SetNoise(double p, std::uint64_t seed) {
+    noise_ = p;
+    noiseRandom_.seed(seed ^ 0x6e6f697365ULL);
+}
+
+void Pty::AddNoise(char* bytes, std::size_t n) {
+    if (noise_ <= 0)
+        return;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    std::uniform_int_distribution<int> bit(0, 7);
+    for (std::size_t k = 0; k < n; ++k)
+        if (chance(noiseRandom_) < noise_)
+            bytes[k] = static_cast<char>(bytes[k] ^ (1 << bit(noiseRandom_)));
+}
+
 Pty::Clock::duration Pty::ByteTime() const {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(10'000'000'000LL) /
                                                        baud_);
@@ -119,6 +134,7 @@ std::size_t Pty::ReadMaster() {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
             slaveAbsent_ = false;
+            AddNoise(buf, static_cast<std::size_t>(n));
             if (baud_ > 0) {
                 // The PC's driver hands the bytes over at once; the line delivers them one
                 // byte time after another, starting now or when the line is free again.
@@ -279,7 +295,10 @@ std::string Pty::TakeControlLine() {
     return line;
 }
 
-void Pty::Write(std::string_view bytes) {
+void Pty::Write(std::string_view clean) {
+    std::string noisy(clean);
+    AddNoise(noisy.data(), noisy.size());
+    const std::string_view bytes = noisy;
     const auto start = Clock::now();
     // At N baud a byte takes 10 / N seconds; write in slices of about 5 ms.
     const std::size_t slice =

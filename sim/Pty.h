@@ -8,8 +8,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,9 @@ public:
     // Paces the line both ways at baud (10 bits per byte): what the PC writes becomes input
     // only at the rate a real line would deliver it, and Write sends no faster. 0: unpaced.
     void SetBaud(long baud);
+    // Line noise: every byte crossing the line, either way, gets one random bit flipped with
+    // probability p. 0: a clean line.
+    void SetNoise(double p, std::uint64_t seed);
 
     // One byte, or nullopt when none arrives within timeoutMs.
     std::optional<unsigned char> ReadByte(int timeoutMs);
@@ -69,12 +74,16 @@ private:
     // Moves the bytes whose time on the line is over from inLine_ to input_.
     void ReleaseArrived();
     Clock::duration ByteTime() const;
+    // The bytes as the noise on the line leaves them.
+    void AddNoise(char* bytes, std::size_t n);
 
     int master_ = -1;
     int controlFd_ = -1;
     bool controlEof_ = false;
     bool slaveAbsent_ = true;
     long baud_ = 0;
+    double noise_ = 0;
+    std::mt19937_64 noiseRandom_;
     std::string link_;
     std::deque<char> input_;
     // With a baud rate: bytes taken from the master that are still crossing the line. The front

@@ -146,6 +146,7 @@ int RunOne(const qvsim::Options& options) {
         if (options.control)
             pty.SetControlFd(STDIN_FILENO);
         pty.SetBaud(options.baud);
+        pty.SetNoise(options.noise, options.seed);
         const std::string slave = pty.Open(options.link);
         std::printf("qvsim: ready %s -> %s\n", options.link.c_str(), slave.c_str());
         std::fflush(stdout);

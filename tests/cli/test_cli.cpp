@@ -473,5 +473,23 @@ TEST_F(Cli, CtrlCDuringATransferCancelsItAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_empty(work.Path())) << "no partial or temporary file may be left";
 }
 
+TEST_F(Cli, NoisyCopyIsComparedWithASecondOneUnlessTurnedOff) {
+    // Block 3 of the copy is refused once: a sum-mode copy on a noisy line.
+    const std::string note = "kestrix-cli: BIG: the line is noisy (1 block sent again in the 8-bit "
+                             "sum mode); 2 copies were fetched and the kept one matched another\n";
+    {
+        Qvsim sim({"--refuse-block", "3"});
+        const CliResult r = Run({"get", "BIG", "-o", work.Path()}, sim);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+        EXPECT_EQ(sim.LogLines("cmd G").size(), 3u); // the connect's, the copy, the second copy
+    }
+    Qvsim sim({"--refuse-block", "3"});
+    const CliResult r = Run({"--no-verify", "get", "BIG", "-o", work.Path()}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("noisy"), std::string::npos) << r.err;
+    EXPECT_EQ(sim.LogLines("cmd G").size(), 2u);
+}
+
 } // namespace
 } // namespace kestrix::test

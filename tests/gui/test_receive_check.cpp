@@ -1,5 +1,6 @@
-// The window's choice of the check asked for when receiving: stored, applied to the connection,
-// and the sum when nothing (or nonsense) is stored.
+// The window's choice of the check asked for when receiving, and of comparing noisy copies:
+// stored, applied to the connection, and the defaults (the sum; comparing on) when nothing (or
+// nonsense) is stored.
 #include "GuiTest.h"
 
 #include "app/TFQVDir.h"
@@ -30,6 +31,23 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
         EXPECT_TRUE(crc->isChecked());
         EXPECT_EQ(w->Server->ReceiveCheck(), kCheckTableCrc);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "crc");
+        w->close();
+    }
+}
+
+TEST(ReceiveCheck, VerifySwitchIsStoredAndAppliedOnByDefault) {
+    test::EnsureApplication();
+    for (const bool stored : {true, false}) {
+        test::ClearSettings();
+        if (!stored)
+            QSettings(kOrganisation, kApplication).setValue("VerifyCopies", false);
+        auto w = test::NewWindow();
+        auto* verify = test::Control<QAction>(w, "mnuVerifyCopies");
+        EXPECT_EQ(verify->isChecked(), stored);
+        EXPECT_EQ(w->Server->Verify(), stored);
+        verify->trigger();
+        EXPECT_EQ(w->Server->Verify(), !stored);
+        EXPECT_EQ(QSettings(kOrganisation, kApplication).value("VerifyCopies").toBool(), !stored);
         w->close();
     }
 }

@@ -258,6 +258,52 @@ TEST_F(YModemTest, ReceiveEndingShortOrRunningOnFailsAndKeepsTheOldFile) {
     }
 }
 
+// An EOT counts only when the line stays quiet behind it, unless the whole object of a known size
+// has arrived: then nothing but the end can follow, and it is acknowledged at once. Here a byte
+// follows the EOT without a pause: only the whole object's EOT is taken as the end.
+TEST_F(YModemTest, ReceiveAcknowledgesTheEotAfterAWholeObjectAtOnce) {
+    const struct {
+        const char* name;
+        long long requiredSize; // 0: memory mode
+        bool endsAtOnce;
+    } cases[] = {
+        {"whole_object", 1000, true},
+        {"object_still_short", 2000, false},
+        {"size_unknown", 0, false},
+    };
+    for (const auto& c : cases) {
+        host.events.clear();
+        std::vector<PeerStep> script{Expect(kNakB)};
+        for (unsigned n = 1; n <= 8; ++n) {
+            script.push_back(Send(B(n, Pattern(128, n))));
+            script.push_back(Expect(kAckB));
+        }
+        script.push_back(Send(kEotB + std::string("x")));
+        if (c.endsAtOnce) {
+            script.push_back(Expect(kAckB));
+        } else {
+            // Noise: drained and refused; the sender's next EOT comes alone.
+            script.push_back(Expect(kNakB));
+            script.push_back(Send(kEotB));
+            script.push_back(Expect(c.requiredSize > 1024 ? kCan4 : kAckB));
+        }
+        peer.Run(script);
+        ReceiveOptions options;
+        options.requiredSize = c.requiredSize;
+        const std::string path = dir / "got.qv";
+        TYModemRX rx(port, path, Events(),
+                     c.requiredSize ? static_cast<std::int32_t>(c.requiredSize) + 9 : kMemoryMode,
+                     Sync(), options);
+        RunToEnd(rx);
+        EXPECT_EQ(peer.Finish(), "") << c.name;
+        EXPECT_EQ(rx.Succeeded(), c.requiredSize <= 1024) << c.name << ": " << FailureText();
+        // A refused EOT counts as a block that had to come again.
+        EXPECT_EQ(rx.RetriedBlocks(), c.endsAtOnce ? 0 : 1) << c.name;
+        fs::remove(path);
+        DrainPort(port, 100, 0); // the byte behind an EOT taken at once
+    }
+}
+
 // The stronger checks: 'C' asks for CRC-16/ARC, 'D' for CRC-16/KERMIT; a sender that ignores
 // the request gets NAK after three tries and the blocks come with the sum.
 TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {

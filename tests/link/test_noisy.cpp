@@ -1,0 +1,206 @@
+// Copies on a noisy line and the edges of a put, against the simulated calculator: the second
+// copy that a sum-mode copy with blocks sent again is compared with, the start byte that
+// answers a put's name packet, the end of transfer whose acknowledgement is lost, a put that
+// ends between the start byte and the first block, and the CRC request a calculator ignores.
+#include "FakeHost.h"
+#include "Qvsim.h"
+#include "TempFolder.h"
+#include "WaitFor.h"
+#include "link/XModemServer.h"
+#include "support/Errors.h"
+#include "support/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace kestrix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeHost;
+using test::Qvsim;
+using Folder = test::TempFolder;
+
+// A server connected (and identified) to a simulator, with the current directory HOME.
+template <class Host = FakeHost> struct Connected {
+    explicit Connected(std::vector<std::string> args = {}, CheckMode check = kCheckByteSum)
+        : sim(std::move(args)) {
+        server.SetSpeed("9600");
+        server.SetReceiveCheck(check);
+        server.Connect(sim.Port());
+        server.ChangeDir("\\");
+    }
+    Qvsim sim;
+    Host host;
+    TXModemServer server{host};
+};
+
+// The demo's BIG as a clean copy gives it.
+std::string CleanBig(const Folder& f) {
+    Connected<> t;
+    EXPECT_TRUE(t.server.GetFile("BIG", f / "clean.qv", 70005));
+    return FileToString(f / "clean.qv");
+}
+
+size_t Count(const std::vector<std::string>& lines) {
+    return lines.size();
+}
+
+TEST(NoisyLine, GetComparesFurtherCopiesAndKeepsTheOneTwoAgreeOn) {
+    Folder f;
+    const std::string clean = CleanBig(f);
+    const struct {
+        std::vector<std::string> fault;
+        bool verify;
+        size_t fetches;     // G commands after the connect's own
+        std::string copies; // in the note; empty: no note
+        bool exact;
+    } cases[] = {
+        // A refused block: the second copy matches the first.
+        {{"--refuse-block", "3"}, true, 2, "2 copies", true},
+        // A refused block, then errors the sum cannot see: the second copy differs, the third
+        // agrees with it and replaces the first.
+        {{"--twin-error", "3"}, true, 3, "3 copies", true},
+        // Without the check the damage passes unseen: what the defence is for.
+        {{"--twin-error", "3"}, false, 1, "", false},
+    };
+    for (const auto& c : cases) {
+        Connected<> t(c.fault);
+        t.server.SetVerify(c.verify);
+        const TransferResult got = t.server.GetFile("BIG", f / "big.qv", 70005);
+        ASSERT_TRUE(got) << c.fault[0] << ": " << got.reason;
+        EXPECT_EQ(got.verified, c.verify) << c.fault[0];
+        EXPECT_EQ(Count(t.sim.LogLines("cmd G")), 1 + c.fetches) << c.fault[0];
+        if (c.copies.empty()) {
+            EXPECT_EQ(got.note, "");
+        } else {
+            EXPECT_NE(got.note.find("BIG: the line is noisy (1 block sent again"),
+                      std::string::npos)
+                << got.note;
+            EXPECT_NE(got.note.find(c.copies), std::string::npos) << got.note;
+        }
+        EXPECT_EQ(FileToString(f / "big.qv") == clean, c.exact) << c.fault[0];
+        // No copy made for the comparison is left behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(f.Path()), fs::directory_iterator()), 2)
+            << c.fault[0];
+    }
+}
+
+TEST(NoisyLine, PutFetchesTheStoredVariableBackAndComparesIt) {
+    Folder f;
+    CleanBig(f);
+    const struct {
+        std::vector<std::string> fault;
+        bool ok;
+        std::string text; // in the note when ok, else in the reason
+    } cases[] = {
+        {{"--refuse-block", "2"}, true, "the variable fetched back matches the file"},
+        {{"--twin-error", "2"}, false, "B2 on the calculator is damaged"},
+    };
+    for (const auto& c : cases) {
+        Connected<> t(c.fault);
+        const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
+        EXPECT_EQ(sent.ok, c.ok) << c.fault[0] << ": " << sent.reason;
+        EXPECT_TRUE(sent.verified);
+        EXPECT_NE((c.ok ? sent.note : sent.reason).find(c.text), std::string::npos)
+            << sent.note << sent.reason;
+        EXPECT_EQ(Count(t.sim.LogLines("cmd G")), 2u); // the connect's and the fetch back
+    }
+}
+
+TEST(NoisyLine, CleanCopiesFetchNothingMore) {
+    Folder f;
+    CleanBig(f);
+    Connected<> t;
+    const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
+    ASSERT_TRUE(sent);
+    const TransferResult got = t.server.GetFile("B2", f / "b2.qv", 70005);
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(sent.verified || got.verified);
+    EXPECT_EQ(sent.note + got.note, "");
+    EXPECT_EQ(Count(t.sim.LogLines("cmd G")), 2u);
+}
+
+TEST(PutEdges, StartByteInPlaceOfTheNamesAckGoesOnWithTheTransfer) {
+    Folder f;
+    const std::string clean = CleanBig(f);
+    Connected<> t({"--lose-name-ack"});
+    const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
+    ASSERT_TRUE(sent) << sent.reason;
+    // The name went once; no length byte was read as an end, no block as command letters.
+    EXPECT_EQ(Count(t.sim.LogLines("packet-in B2")), 1u);
+    EXPECT_EQ(Count(t.sim.LogLines("stored HOME/B2 ")), 1u);
+    EXPECT_EQ(t.sim.LogLines("cmd ").back(), "cmd P");
+    ASSERT_TRUE(t.server.GetFile("B2", f / "back.qv", 70005));
+    EXPECT_EQ(FileToString(f / "back.qv"), clean);
+}
+
+TEST(PutEdges, LostAcknowledgementOfTheEndIsCheckedInTheListing) {
+    Folder f;
+    const std::string clean = CleanBig(f);
+    Connected<> t({"--lose-eot-ack"});
+    const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
+    EXPECT_TRUE(sent) << sent.reason;
+    EXPECT_NE(sent.note.find("B2 was stored whole on the calculator"), std::string::npos)
+        << sent.note;
+    EXPECT_TRUE(t.host.connected);
+    EXPECT_EQ(t.sim.LogLines("cmd ").back(), "cmd L");
+}
+
+TEST(PutEdges, FailureAfterTheStartSaysTheVariableMayBeIncomplete) {
+    Folder f;
+    CleanBig(f);
+    // The calculator cancels after one block (the connect's copy fails the same way).
+    Connected<> t({"--cancel-after", "1"});
+    const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(sent.reason.starts_with(kConnectionErrorText)) << sent.reason;
+    EXPECT_TRUE(sent.reason.ends_with("\r\nB2 on the calculator may now be incomplete"))
+        << sent.reason;
+}
+
+// A host whose status text ends the command, as Ctrl-C does in kestrix-cli.
+struct InterruptedAtCopying : FakeHost {
+    void ShowStatus(const std::string& text) override {
+        FakeHost::ShowStatus(text);
+        if (armed && text.starts_with("Copying "))
+            throw std::runtime_error("interrupted");
+    }
+    bool armed = false;
+};
+
+TEST(PutEdges, EndBetweenTheAcknowledgedNameAndTheTransferSendsCan) {
+    Folder f;
+    CleanBig(f);
+    Connected<InterruptedAtCopying> t;
+    t.host.armed = true;
+    // A put: the calculator has sent its start byte and waits for block 1.
+    EXPECT_THROW(t.server.PutFile("B2.qv", f / "clean.qv"), std::runtime_error);
+    EXPECT_TRUE(t.sim.WaitForLog("can-in"));
+    EXPECT_TRUE(t.sim.LogLines("stored ").empty());
+    // A get: the calculator waits for the start byte.
+    const size_t blocksSent = t.sim.LogLines("block-out").size(); // the connect's copy
+    EXPECT_THROW(t.server.GetFile("BIG", f / "big.qv", 70005), std::runtime_error);
+    EXPECT_TRUE(test::WaitFor([&] { return t.sim.LogLines("can-in").size() == 2; }));
+    EXPECT_EQ(t.sim.LogLines("block-out").size(), blocksSent);
+}
+
+TEST(CrcRequest, AnUnansweredOneIsNotRepeatedOnTheSameConnection) {
+    Folder f;
+    Connected<> t({"--sum-only"}, kCheckTableCrc);
+    // The connect's copy asked three times and fell back to the sum.
+    EXPECT_EQ(Count(t.sim.LogLines("info start C ignored")), 3u);
+    ASSERT_TRUE(t.server.GetFile("X", f / "x.qv", 20));
+    ASSERT_TRUE(t.server.GetFile("X", f / "x.qv", 20));
+    EXPECT_EQ(Count(t.sim.LogLines("info start C ignored")), 3u);
+    EXPECT_EQ(Count(t.sim.LogLines("start NAK")), 3u);
+    // A new connection asks again.
+    t.server.Connect(t.sim.Port());
+    EXPECT_EQ(Count(t.sim.LogLines("info start C ignored")), 6u);
+}
+
+} // namespace
+} // namespace kestrix
