@@ -218,12 +218,32 @@ std::optional<UsbDetails> UsbDetailsOf(const std::string& kernelName, const std:
     return std::nullopt;
 }
 
+std::string ByIdName(const std::string& path, const std::string& byIdFolder) {
+    // Not std::filesystem::equivalent: libstdc++ refuses it for character devices ("Operation
+    // not supported"). A device node is the same device when its st_rdev is.
+    struct stat want {};
+    if (::stat(path.c_str(), &want) != 0 || !S_ISCHR(want.st_mode))
+        return {};
+    std::error_code ec;
+    std::vector<std::string> found;
+    for (const auto& link : fs::directory_iterator(byIdFolder, ec)) {
+        struct stat st {};
+        if (::stat(link.path().c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+            st.st_rdev == want.st_rdev)
+            found.push_back(link.path().string());
+    }
+    // The same name every time, whatever order the folder is read in.
+    return found.empty() ? std::string() : *std::min_element(found.begin(), found.end());
+}
+
 PortStatus DescribePort(const std::string& name) {
     PortStatus status;
     status.name = name;
     status.device = DeviceOf(name);
     if (name.rfind("/dev/serial/by-id/", 0) == 0)
         status.byId = name;
+    else
+        status.byId = ByIdName(name);
     if (status.device.rfind("/dev/", 0) == 0)
         status.usb = UsbDetailsOf(fs::path(status.device).filename().string());
 

@@ -184,3 +184,24 @@ TEST(UsbDetailsOf, ReadsTheAdapterAboveTheInterface) {
 }
 
 } // namespace
+
+// The by-id name of a device: found from the device node or any other link to it, by device
+// number (character devices that std::filesystem::equivalent refuses); none for a device
+// without a link, or for what is not a device.
+TEST(ByIdName, FindsTheLinkOfTheSameDeviceByItsNumber) {
+    TempFolder byId, elsewhere;
+    PtyPeer adapter, other;
+    const std::string link = byId / "usb-Maker_Cable_A1-if00-port0";
+    fs::create_symlink(adapter.SlavePath(), link);
+    fs::create_symlink("/dev/null", byId / "usb-Not_A_Port-if00-port0");
+    fs::create_symlink(adapter.SlavePath(), elsewhere / "calc");
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {adapter.SlavePath(), link}, {elsewhere / "calc", link}, {link, link},
+        {other.SlavePath(), ""},     {byId.Path(), ""},          {"/nonexistent/ttyQ9", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ByIdName(c.path, byId.Path()), c.expected) << c.path;
+}
