@@ -50,7 +50,9 @@ Options:
   -h, --help         this text
 
 Commands:
-  ports [--json]             the serial ports, one per line; [why] after one you cannot open
+  ports [--json] [--watch]   the serial ports, one per line; [why] after one you cannot open
+                             (--watch: then a line for each port that comes or goes, until
+                             Ctrl-C)
   info [--json]              connect; version text, family, ROM revision, free memory
   ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
 
@@ -249,9 +251,11 @@ void Say(const Options& o, const std::string& text) {
 // ---- Commands --------------------------------------------------------------------------
 
 int CmdPorts(const Options& o) {
-    const Args a = ParseArgs(o.args, {"--json"}, {});
+    const Args a = ParseArgs(o.args, {"--json", "--watch"}, {});
     if (!a.operands.empty())
         throw UsageError("ports takes no operands");
+    if (a.flags.count("--watch"))
+        return WatchPorts(a.flags.count("--json") > 0);
     return PrintPorts(a.flags.count("--json") > 0);
 }
 

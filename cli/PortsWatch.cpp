@@ -1,0 +1,101 @@
+// `kestrix-cli ports --watch`: the port list, then the ports that come and go, as they do.
+#include "Reports.h"
+
+#include "CommandArgs.h"
+
+#include "link/PortInfo.h"
+#include "link/PortWatch.h"
+#include "link/Serial.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace kestrix::cli {
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnStop(int) {
+    gStop = 1;
+}
+
+// How often the loop looks whether it was asked to stop: a signal that comes just before the
+// wait begins is seen at the latest then.
+constexpr int kStopCheckMs = 500;
+
+std::string Text(const std::string& text) {
+    return Quoted(text, Quoting::Json8Bit);
+}
+
+// "added NAME (DEVICE)": the device only where the name is another one (a by-id link, a link
+// to a pseudo-terminal).
+void PrintText(const char* event, const PortPresence& port) {
+    if (port.name == port.device)
+        std::printf("%s %s\n", event, port.name.c_str());
+    else
+        std::printf("%s %s (%s)\n", event, port.name.c_str(), port.device.c_str());
+}
+
+// {"event": EVENT, ...the port as `ports --json` gives it}.
+void PrintJson(const char* event, const PortStatus& status) {
+    const std::string port = PortJson(status);
+    std::printf("{\"event\": \"%s\", %s\n", event, port.c_str() + 1);
+}
+
+} // namespace
+
+int WatchPorts(bool json) {
+    // Watching starts before the first look, so that nothing between the two is missed.
+    PortWatch watch;
+    if (watch.Fd() < 0) {
+        std::fprintf(stderr, "kestrix-cli: cannot watch the ports: %s\n", std::strerror(errno));
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnStop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no SA_RESTART: the wait ends at the signal
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    // The ports there now, as `ports` shows them (one listed with nothing behind it yet is
+    // left for its "added" line).
+    std::vector<PortPresence> ports = PresentPorts();
+    for (const PortPresence& port : ports) {
+        const PortStatus status = DescribePort(port.name);
+        if (json)
+            PrintJson("present", status);
+        else if (status.access == PortAccess::Usable)
+            std::printf("%s\n", status.name.c_str());
+        else
+            std::printf("%s  [%s]\n", status.name.c_str(), status.why.c_str());
+    }
+    std::fflush(stdout);
+
+    while (!gStop) {
+        if (!watch.WaitForChange(kStopCheckMs))
+            continue;
+        std::vector<PortPresence> now = PresentPorts();
+        const PortChanges changes = ComparePorts(ports, now);
+        for (const PortPresence& port : changes.removed) {
+            if (json)
+                std::printf("{\"event\": \"removed\", \"name\": %s, \"device\": %s}\n",
+                            Text(port.name).c_str(), Text(port.device).c_str());
+            else
+                PrintText("removed", port);
+        }
+        for (const PortPresence& port : changes.added) {
+            if (json)
+                PrintJson("added", DescribePort(port.name));
+            else
+                PrintText("added", port);
+        }
+        std::fflush(stdout);
+        ports = std::move(now);
+    }
+    return 0;
+}
+
+} // namespace kestrix::cli
