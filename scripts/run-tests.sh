@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kestrix and runs the whole test suite: the normal build, then the core tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz target.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz target,
+# then the stage on the kernel's real serial drivers (tests/realserial).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -23,3 +24,6 @@ LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
 if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh 10
 fi
+
+# The real serial drivers: kestrix-cli in a QEMU guest on an 8250 UART and a USB adapter.
+tests/realserial/run.sh build
