@@ -2,27 +2,21 @@
 #include "Reports.h"
 
 #include "CommandArgs.h"
+#include "TerminalHost.h"
 
 #include "link/PortInfo.h"
 #include "link/PortWatch.h"
 #include "link/Serial.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace kestrix::cli {
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
-
-void OnStop(int) {
-    gStop = 1;
-}
-
-// How often the loop looks whether it was asked to stop: a signal that comes just before the
-// wait begins is seen at the latest then.
+// How often the loop looks whether Ctrl-C (or SIGTERM) asked it to stop. The tool's signal
+// thread gives it a few seconds before it ends the process itself.
 constexpr int kStopCheckMs = 500;
 
 std::string Text(const std::string& text) {
@@ -53,13 +47,6 @@ int WatchPorts(bool json) {
         std::fprintf(stderr, "kestrix-cli: cannot watch the ports: %s\n", std::strerror(errno));
         return 1;
     }
-    struct sigaction sa {};
-    sa.sa_handler = OnStop;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0; // no SA_RESTART: the wait ends at the signal
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-
     // The ports there now, as `ports` shows them (one listed with nothing behind it yet is
     // left for its "added" line).
     std::vector<PortPresence> ports = PresentPorts();
@@ -74,7 +61,7 @@ int WatchPorts(bool json) {
     }
     std::fflush(stdout);
 
-    while (!gStop) {
+    while (!TerminalHost::Interrupted()) {
         if (!watch.WaitForChange(kStopCheckMs))
             continue;
         std::vector<PortPresence> now = PresentPorts();

@@ -64,7 +64,9 @@ std::vector<std::string> LockNames(const std::string& path) {
 // The pid written in a lock file: ASCII digits (with blanks around them), or the old 4-byte
 // binary form. 0 when it holds neither.
 int LockPid(const std::string& content) {
-    if (content.size() == 4 && (content[0] < ' ' || content[3] < ' ')) {
+    // "123\n" is four bytes too: only what is not text is the binary form.
+    const bool text = content.find_first_not_of("0123456789 \t\r\n") == std::string::npos;
+    if (content.size() == 4 && !text) {
         std::int32_t pid = 0;
         std::memcpy(&pid, content.data(), 4);
         return pid > 0 ? pid : 0;
@@ -266,6 +268,13 @@ PortStatus DescribePort(const std::string& name) {
         return status;
     }
     if (::access(status.device.c_str(), R_OK | W_OK) != 0) {
+        if (errno != EACCES && errno != EPERM && errno != EROFS) {
+            // The node went between the two looks (a device being unplugged, or udev or mdev
+            // making its node anew): no such device now, not a question of permission.
+            status.access = PortAccess::Missing;
+            status.why = "no such device";
+            return status;
+        }
         status.access = PortAccess::Permission;
         const group* gr = ::getgrgid(st.st_gid);
         status.why = "permission denied (the device belongs to the group '" +

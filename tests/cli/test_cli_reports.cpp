@@ -91,18 +91,22 @@ public:
         : fd_(fd) {
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     }
-    // Waits until a line equal to `line` has come (true), looking at what came since the last
-    // line found.
-    bool WaitFor(const std::string& line) {
+    // Waits until every one of `lines` has come, in any order, after the lines found before
+    // (true).
+    bool WaitFor(const std::vector<std::string>& lines) {
         return test::WaitFor(
             [&] {
                 char buf[4096];
                 for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
                     text_.append(buf, static_cast<size_t>(n));
-                const size_t at = text_.find(line + "\n", from_);
-                if (at == std::string::npos || (at > 0 && text_[at - 1] != '\n'))
-                    return false;
-                from_ = at + line.size() + 1;
+                size_t end = from_;
+                for (const std::string& line : lines) {
+                    const size_t at = ("\n" + text_).find("\n" + line + "\n", from_);
+                    if (at == std::string::npos)
+                        return false;
+                    end = std::max(end, at + line.size() + 1);
+                }
+                from_ = end;
                 return true;
             },
             std::chrono::seconds(10));
@@ -144,17 +148,17 @@ TEST(CliPorts, WatchPrintsAPortThatComesOrGoes) {
         const std::string firstDevice = fs::canonical(first.SlavePath()).string();
         const std::string secondDevice = fs::canonical(second.SlavePath()).string();
         // The start: the ports as `ports` shows them (the watch is set up before they are read).
-        ASSERT_TRUE(out.WaitFor(json ? line("present", a, firstDevice) : a)) << out.Text();
-        ASSERT_TRUE(out.WaitFor(json ? line("present", sim->Port(), simDevice) : sim->Port()))
+        ASSERT_TRUE(out.WaitFor({json ? line("present", a, firstDevice) : a,
+                                 json ? line("present", sim->Port(), simDevice) : sim->Port()}))
             << out.Text();
 
         fs::create_symlink(second.SlavePath(), b);
-        EXPECT_TRUE(out.WaitFor(line("added", b, secondDevice))) << out.Text();
+        EXPECT_TRUE(out.WaitFor({line("added", b, secondDevice)})) << out.Text();
         fs::remove(a);
-        EXPECT_TRUE(out.WaitFor(line("removed", a, firstDevice))) << out.Text();
+        EXPECT_TRUE(out.WaitFor({line("removed", a, firstDevice)})) << out.Text();
         const std::string simPort = sim->Port();
         sim.reset(); // its link goes with it
-        EXPECT_TRUE(out.WaitFor(line("removed", simPort, simDevice))) << out.Text();
+        EXPECT_TRUE(out.WaitFor({line("removed", simPort, simDevice)})) << out.Text();
         ::kill(running.pid, SIGINT);
         const CliResult r = test::WaitCli(running);
         EXPECT_EQ(r.status, 0) << r.err;
