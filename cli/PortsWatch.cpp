@@ -9,8 +9,10 @@
 #include "link/Serial.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace kestrix::cli {
 namespace {
@@ -38,6 +40,16 @@ void PrintJson(const char* event, const PortStatus& status) {
     std::printf("{\"event\": \"%s\", %s\n", event, port.c_str() + 1);
 }
 
+using Clock = std::chrono::steady_clock;
+constexpr auto kByIdWait = std::chrono::milliseconds(1000);
+constexpr int kByIdLookMs = 100; // how often a held-back adapter is looked at again
+
+// A USB serial device that has no /dev/serial/by-id name yet.
+bool AwaitsItsById(const PortPresence& port) {
+    return port.name.rfind("/dev/serial/by-id/", 0) != 0 && port.device.rfind("/dev/", 0) == 0 &&
+           UsbDetailsOf(port.device.substr(5)).has_value();
+}
+
 } // namespace
 
 int WatchPorts(bool json) {
@@ -61,8 +73,11 @@ int WatchPorts(bool json) {
     }
     std::fflush(stdout);
 
+    // A USB adapter's by-id link comes a moment after its device node (udev makes it once the
+    // node is there): an adapter without one is held back until it has it, or for kByIdWaitMs.
+    std::map<std::string, Clock::time_point> waiting; // device -> when it was first seen
     while (!TerminalHost::Interrupted()) {
-        if (!watch.WaitForChange(kStopCheckMs))
+        if (!watch.WaitForChange(waiting.empty() ? kStopCheckMs : kByIdLookMs) && waiting.empty())
             continue;
         std::vector<PortPresence> now = PresentPorts();
         const PortChanges changes = ComparePorts(ports, now);
@@ -72,15 +87,23 @@ int WatchPorts(bool json) {
                             Text(port.name).c_str(), Text(port.device).c_str());
             else
                 PrintText("removed", port);
+            std::erase_if(ports, [&](const PortPresence& p) { return p.device == port.device; });
         }
+        std::map<std::string, Clock::time_point> stillWaiting;
         for (const PortPresence& port : changes.added) {
+            const auto seen = waiting.count(port.device) ? waiting[port.device] : Clock::now();
+            if (AwaitsItsById(port) && Clock::now() - seen < kByIdWait) {
+                stillWaiting[port.device] = seen;
+                continue;
+            }
             if (json)
                 PrintJson("added", DescribePort(port.name));
             else
                 PrintText("added", port);
+            ports.push_back(port);
         }
+        waiting = std::move(stillWaiting);
         std::fflush(stdout);
-        ports = std::move(now);
     }
     return 0;
 }

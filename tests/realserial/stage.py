@@ -73,12 +73,20 @@ class StageError(Exception):
 class Qvsim:
     """A calculator on a pseudo-terminal: qvsim --link PATH, logging to PATH.log."""
 
+    running = []  # every one started, stopped at the end whatever happened
+    closing = False  # set at the end: no more may start
+    lock = threading.Lock()
+
     def __init__(self, binary, link, *args):
         self.link = link
         self.log = link + ".log"
-        self.proc = subprocess.Popen([binary, "--link", link, "--log", self.log, *args],
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True)
+        with Qvsim.lock:
+            if Qvsim.closing:
+                raise StageError("the stage is ending")
+            self.proc = subprocess.Popen([binary, "--link", link, "--log", self.log, *args],
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=subprocess.STDOUT, text=True)
+            Qvsim.running.append(self)
         line = self.proc.stdout.readline()
         if not line.startswith("qvsim: ready"):
             raise StageError(f"qvsim did not start: {line.strip()}")
@@ -96,7 +104,11 @@ class Qvsim:
     def stop(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
-        self.proc.wait(timeout=30)
+            try:
+                self.proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
 
 
 class Relay:
@@ -290,7 +302,26 @@ class Guest:
                                      stderr=subprocess.PIPE)
         threading.Thread(target=self._read, daemon=True).start()
         self.stderr = b""
-        threading.Thread(target=self._read_stderr, daemon=True).start()
+        self.stderr_thread = threading.Thread(target=self._read_stderr, daemon=True)
+        self.stderr_thread.start()
+
+    def ended(self):
+        """What QEMU said as it ended (its last line on standard error), or None while it runs."""
+        if self.proc.poll() is None:
+            return None
+        self.stderr_thread.join(5)
+        lines = self.stderr.decode(errors="replace").strip().splitlines()
+        return lines[-1] if lines else f"it exited with status {self.proc.returncode}"
+
+    def wait_started(self, timeout=30):
+        """Waits until QEMU has made its sockets; fails with QEMU's own words if it ended."""
+        deadline = time.monotonic() + timeout
+        while not all(os.path.exists(p) for p in (self.mon_path, self.s1_path, self.u0_path)):
+            if self.ended() is not None:
+                raise StageError(f"QEMU cannot run: {self.ended()}")
+            if time.monotonic() > deadline:
+                raise StageError(f"QEMU cannot run: no sockets within {timeout} s")
+            time.sleep(0.05)
 
     def _read(self):
         buf = b""
@@ -334,9 +365,7 @@ class Guest:
                 if left <= 0:
                     raise StageError(f"no '{pattern}' from the guest within {timeout} s")
                 if self.proc.poll() is not None:
-                    raise StageError("QEMU ended: " + self.stderr.decode(errors="replace")
-                                     .strip().splitlines()[-1:][0] if self.stderr.strip()
-                                     else "QEMU ended")
+                    raise StageError(f"QEMU ended: {self.ended()}")
                 self.cond.wait(min(left, 0.5))
 
     def send(self, line):
@@ -709,6 +738,7 @@ def main():
             guest = Guest(args, args.work)
         except OSError as e:
             raise StageError(f"QEMU cannot run: {e}")
+        guest.wait_started()
         s1 = Relay(guest.s1_path)
         u0 = Relay(guest.u0_path)
         # The host ends are open before the guest boots: QEMU drops what the guest writes to a
@@ -755,6 +785,10 @@ def main():
     finally:
         if guest:
             guest.stop()
+        with Qvsim.lock:
+            Qvsim.closing = True
+        for sim in Qvsim.running:
+            sim.stop()
     say(f"the stage took {time.monotonic() - started:.1f} s")
     print(f"realserial: {passed} passed, {failed} failed", flush=True)
     return 1 if failed else 0
