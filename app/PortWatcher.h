@@ -1,13 +1,10 @@
-// TPortWatcher: tells when the machine's serial ports may have changed, so that the port
-// selector follows a USB adapter plugged in or pulled out without a restart.
-//
-// It watches, with inotify, the folders where serial devices and their names appear: /dev,
-// /dev/serial, /dev/serial/by-id (the last two once they exist) and every folder named in
-// KESTRIX_EXTRA_PORTS. Events come in bursts (udev makes the device, then its links); the
-// watcher reports once, a short while after the burst has settled.
+// TPortWatcher: the window's side of the port watch (link/PortWatch.h). It reads the watch's
+// events in the event loop and reports once a burst has settled, so that the port selector
+// follows a USB adapter plugged in or pulled out without a restart.
 #pragma once
 
-#include <QHash>
+#include "link/PortWatch.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -30,21 +27,16 @@ public:
     static QStringList PortFolders();
 
     // How long the folders must stay quiet before a change is reported, in milliseconds.
-    static constexpr int kSettleMs = 250;
+    static constexpr int kSettleMs = PortWatch::kSettleMs;
 
 signals:
     // Something appeared or disappeared in a watched folder.
     void portsChanged();
 
 private:
-    // Adds a watch for every port folder that exists and is not yet watched.
-    void WatchFolders();
-    void ReadEvents();
-
-    int fd_ = -1;
+    PortWatch watch_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* settle_;
-    QHash<int, QString> watches_; // watch descriptor -> folder
 };
 
 } // namespace kestrix::gui

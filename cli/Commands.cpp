@@ -54,7 +54,9 @@ Options:
   --version          the program's version
 
 Commands:
-  ports [--json]             the serial ports, one per line; [why] after one you cannot open
+  ports [--json] [--watch]   the serial ports, one per line; [why] after one you cannot open
+                             (--watch: then a line for each port that comes or goes, until
+                             Ctrl-C)
   info [--json]              connect; version text, family, ROM revision, free memory
   ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
   get [-n] NAME... [-o DEST] copy variables (NAME or DIR/NAME) to PC files NAME.qv
@@ -268,9 +270,11 @@ void ShowNote(const TransferResult& result) {
 // ---- Commands --------------------------------------------------------------------------
 
 int CmdPorts(const Options& o) {
-    const Args a = ParseArgs(o.args, {"--json"}, {});
+    const Args a = ParseArgs(o.args, {"--json", "--watch"}, {});
     if (!a.operands.empty())
         throw UsageError("ports takes no operands");
+    if (a.flags.count("--watch"))
+        return WatchPorts(a.flags.count("--json") > 0);
     return PrintPorts(a.flags.count("--json") > 0);
 }
 

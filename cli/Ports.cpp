@@ -19,6 +19,8 @@ std::string OrNull(const std::string& text) {
     return text.empty() ? "null" : JsonText(text);
 }
 
+} // namespace
+
 std::string PortJson(const PortStatus& p) {
     std::string out = "{\"name\": " + JsonText(p.name) + ", \"device\": " + JsonText(p.device) +
                       ", \"by_id\": " + OrNull(p.byId) + ", \"usb\": ";
@@ -41,8 +43,6 @@ std::string PortJson(const PortStatus& p) {
         out += "null";
     return out + "}";
 }
-
-} // namespace
 
 int PrintPorts(bool json) {
     const auto names = SortedComPorts();

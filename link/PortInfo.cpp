@@ -64,7 +64,9 @@ std::vector<std::string> LockNames(const std::string& path) {
 // The pid written in a lock file: ASCII digits (with blanks around them), or the old 4-byte
 // binary form. 0 when it holds neither.
 int LockPid(const std::string& content) {
-    if (content.size() == 4 && (content[0] < ' ' || content[3] < ' ')) {
+    // "123\n" is four bytes too: only what is not text is the binary form.
+    const bool text = content.find_first_not_of("0123456789 \t\r\n") == std::string::npos;
+    if (content.size() == 4 && !text) {
         std::int32_t pid = 0;
         std::memcpy(&pid, content.data(), 4);
         return pid > 0 ? pid : 0;
@@ -218,12 +220,32 @@ std::optional<UsbDetails> UsbDetailsOf(const std::string& kernelName, const std:
     return std::nullopt;
 }
 
+std::string ByIdName(const std::string& path, const std::string& byIdFolder) {
+    // Not std::filesystem::equivalent: libstdc++ refuses it for character devices ("Operation
+    // not supported"). A device node is the same device when its st_rdev is.
+    struct stat want {};
+    if (::stat(path.c_str(), &want) != 0 || !S_ISCHR(want.st_mode))
+        return {};
+    std::error_code ec;
+    std::vector<std::string> found;
+    for (const auto& link : fs::directory_iterator(byIdFolder, ec)) {
+        struct stat st {};
+        if (::stat(link.path().c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+            st.st_rdev == want.st_rdev)
+            found.push_back(link.path().string());
+    }
+    // The same name every time, whatever order the folder is read in.
+    return found.empty() ? std::string() : *std::min_element(found.begin(), found.end());
+}
+
 PortStatus DescribePort(const std::string& name) {
     PortStatus status;
     status.name = name;
     status.device = DeviceOf(name);
     if (name.rfind("/dev/serial/by-id/", 0) == 0)
         status.byId = name;
+    else
+        status.byId = ByIdName(name);
     if (status.device.rfind("/dev/", 0) == 0)
         status.usb = UsbDetailsOf(fs::path(status.device).filename().string());
 
@@ -251,6 +273,13 @@ PortStatus DescribePort(const std::string& name) {
         return status;
     }
     if (::access(status.device.c_str(), R_OK | W_OK) != 0) {
+        if (errno != EACCES && errno != EPERM && errno != EROFS) {
+            // The node went between the two looks (a device being unplugged, or udev or mdev
+            // making its node anew): no such device now, not a question of permission.
+            status.access = PortAccess::Missing;
+            status.why = "no such device";
+            return status;
+        }
         status.access = PortAccess::Permission;
         const group* gr = ::getgrgid(st.st_gid);
         status.why = "permission denied (the device belongs to the group '" +

@@ -81,6 +81,11 @@ struct PortStatus {
     std::string why;                  // for anything but Usable: a short reason in words
 };
 
+// The /dev/serial/by-id link (a link in byIdFolder) that leads to the device at `path`, "" when
+// there is none. Links and device are compared by the device number they stand for, so any name
+// of the device (/dev/ttyUSB0, another link to it) finds its by-id name.
+std::string ByIdName(const std::string& path, const std::string& byIdFolder = "/dev/serial/by-id");
+
 // Everything above for one listed port name.
 PortStatus DescribePort(const std::string& name);
 

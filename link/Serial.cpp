@@ -41,6 +41,9 @@ struct SerialPort {
     int readMultiplierMs = 0;
     // Once the line reported an error, the handle refuses all I/O until it is reopened.
     bool lineError = false;
+    // The device itself went away (a USB adapter pulled out, the far end of a pseudo-terminal
+    // closed): nothing written will reach anyone.
+    bool gone = false;
     bool haveCounters = false;
     serial_icounter_struct counters{};
 };
@@ -82,8 +85,19 @@ void CheckLineErrors(SerialPort& port) {
     }
 }
 
+// The failures that mean the device is no longer there. A USB serial adapter that is pulled
+// out hangs its tty up: read() ends with 0 (or ENODEV while the driver unbinds), write() fails
+// with EIO, poll() reports POLLHUP. A pseudo-terminal whose far end closed reads EIO.
+bool MeansGone(int err) {
+    return err == ENODEV || err == EIO || err == ENXIO || err == EPIPE;
+}
+
 [[noreturn]] void LineFailed(SerialPort& port, const char* what) {
-    DebugLog(std::string(what) + " failed on " + port.path + ": " + std::strerror(errno));
+    const int err = errno;
+    if (MeansGone(err))
+        port.gone = true;
+    DebugLog(std::string(what) + " failed on " + port.path + ": " + std::strerror(err) +
+             (port.gone ? " (the device is gone)" : ""));
     RaiseConnectionError();
 }
 
@@ -236,13 +250,8 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
 
 // The stable /dev/serial/by-id name of a device node, or the node itself.
 std::string StableName(const std::filesystem::path& node) {
-    std::error_code ec;
-    for (const auto& link : std::filesystem::directory_iterator("/dev/serial/by-id", ec)) {
-        std::error_code lec;
-        if (std::filesystem::equivalent(link.path(), node, lec) && !lec)
-            return link.path().string();
-    }
-    return node.string();
+    std::string byId = ByIdName(node.string());
+    return byId.empty() ? node.string() : byId;
 }
 
 // The machine's own serial devices, as device paths, sorted by kernel name.
@@ -516,6 +525,10 @@ void ClosePort(PortHandle handle) {
     ::close(handle->fd);
     DebugLog("closed " + handle->path);
     delete handle;
+}
+
+bool PortGone(PortHandle handle) {
+    return handle != kNoPort && handle->gone;
 }
 
 std::string PortPath(PortHandle handle) {

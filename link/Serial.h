@@ -79,6 +79,10 @@ inline constexpr int kDrainLimitMs = 5000;
 // Closes the device (kNoPort does nothing; a failing close is ignored) and frees the handle.
 void ClosePort(PortHandle port);
 
+// Whether a read or write on the handle found the device gone (end of file, ENODEV, EIO or a
+// hang-up): an unplugged adapter, a closed far end. Waiting for the calculator is then useless.
+bool PortGone(PortHandle port);
+
 // The device path a handle was opened with (for messages and tests).
 std::string PortPath(PortHandle port);
 

@@ -126,7 +126,9 @@ void TBlockThread::Run(std::stop_token stop, int cancelBytes,
             // The line is gone; there is nobody left to cancel.
             NoteLineLost(gone);
         }
-        std::this_thread::sleep_for(kFailurePause);
+        // A calculator behind a device that is gone cannot be waited for.
+        if (!PortGone(port_))
+            std::this_thread::sleep_for(kFailurePause);
     }
     NotifyQuietly("", ekFinished);
 }

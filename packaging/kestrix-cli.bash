@@ -48,7 +48,8 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
 
     local options=""
     case $command in
-        ports | info | show) options="--json" ;;
+        ports) options="--json --watch" ;;
+        info | show) options="--json" ;;
         ls) options="-l -R --json" ;;
         get) options="-n --no-clobber -o" ;;
         put) options="--to" ;;

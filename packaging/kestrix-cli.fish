@@ -37,6 +37,7 @@ complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a versio
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a help -d 'The usage text'
 
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ports info show" -l json -d 'JSON output'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from ports" -l watch -d 'Follow ports that come and go'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ls" -s l -d 'Long listing'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ls" -s R -d 'Recursive'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ls" -l json -d 'JSON output'

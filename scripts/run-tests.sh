@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds Kestrix and runs the whole test suite in three stages:
+# Builds Kestrix and runs the whole test suite in four stages:
 #   tests     the normal build (build/) and every test of it
 #   sanitize  the core, the tool, the simulator and the window built again under
 #             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and their tests
 #   fuzz      a short run of every fuzz target, built with clang (build-fuzz/)
+#   serial    kestrix-cli in a QEMU guest on the kernel's real serial drivers, an 8250 UART and
+#             a USB adapter (tests/realserial), against qvsim on the host
 #
-#   scripts/run-tests.sh [STAGE...]     (default: all three, in that order)
+#   scripts/run-tests.sh [STAGE...]     (default: all four, in that order)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(tests sanitize fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(tests sanitize fuzz serial)
 for stage in "${stages[@]}"; do
     case $stage in
-        tests | sanitize | fuzz) ;;
+        tests | sanitize | fuzz | serial) ;;
         *)
-            echo "usage: $0 [tests] [sanitize] [fuzz]   (default: all three)" >&2
+            echo "usage: $0 [tests] [sanitize] [fuzz] [serial]   (default: all four)" >&2
             exit 2
             ;;
     esac
@@ -46,6 +48,12 @@ for stage in "${stages[@]}"; do
             ;;
         fuzz)
             scripts/fuzz.sh 10
+            ;;
+        serial)
+            # The guest runs the normal build's tool; build it when this stage runs alone.
+            cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+            cmake --build build -j"$jobs" --target kestrix-cli qvsim
+            tests/realserial/run.sh build
             ;;
     esac
 done

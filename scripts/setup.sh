@@ -22,6 +22,7 @@ tests=(
     xvfb xdotool openbox
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion zsh fish
+    qemu-system-x86 busybox-static cpio kmod python3
 )
 
 packages=("${build[@]}")

@@ -5,6 +5,7 @@
 #include "PtyPeer.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 
 #include "cli/CommandArgs.h"
 #include "cli/Reports.h"
@@ -14,8 +15,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <memory>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +90,88 @@ TEST(CliPorts, MarksThePortsThatCannotBeOpenedAndSaysWhyInTextAndJson) {
     EXPECT_EQ(r.out, locked.SlavePath() + "\n");
     r = test::RunCli({"ports", "extra"}, "", config.Path());
     EXPECT_EQ(r.status, 2);
+}
+
+// The lines a running tool has written so far, read without waiting.
+class OutputLines {
+public:
+    explicit OutputLines(int fd)
+        : fd_(fd) {
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    }
+    // Waits until every one of `lines` has come, in any order, after the lines found before
+    // (true).
+    bool WaitFor(const std::vector<std::string>& lines) {
+        return test::WaitFor(
+            [&] {
+                char buf[4096];
+                for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+                    text_.append(buf, static_cast<size_t>(n));
+                size_t end = from_;
+                for (const std::string& line : lines) {
+                    const size_t at = ("\n" + text_).find("\n" + line + "\n", from_);
+                    if (at == std::string::npos)
+                        return false;
+                    end = std::max(end, at + line.size() + 1);
+                }
+                from_ = end;
+                return true;
+            },
+            std::chrono::seconds(10));
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    int fd_;
+    std::string text_;
+    size_t from_ = 0;
+};
+
+// ports --watch: the ports there at the start, then a line for each port that comes or goes:
+// a link made and removed in a folder of ports, a simulator stopped on a path listed by itself.
+TEST(CliPorts, WatchPrintsAPortThatComesOrGoes) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        TempFolder config, folder;
+        PtyPeer first, second;
+        auto sim = std::make_unique<Qvsim>();
+        const std::string simDevice = fs::canonical(sim->Port()).string();
+        fs::create_symlink(first.SlavePath(), folder / "a");
+        std::vector<std::string> args = {"ports", "--watch"};
+        if (json)
+            args.push_back("--json");
+        auto running = test::StartCli(args, folder.Path() + ":" + sim->Port(), config.Path());
+        OutputLines out(running.outFd);
+        auto line = [&](const char* event, const std::string& name, const std::string& device) {
+            if (!json)
+                return std::string(event) + " " + name + " (" + device + ")";
+            return std::string("{\"event\": \"") + event + "\", \"name\": \"" + name +
+                   "\", \"device\": \"" + device + "\"" +
+                   (std::string(event) == "removed" ? "}"
+                                                    : ", \"by_id\": null, \"usb\": null, "
+                                                      "\"usable\": true, \"problem\": null, "
+                                                      "\"holder\": null}");
+        };
+        const std::string a = folder / "a", b = folder / "b";
+        const std::string firstDevice = fs::canonical(first.SlavePath()).string();
+        const std::string secondDevice = fs::canonical(second.SlavePath()).string();
+        // The start: the ports as `ports` shows them (the watch is set up before they are read).
+        ASSERT_TRUE(out.WaitFor({json ? line("present", a, firstDevice) : a,
+                                 json ? line("present", sim->Port(), simDevice) : sim->Port()}))
+            << out.Text();
+
+        fs::create_symlink(second.SlavePath(), b);
+        EXPECT_TRUE(out.WaitFor({line("added", b, secondDevice)})) << out.Text();
+        fs::remove(a);
+        EXPECT_TRUE(out.WaitFor({line("removed", a, firstDevice)})) << out.Text();
+        const std::string simPort = sim->Port();
+        sim.reset(); // its link goes with it
+        EXPECT_TRUE(out.WaitFor({line("removed", simPort, simDevice)})) << out.Text();
+        ::kill(running.pid, SIGINT);
+        const CliResult r = test::WaitCli(running);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(CliPorts, MarksADeviceThatRefusesTheUser) {

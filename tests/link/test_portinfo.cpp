@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 
 #include "link/PortInfo.h"
+#include "link/PortWatch.h"
 #include "link/Serial.h"
 #include "support/Errors.h"
 
@@ -72,6 +73,7 @@ TEST_F(LockFiles, ALiveLockHoldsThePortAndAStaleOneDoesNot) {
          std::string(reinterpret_cast<const char*>(&(const std::int32_t&)holder.Pid()), 4), true,
          holder.Pid()},
         {"path below /dev with _", "pts_" + DeviceName(), Ascii(holder.Pid()), true, holder.Pid()},
+        {"four bytes of text, not the binary form", DeviceName(), "  1\n", true, 1},
         {"stale: its process is gone", DeviceName(), Ascii(GonePid()), false, 0},
         {"written by this process", DeviceName(), Ascii(::getpid()), false, 0},
         {"unreadable content: a holder we cannot name", DeviceName(), "garbage\n", true, 0},
@@ -184,3 +186,58 @@ TEST(UsbDetailsOf, ReadsTheAdapterAboveTheInterface) {
 }
 
 } // namespace
+
+// The by-id name of a device: found from the device node or any other link to it, by device
+// number (character devices that std::filesystem::equivalent refuses); none for a device
+// without a link, or for what is not a device.
+TEST(ByIdName, FindsTheLinkOfTheSameDeviceByItsNumber) {
+    TempFolder byId, elsewhere;
+    PtyPeer adapter, other;
+    const std::string link = byId / "usb-Maker_Cable_A1-if00-port0";
+    fs::create_symlink(adapter.SlavePath(), link);
+    fs::create_symlink("/dev/null", byId / "usb-Not_A_Port-if00-port0");
+    fs::create_symlink(adapter.SlavePath(), elsewhere / "calc");
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {adapter.SlavePath(), link}, {elsewhere / "calc", link}, {link, link},
+        {other.SlavePath(), ""},     {byId.Path(), ""},          {"/nonexistent/ttyQ9", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ByIdName(c.path, byId.Path()), c.expected) << c.path;
+}
+
+// Two looks at the port list: a port is the same while it leads to the same device, so a
+// by-id link made a moment after its device is no new port.
+TEST(ComparePorts, APortIsItsDevice) {
+    const PortPresence s1{"/dev/ttyS1", "/dev/ttyS1"};
+    const PortPresence usbNode{"/dev/ttyUSB0", "/dev/ttyUSB0"};
+    const PortPresence usbById{"/dev/serial/by-id/usb-A-if00-port0", "/dev/ttyUSB0"};
+    const PortPresence usb1{"/dev/serial/by-id/usb-B-if00-port0", "/dev/ttyUSB1"};
+    const struct {
+        std::vector<PortPresence> before, now;
+        std::vector<std::string> added, removed; // names
+    } cases[] = {
+        {{s1}, {s1}, {}, {}},
+        {{s1}, {s1, usbNode}, {"/dev/ttyUSB0"}, {}},
+        {{s1, usbNode}, {s1, usbById}, {}, {}},
+        {{s1, usbById}, {s1}, {}, {"/dev/serial/by-id/usb-A-if00-port0"}},
+        {{usbById},
+         {usb1},
+         {"/dev/serial/by-id/usb-B-if00-port0"},
+         {"/dev/serial/by-id/usb-A-if00-port0"}},
+        {{}, {}, {}, {}},
+    };
+    auto names = [](const std::vector<PortPresence>& ports) {
+        std::vector<std::string> out;
+        for (const auto& p : ports)
+            out.push_back(p.name);
+        return out;
+    };
+    for (const auto& c : cases) {
+        const PortChanges changes = ComparePorts(c.before, c.now);
+        EXPECT_EQ(names(changes.added), c.added);
+        EXPECT_EQ(names(changes.removed), c.removed);
+    }
+}

@@ -263,8 +263,10 @@ TEST(ReadPort, PeerVanishingMidReadIsAConnectionError) {
     peer.Run({Send("ab"), Delay(100), test::Vanish()});
     std::string buffer(10, '\0');
     const auto start = Clock::now();
+    EXPECT_FALSE(PortGone(port.handle));
     EXPECT_THROW(ReadPort(port.handle, buffer), ConnectionError);
     EXPECT_LT(MsSince(start), 4000) << "the vanished peer must not cost the whole deadline";
+    EXPECT_TRUE(PortGone(port.handle)) << "a closed far end is a device gone, not a bad line";
     peer.Finish();
     EXPECT_THROW(WritePort(port.handle, "x"), ConnectionError);
 }

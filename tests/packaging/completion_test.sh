@@ -42,6 +42,7 @@ expect "kestrix-cli fix t" "two.qv"
 expect "kestrix-cli get -o ''" "sub"
 expect "kestrix-cli put --to ''" ""
 expect "kestrix-cli show --" "--json"
+expect "kestrix-cli ports --" "--json --watch"
 
 if command -v zsh >/dev/null; then
     zsh -n "$src/packaging/_kestrix-cli" || { echo "FAIL: zsh syntax"; failures=$((failures + 1)); }
