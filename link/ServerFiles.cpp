@@ -97,15 +97,6 @@ Synchronizer TXModemServer::MainThread() {
     return [this](const std::function<void()>& fn) { host_.Synchronize(fn); };
 }
 
-TransferResult TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
-                                      int size, bool sizeFromListing) {
-    TransferResult result =
-        Receive(calculatorName, pcFile, size, sizeFromListing, StatusView::Shown);
-    if (verify_ && result.ok && lastMode_ == kCheckByteSum && lastRetried_ > 0)
-        result = VerifyGet(calculatorName, pcFile, size, sizeFromListing, std::move(result));
-    return result;
-}
-
 CheckMode TXModemServer::CheckToAsk() const {
     return crcUnanswered_ ? kCheckByteSum : receiveCheck_;
 }
@@ -120,6 +111,45 @@ std::string SiblingPath(const std::string& path, const std::string& tag) {
     return dir + "." + base + ".kestrix-" + tag;
 }
 
+// A second name for an existing file, taken before a copy may replace it. Unless released, it
+// puts the file back where it was (when the copy replaced or removed it) as it goes; released,
+// it only drops the second name. Where no second name can be made (no file, or a file system
+// without hard links), it does nothing.
+class KeptAside {
+public:
+    explicit KeptAside(std::string path)
+        : path_(std::move(path)) {
+        aside_ = SiblingPath(path_, "previous");
+        ::unlink(aside_.c_str()); // left by a run that died: it is not the current file
+        if (::link(path_.c_str(), aside_.c_str()) != 0)
+            aside_.clear();
+    }
+    KeptAside(const KeptAside&) = delete;
+    KeptAside& operator=(const KeptAside&) = delete;
+    ~KeptAside() {
+        if (aside_.empty())
+            return;
+        struct stat now {};
+        struct stat kept {};
+        const bool unchanged = ::stat(path_.c_str(), &now) == 0 &&
+                               ::stat(aside_.c_str(), &kept) == 0 && now.st_ino == kept.st_ino &&
+                               now.st_dev == kept.st_dev;
+        // rename() of two names of one file does nothing, so an unchanged file only loses
+        // its second name.
+        if (unchanged || ::rename(aside_.c_str(), path_.c_str()) != 0)
+            ::unlink(aside_.c_str());
+    }
+    void Release() {
+        if (!aside_.empty())
+            ::unlink(aside_.c_str());
+        aside_.clear();
+    }
+
+private:
+    std::string path_;
+    std::string aside_;
+};
+
 std::string NoisyLineNote(const std::string& name, int retried) {
     return name + ": the line is noisy (" + std::to_string(retried) +
            (retried == 1 ? " block" : " blocks") + " sent again in the 8-bit sum mode)";
@@ -133,6 +163,22 @@ std::string StoredObject(std::string file) {
 }
 
 } // namespace
+
+TransferResult TXModemServer::GetFile(const std::string& calculatorName, const std::string& pcFile,
+                                      int size, bool sizeFromListing) {
+    // The first copy replaces the file before it is compared; until the comparison has
+    // confirmed it, the file it replaced stays aside and comes back if the copy is not kept.
+    std::optional<KeptAside> previous;
+    if (verify_)
+        previous.emplace(pcFile);
+    TransferResult result =
+        Receive(calculatorName, pcFile, size, sizeFromListing, StatusView::Shown);
+    if (verify_ && result.ok && lastMode_ == kCheckByteSum && lastRetried_ > 0)
+        result = VerifyGet(calculatorName, pcFile, size, sizeFromListing, std::move(result));
+    if (result.ok && previous)
+        previous->Release();
+    return result;
+}
 
 TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
                                         const std::string& pcFile, int size, bool sizeFromListing,

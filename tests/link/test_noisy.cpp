@@ -188,6 +188,25 @@ TEST(PutEdges, EndBetweenTheAcknowledgedNameAndTheTransferSendsCan) {
     EXPECT_EQ(t.sim.LogLines("block-out").size(), blocksSent);
 }
 
+// A host whose status text ends the command when the comparison's copy begins.
+struct InterruptedAtComparison : FakeHost {
+    void ShowStatus(const std::string& text) override {
+        FakeHost::ShowStatus(text);
+        if (text.ends_with(" again to compare"))
+            throw std::runtime_error("interrupted");
+    }
+};
+
+TEST(NoisyLine, AnUnconfirmedCopyPutsBackTheFileItReplaced) {
+    Folder f;
+    StringToFile("the user's own BIG", f / "big.qv");
+    Connected<InterruptedAtComparison> t({"--refuse-block", "3"});
+    EXPECT_THROW(t.server.GetFile("BIG", f / "big.qv", 70005), std::runtime_error);
+    EXPECT_EQ(FileToString(f / "big.qv"), "the user's own BIG");
+    // Nothing else is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Path()), fs::directory_iterator()), 1);
+}
+
 TEST(CrcRequest, AnUnansweredOneIsNotRepeatedOnTheSameConnection) {
     Folder f;
     Connected<> t({"--sum-only"}, kCheckTableCrc);
