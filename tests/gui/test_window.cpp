@@ -240,6 +240,10 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     ASSERT_TRUE(w->Connected);
 
     EXPECT_EQ(w->RootNode()->text(0), QString::fromStdString("HOME (QV-" + family + ")"));
+    // The log names the version copy for what it is, not by its internal variable.
+    const QString log = Control<TLogForm>(w, "LogForm")->Text();
+    EXPECT_TRUE(log.contains("Calculator version Received at")) << log.toStdString();
+    EXPECT_FALSE(log.contains("$$$t")) << log.toStdString();
     EXPECT_EQ(w->IsFamilyT2(), family == "T2");
     EXPECT_EQ(w->CurrentPath, "\\");
     EXPECT_TRUE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
