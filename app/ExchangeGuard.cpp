@@ -3,6 +3,7 @@
 #include "ErrorDisplay.h"
 #include "support/Errors.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
@@ -12,6 +13,11 @@
 #include <thread>
 
 namespace kestrix::gui {
+
+void DeliverHeldInput() {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
 
 TExchangeGuard::TExchangeGuard(QWidget* window)
     : QObject(window)
@@ -69,6 +75,7 @@ void TExchangeGuard::RunOnWorker(const std::function<void()>& work) {
     // platform's queue until the exchange is over.
     while (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    DeliverHeldInput();
     worker.join();
     inExchange_ = false;
     // What waited for an exchange made outside any command runs once the caller is done.

@@ -28,6 +28,14 @@ class QWidget;
 
 namespace kestrix::gui {
 
+// To be called after every event loop or processEvents that excluded user input. On X, the keys
+// and clicks that arrived meanwhile wait in the platform plugin's own queue, which the event
+// loop looks at again only when something wakes it (a new event from the X server, or an event
+// posted to a Qt object). When the last wake-up was spent inside the excluding loop, they wait
+// until the user does something else: typed-ahead keys seem lost, and the next key brings them
+// all at once. A wake-up here makes the next ordinary pass of the event loop deliver them.
+void DeliverHeldInput();
+
 class TExchangeGuard : public QObject {
     Q_OBJECT
 public:

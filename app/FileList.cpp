@@ -215,6 +215,11 @@ std::vector<TFileList::Item> TFileList::SelectedItems() const {
     return items;
 }
 
+void TFileList::RemoveItem(const Item& item) {
+    if (item.index.isValid() && item.index.model() == model_)
+        model_->removeRow(item.index.row());
+}
+
 QString TFileList::Caption(int row) const {
     return model_->item(row, 0)->text();
 }

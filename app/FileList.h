@@ -53,6 +53,8 @@ public:
     Item ItemAt(int row) const;
     // The selected entries, in list order.
     std::vector<Item> SelectedItems() const;
+    // Takes item's row out of the list (nothing when the list was rebuilt meanwhile).
+    void RemoveItem(const Item& item);
 
     int Count() const;
     QString Caption(int row) const;

@@ -39,7 +39,9 @@ void TFQVDir::OpenObjectFiles(const QStringList& paths) {
     for (const QString& file : files)
         names << QFileInfo(file).fileName();
     const QString question =
-        tr("Send %n file(s) to %1?\n\n%2", nullptr, int(files.size())).arg(where, names.join('\n'));
+        (files.size() == 1 ? tr("Send 1 file to %1?\n\n%2")
+                           : tr("Send %3 files to %1?\n\n%2").arg(files.size()))
+            .arg(where, names.join('\n'));
     if (QMessageBox::question(this, "Kestrix", question, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Yes) != QMessageBox::Yes)
         return;

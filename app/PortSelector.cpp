@@ -17,13 +17,47 @@ TPortSelector::TPortSelector(QWidget* parent)
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
-void TPortSelector::SetPorts(const QStringList& items, int index) {
+namespace {
+// The item data that marks a port that is not there now.
+constexpr int kAbsentRole = Qt::UserRole + 1;
+} // namespace
+
+void TPortSelector::SetPorts(const QStringList& items, int index, const QString& absent) {
+    // An open list is opened again around the new items: left open it keeps its old height
+    // (one row, with "Auto" cut off, after a port appeared in an empty list).
+    const bool open = view()->isVisible();
+    if (open)
+        hidePopup();
     clear();
     addItems(items);
     for (int i = 0; i < count(); ++i)
         setItemData(i, items[i], Qt::ToolTipRole);
+    if (!absent.isEmpty()) {
+        addItem(absent);
+        const int last = count() - 1;
+        setItemData(last, AbsentText(absent), Qt::ToolTipRole);
+        setItemData(last, true, kAbsentRole);
+        setItemData(last, palette().brush(QPalette::Disabled, QPalette::Text), Qt::ForegroundRole);
+        if (index < 0)
+            index = last;
+    }
     setCurrentIndex(index);
     updateGeometry();
+    if (open)
+        showPopup();
+}
+
+bool TPortSelector::CurrentIsAbsent() const {
+    return currentIndex() >= 0 && itemData(currentIndex(), kAbsentRole).toBool();
+}
+
+QString TPortSelector::AbsentPort() const {
+    const int last = count() - 1;
+    return last >= 0 && itemData(last, kAbsentRole).toBool() ? itemText(last) : QString();
+}
+
+QString TPortSelector::AbsentText(const QString& port) {
+    return port + " (not present)";
 }
 
 QStringList TPortSelector::Ports() const {
@@ -42,6 +76,10 @@ int TPortSelector::WidestWidth() const {
 
 QSize TPortSelector::sizeHint() const {
     QSize size = QComboBox::sizeHint();
+    // Room for the mark of a port that is not there (and for the few pixels the label keeps
+    // clear inside the field, see TextRect).
+    if (!AbsentPort().isEmpty())
+        size.rwidth() += fontMetrics().horizontalAdvance(AbsentText("")) + 6;
     size.setWidth(std::min(size.width(), WidestWidth()));
     return size;
 }
@@ -76,6 +114,12 @@ QRect TPortSelector::TextRect() const {
 }
 
 QString TPortSelector::ShownText() const {
+    // An absent port keeps its mark in sight: the path is shortened, not the mark.
+    if (CurrentIsAbsent()) {
+        const QString mark = AbsentText("");
+        const int room = TextRect().width() - fontMetrics().horizontalAdvance(mark);
+        return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, std::max(room, 0)) + mark;
+    }
     return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, TextRect().width());
 }
 
@@ -94,7 +138,8 @@ bool TPortSelector::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && ShownText() != currentText()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         QString tip = toolTip();
-        tip += (tip.isEmpty() ? "" : "\n") + currentText();
+        tip += (tip.isEmpty() ? "" : "\n") +
+               (CurrentIsAbsent() ? AbsentText(currentText()) : currentText());
         QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }

@@ -15,8 +15,17 @@ public:
     explicit TPortSelector(QWidget* parent = nullptr);
 
     // Replaces the items (each with its whole path as tool tip) and selects index (-1: none).
-    void SetPorts(const QStringList& items, int index);
+    // A non-empty absent is a port the user chose that is not there now (unplugged): it is
+    // listed last, greyed and marked, and selected when index is -1, so that the choice is
+    // neither lost nor replaced by an empty text.
+    void SetPorts(const QStringList& items, int index, const QString& absent = {});
     QStringList Ports() const;
+    // Whether the selected item is a port that is not there now.
+    bool CurrentIsAbsent() const;
+    // The port listed as not there now ("" when none is).
+    QString AbsentPort() const;
+    // The mark of a port that is not there: "/dev/ttyUSB0 (not present)".
+    static QString AbsentText(const QString& port);
     // The text the closed selector shows: the current port, shortened in the middle to fit.
     QString ShownText() const;
 

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <string_view>
 #include <utility>
 
 namespace kestrix::gui {
@@ -56,8 +57,26 @@ void TStatusRelay::Update(const TransferEvent& event) {
     Deliver(event);
 }
 
+namespace {
+
+// The variable the calculator's server keeps its version in, which the connect copies without a
+// dialog; the log names it for what it is. (Its events may come before the quiet view opens,
+// so they are known by the name, not by the view.)
+constexpr std::string_view kVersionVariable = "$$$t";
+constexpr std::string_view kVersionShown = "Calculator version";
+
+} // namespace
+
 void TStatusRelay::Deliver(const TransferEvent& event) {
-    dialog_->UpdateStatus(event);
+    if (event.Text.find(kVersionVariable) != std::string::npos) {
+        TransferEvent shown = event;
+        for (std::size_t at = shown.Text.find(kVersionVariable); at != std::string::npos;
+             at = shown.Text.find(kVersionVariable, at + kVersionShown.size()))
+            shown.Text.replace(at, kVersionVariable.size(), kVersionShown);
+        dialog_->UpdateStatus(shown);
+    } else {
+        dialog_->UpdateStatus(event);
+    }
     if (quiet_ && event.Kind == ekFinished)
         quietFinished_ = true;
 }

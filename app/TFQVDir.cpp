@@ -17,6 +17,7 @@
 #include "dialogs/TURLForm.h"
 #include "dialogs/TWindowPosSave.h"
 #include "link/Serial.h"
+#include "support/Errors.h"
 #include "support/Utils.h"
 
 #include <QAction>
@@ -237,6 +238,9 @@ void TFQVDir::BuildControls() {
     resize(530, 332 + 60);
     move(325, 121);
     setWindowIcon(QIcon::fromTheme("kestrix", Picture(picConnect)));
+    // Windows without a parent (the help viewer) take the program's picture from here.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(windowIcon());
     BuildToolBar();
     BuildBrowser();
     BuildStatusArea();
@@ -521,7 +525,8 @@ void TFQVDir::CreateRootNode() {
 void TFQVDir::FillPortSelector(const QString& storedPort) {
     wantedPort_ = storedPort;
     const QStringList items = PortSelectorItems();
-    ComboBox1->SetPorts(items, StoredPortIndex(items, storedPort));
+    const int index = StoredPortIndex(items, wantedPort_);
+    ComboBox1->SetPorts(items, index, index < 0 ? wantedPort_ : QString());
 }
 
 void TFQVDir::RefreshPortList() {
@@ -531,10 +536,14 @@ void TFQVDir::RefreshPortList() {
         return;
     }
     const QStringList items = PortSelectorItems();
-    if (items == ComboBox1->Ports())
+    // The port the user chose stays chosen while it exists, and is chosen again when it returns;
+    // while it is away it stays in the list, marked as not present.
+    const int index = StoredPortIndex(items, wantedPort_);
+    const QString absent = index < 0 ? wantedPort_ : QString();
+    if (items + (absent.isEmpty() ? QStringList() : QStringList(absent)) == ComboBox1->Ports() &&
+        absent == ComboBox1->AbsentPort())
         return;
-    // The port the user chose stays chosen while it exists, and is chosen again when it returns.
-    ComboBox1->SetPorts(items, StoredPortIndex(items, wantedPort_));
+    ComboBox1->SetPorts(items, index, absent);
 }
 
 void TFQVDir::PrefixHints() {
@@ -584,14 +593,26 @@ void TFQVDir::ConnectSelectedPort() {
     SetBusy(true); // from the first byte on
     std::exception_ptr error;
     try {
-        const std::string port = ComboBox1->currentText().toStdString();
+        const QString chosen = ComboBox1->currentText();
+        // An empty name would only close the port: say what is missing instead.
+        if (chosen.isEmpty())
+            RaiseError("Choose the port of the calculator's cable, or Auto, before you connect.");
+        if (ComboBox1->CurrentIsAbsent())
+            RaiseError("The port " + chosen.toStdString() +
+                       " is not there now. Plug in the calculator's cable, or choose another "
+                       "port.");
+        const std::string port = chosen.toStdString();
         Exchange([&] { Server->Connect(port); });
         // The nodes go before the objects they point at; the refresh below shows the root.
         const QSignalBlocker quiet(TreeView1);
         qDeleteAll(RootNode()->takeChildren());
+        // A connect starts afresh: nothing of the rows shown before is kept.
+        ListView1->Clear();
+        CurrentPath.clear();
         history_.clear();
         historyAt_ = -1;
         root_->ClearChildren();
+        stale_.clear();
     } catch (...) {
         error = std::current_exception();
     }
@@ -604,8 +625,19 @@ void TFQVDir::ConnectSelectedPort() {
             error = std::current_exception();
     }
     SetBusy(false);
-    if (error)
+    if (error) {
+        // The connect's last status text ("Opening Comm ...") would claim it still runs.
+        if (!Connected) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                KeepFailure("Connect failed: " + FailureReason(FromBytes(e.what())));
+            } catch (...) {
+                KeepFailure("Connect failed.");
+            }
+        }
         std::rethrow_exception(error);
+    }
 }
 
 void TFQVDir::UpdateConnectionUI() {
@@ -685,7 +717,10 @@ void TFQVDir::closeEvent(QCloseEvent* event) {
     }
     try {
         Exchange([this] { Server->Connect(""); });
-        SaveConnectionSettings({ComboBox1->currentText(), QString::fromStdString(Server->Speed())});
+        // A port that is not listed (nothing chosen) keeps the stored choice.
+        const QString port =
+            ComboBox1->currentText().isEmpty() ? wantedPort_ : ComboBox1->currentText();
+        SaveConnectionSettings({port, QString::fromStdString(Server->Speed())});
     } catch (const std::exception& e) {
         ShowError(this, e);
         event->ignore();

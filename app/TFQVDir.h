@@ -22,6 +22,8 @@
 #include "link/XPObject.h"
 
 #include <QMainWindow>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -116,6 +118,12 @@ public:
     void TreeView1Change(QTreeWidgetItem* node);
     // Lists the selected directory afresh; status bar: version and free memory.
     void RefreshView();
+    // Lists node's directory afresh (on the exchange thread), keeping the objects and nodes of
+    // the directories still there; a failed listing changes nothing.
+    void Relist(QTreeWidgetItem* node);
+    // Fills the list with node's entries and adds the nodes of new directories; samePlace keeps
+    // the selection, the current entry and the scroll position of the rows shown before.
+    void ShowEntries(QTreeWidgetItem* node, bool samePlace);
     void Timer1Click();
     // "?" while the family is unknown.
     QString FamilyText() const;
@@ -139,8 +147,13 @@ public:
         QString path;
         int size;
     };
-    // The selected entries, in list order, with their temporary files, as they are now.
-    std::vector<OutgoingFile> SelectedFiles() const;
+    // The selected entries, in list order, as they are now, with their files in a fresh folder
+    // of their own inside the window's temporary folder (none when nothing is selected).
+    std::vector<OutgoingFile> SelectedFiles();
+    // A new folder for one fetch, inside the window's own temporary folder: a file another
+    // fetch wrote (one on the clipboard, one given to a drop) is never written over. Folders of
+    // earlier copies that the clipboard no longer offers are removed.
+    QString NewFetchFolder();
     // A drag out of the list: offers the temporary files; they are fetched when dropped.
     void StartDrag();
     // Fetches the files from the shown directory; false at the first that fails.
@@ -152,6 +165,9 @@ public:
     // them to the shown directory, connects first when needed, then sends them as a drop does.
     void OpenObjectFiles(const QStringList& paths);
     void DeleteSelection();
+    // An entry of the directory at path that the calculator deleted: out of the list, and out
+    // of the tree and its objects when that directory is the one shown.
+    void ForgetEntry(const std::string& path, const TFileList::Item& item);
     void Rename1Click();
     // The properties of the selection: names, total size, copy time at the line speed.
     void Property1Click();
@@ -339,6 +355,9 @@ private:
     void WaitFor(const std::function<bool()>& done);
 
     std::unique_ptr<TXPObject> root_;
+    // Listed directories whose entries may be out of date (below a directory listed afresh):
+    // listed again when shown.
+    QSet<const TXPObject*> stale_;
     bool busy_ = false;
 
     // The busy cursor for the length of a command; the state it found comes back at its end,
@@ -392,6 +411,11 @@ private:
     QString wantedPort_;
     // Where the file dialogs open: the folder of the last file chosen.
     QString dialogFolder_;
+    // The window's own temporary folder (made on first use, removed with the window) and the
+    // fetch folders made in it by copies to the clipboard.
+    std::unique_ptr<QTemporaryDir> tempFolder_;
+    QStringList clipboardFolders_;
+    int fetches_ = 0;
 };
 
 // The file in the program's temporary folder that holds a fetched entry: the entry's name,

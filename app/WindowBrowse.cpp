@@ -4,14 +4,17 @@
 #include "Pictures.h"
 #include "WindowShared.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <sstream>
 
 namespace kestrix::gui {
@@ -28,7 +31,7 @@ QString DisplayPath(const std::string& path) {
     std::istringstream parts(path);
     while (std::getline(parts, part, '\\'))
         if (!part.empty())
-            shown += "/" + FromBytes(part);
+            shown += "/" + NameText(part);
     return shown;
 }
 
@@ -40,36 +43,116 @@ QString DisplayPath(const std::string& path) {
 void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     BusyScope busy(*this);
     PaintPending();
-    ListView1->Clear();
-    if (node) {
-        TXPObject* obj = ObjectOf(node);
-        CurrentPath = obj->GetPath();
-        RememberVisit(node);
-        if (!obj->Listed) {
-            const StatusMessage listing(StatusBar2,
-                                        "Listing " + DisplayPath(CurrentPath) + "\u2026");
-            Exchange([obj] { obj->GetChildren(); });
-        }
-        const TItemList& entries = obj->GetChildren();
-        std::vector<TFileList::Entry> rows;
-        rows.reserve(entries.size());
-        for (const auto& entry : entries) {
-            if (entry->IsDirectory()) {
-                const QString name = NameText(entry->Name);
-                bool present = false;
-                for (int i = 0; i < node->childCount() && !present; ++i)
-                    present = node->child(i)->text(0) == name;
-                if (!present) {
-                    auto* child = new QTreeWidgetItem(node, QStringList(name));
-                    child->setIcon(0, TreeFolderIcon());
-                    child->setData(0, kObjectRole,
-                                   QVariant::fromValue(reinterpret_cast<quintptr>(entry.get())));
+    if (!node) {
+        ListView1->Clear();
+        return;
+    }
+    TXPObject* obj = ObjectOf(node);
+    const std::string path = obj->GetPath();
+    // The same directory again (a refresh): its rows stay in sight until the new listing is in.
+    const bool samePlace = path == CurrentPath && ListView1->Count() > 0;
+    if (!samePlace)
+        ListView1->Clear();
+    CurrentPath = path;
+    RememberVisit(node);
+    if (!obj->Listed || stale_.contains(obj)) {
+        const StatusMessage listing(StatusBar2, "Listing " + DisplayPath(CurrentPath) + "\u2026");
+        Relist(node);
+    }
+    ShowEntries(node, samePlace);
+}
+
+void TFQVDir::Relist(QTreeWidgetItem* node) {
+    TXPObject* obj = ObjectOf(node);
+    // The listing goes into an object of its own: a failed one leaves the shown one as it was.
+    TXPObject fresh;
+    fresh.Name = obj->Name;
+    fresh.Parent = obj->Parent;
+    fresh.Size = obj->Size;
+    fresh.Kind = obj->Kind;
+    fresh.Server = obj->Server;
+    Exchange([&fresh] { fresh.GetChildren(); });
+
+    // Directories that are still there keep their objects, so their nodes, what was expanded
+    // and what was listed below them stay; their own listings are taken afresh when shown.
+    TItemList old = std::move(obj->Children);
+    obj->Children.clear();
+    for (std::unique_ptr<TXPObject>& entry : fresh.Children) {
+        if (entry->IsDirectory()) {
+            for (std::unique_ptr<TXPObject>& was : old) {
+                if (was && was->IsDirectory() && was->Name == entry->Name) {
+                    was->Size = entry->Size;
+                    if (was->Listed)
+                        stale_.insert(was.get());
+                    entry = std::move(was);
+                    break;
                 }
             }
-            rows.push_back({entry->Name, entry->Kind, entry->Size});
         }
-        ListView1->AddEntries(rows);
+        entry->Parent = obj;
     }
+    obj->Children = std::move(fresh.Children);
+    obj->Listed = true;
+    stale_.remove(obj);
+    // The nodes of directories that went go before their objects (left in old) do.
+    for (int i = node->childCount() - 1; i >= 0; --i) {
+        const TXPObject* shown = ObjectOf(node->child(i));
+        bool kept = false;
+        for (const auto& entry : obj->Children)
+            kept = kept || entry.get() == shown;
+        if (!kept)
+            delete node->takeChild(i);
+    }
+}
+
+void TFQVDir::ShowEntries(QTreeWidgetItem* node, bool samePlace) {
+    // On a refresh the selection, the current entry and the scroll position stay where their
+    // entries are still listed.
+    QAbstractItemView* view = ListView1->CurrentView();
+    std::vector<std::string> selected;
+    std::string current;
+    int scrollX = 0;
+    int scrollY = 0;
+    if (samePlace) {
+        for (const TFileList::Item& item : ListView1->SelectedItems())
+            selected.push_back(item.name);
+        if (const QModelIndex at = view->currentIndex(); at.isValid())
+            current = ListView1->Name(at.row());
+        scrollX = view->horizontalScrollBar()->value();
+        scrollY = view->verticalScrollBar()->value();
+    }
+    TXPObject* obj = ObjectOf(node);
+    const TItemList& entries = obj->Children;
+    std::vector<TFileList::Entry> rows;
+    rows.reserve(entries.size());
+    for (const auto& entry : entries) {
+        if (entry->IsDirectory()) {
+            bool present = false;
+            for (int i = 0; i < node->childCount() && !present; ++i)
+                present = ObjectOf(node->child(i)) == entry.get();
+            if (!present) {
+                auto* child = new QTreeWidgetItem(node, QStringList(NameText(entry->Name)));
+                child->setIcon(0, TreeFolderIcon());
+                child->setData(0, kObjectRole,
+                               QVariant::fromValue(reinterpret_cast<quintptr>(entry.get())));
+            }
+        }
+        rows.push_back({entry->Name, entry->Kind, entry->Size});
+    }
+    ListView1->Clear();
+    ListView1->AddEntries(rows);
+    if (!samePlace)
+        return;
+    for (int row = 0; row < ListView1->Count(); ++row) {
+        const std::string name = ListView1->Name(row);
+        if (std::find(selected.begin(), selected.end(), name) != selected.end())
+            ListView1->SetSelected(row, true);
+        if (!current.empty() && name == current)
+            view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                    QItemSelectionModel::NoUpdate);
+    }
+    view->horizontalScrollBar()->setValue(scrollX);
+    view->verticalScrollBar()->setValue(scrollY);
 }
 
 void TFQVDir::RefreshView() {
@@ -91,13 +174,12 @@ void TFQVDir::RefreshView() {
     if (newlySelected)
         TreeView1Change(node); // the focus selected the first node, which shows it
     if (node) {
-        // The nodes go before the objects they point at.
-        qDeleteAll(node->takeChildren());
-        ObjectOf(node)->ClearChildren();
+        // Listed afresh; the view keeps what it can (expanded directories, selection, scroll).
+        stale_.insert(ObjectOf(node));
+        TreeView1Change(node);
+    } else {
+        TreeView1Change(nullptr);
     }
-    TreeView1Change(nullptr);
-    TreeView1Change(node);
-    TreeView1Change(node);
     StatusPanel0->setText(NameText(Server->DeviceVersion()));
     const std::string memory = Exchange([this] { return Server->GetFreeMemory(); });
     StatusPanel1->setText("Free Mem: " + NameText(memory));

@@ -6,16 +6,19 @@
 #include "WindowShared.h"
 #include "dialogs/TFProperty.h"
 #include "support/CalcCharset.h"
+#include "support/Errors.h"
 #include "support/Utils.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
@@ -99,12 +102,28 @@ QPixmap DragPicture(const QWidget* list, const QIcon& icon, const QString& capti
 
 } // namespace
 
-std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() const {
+QString TFQVDir::NewFetchFolder() {
+    if (!tempFolder_) {
+        auto folder =
+            std::make_unique<QTemporaryDir>(QFile::decodeName(TempDir().c_str()) + "window-XXXXXX");
+        if (!folder->isValid())
+            RaiseError("Cannot create a temporary folder: " + folder->errorString().toStdString());
+        tempFolder_ = std::move(folder);
+    }
+    const QString folder = tempFolder_->path() + '/' + QString::number(++fetches_);
+    if (!QDir().mkdir(folder))
+        RaiseError("Cannot create the temporary folder " + FileBytes(folder));
+    return folder + '/';
+}
+
+std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() {
     std::vector<OutgoingFile> files;
-    const std::string temp = TempDir();
-    const QString folder = QString::fromStdString(temp);
-    for (const TFileList::Item& item : ListView1->SelectedItems()) {
-        CheckFileNameLength(temp, TempFileName(item.name), item.name);
+    const std::vector<TFileList::Item> items = ListView1->SelectedItems();
+    if (items.empty())
+        return files;
+    const QString folder = NewFetchFolder();
+    for (const TFileList::Item& item : items) {
+        CheckFileNameLength(FileBytes(folder), TempFileName(item.name), item.name);
         files.push_back(
             {item.name, folder + QFile::decodeName(TempFileName(item.name).c_str()), item.size});
     }
@@ -152,7 +171,7 @@ void TFQVDir::StartDrag() {
     ListView1->Dragging = true;
     auto* drag = new QDrag(ListView1);
     drag->setMimeData(data);
-    QString caption = FromBytes(files.front().name);
+    QString caption = NameText(files.front().name);
     if (files.size() > 1)
         caption += QString(" and %1 more").arg(files.size() - 1);
     drag->setPixmap(
@@ -169,12 +188,28 @@ void TFQVDir::StartDrag() {
 void TFQVDir::Copy1Click() {
     // Nothing selected: nothing to copy, and the clipboard keeps what the user put there.
     const std::vector<OutgoingFile> files = SelectedFiles();
-    if (files.empty() || !DropFileSource1Drop(files))
+    if (files.empty())
         return;
+    const QString folder = QFileInfo(files.front().path).path();
+    bool fetched = false;
+    try {
+        fetched = DropFileSource1Drop(files);
+    } catch (...) {
+        QDir(folder).removeRecursively();
+        throw;
+    }
+    if (!fetched) {
+        QDir(folder).removeRecursively();
+        return;
+    }
     QStringList paths;
     for (const OutgoingFile& f : files)
         paths << f.path;
     QApplication::clipboard()->setMimeData(FileListMimeData(paths));
+    // The clipboard offers these files now, and no longer those of the copies before.
+    for (const QString& old : std::as_const(clipboardFolders_))
+        QDir(old).removeRecursively();
+    clipboardFolders_ = QStringList(folder);
 }
 
 bool TFQVDir::PutFiles(const QStringList& paths) {
@@ -255,18 +290,41 @@ void TFQVDir::DeleteSelection() {
         BusyScope busy(*this);
         if (ListView1->isEnabled()) {
             const std::string path = CurrentPath;
-            // No status-bar message here: showing one while the delete runs loses the keys typed
-            // meanwhile (End, Ctrl+C after Delete), for reasons not yet understood.
-            Exchange([&] {
-                Server->ChangeDir(path);
-                for (const TFileList::Item& item : doomed)
-                    Server->DeleteObject(item.name);
-            });
+            const QString what = doomed.size() == 1 ? NameText(doomed.front().name)
+                                                    : QString("%1 entries").arg(doomed.size());
+            const StatusMessage deleting(StatusBar2, "Deleting " + what + "\u2026");
+            Exchange([&] { Server->ChangeDir(path); });
+            // Each entry leaves the view as soon as the calculator has taken its delete.
+            for (const TFileList::Item& item : doomed) {
+                Exchange([&] { Server->DeleteObject(item.name); });
+                ForgetEntry(path, item);
+            }
             done = true;
         }
     }
     if (done)
         RequestRefresh();
+}
+
+void TFQVDir::ForgetEntry(const std::string& path, const TFileList::Item& item) {
+    ListView1->RemoveItem(item);
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    TXPObject* folder = ObjectOf(node);
+    if (!folder || folder->GetPath() != path || !folder->Listed)
+        return;
+    TItemList& children = folder->Children;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if ((*it)->Name != item.name)
+            continue;
+        // A directory's node goes before the object it points at.
+        for (int i = 0; i < node->childCount(); ++i)
+            if (ObjectOf(node->child(i)) == it->get()) {
+                delete node->takeChild(i);
+                break;
+            }
+        children.erase(it);
+        return;
+    }
 }
 
 void TFQVDir::Rename1Click() {
@@ -309,7 +367,7 @@ void TFQVDir::Property1Click() {
     QString names;
     long long total = 0;
     for (const TFileList::Item& item : items) {
-        names += FromBytes(item.name) + '\n';
+        names += NameText(item.name) + '\n';
         total += item.size;
     }
     FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed()));

@@ -2,6 +2,7 @@
 
 #include "WindowShared.h"
 #include "dialogs/TFCmStatus.h"
+#include "dialogs/TLogForm.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -28,6 +29,7 @@ bool TFQVDir::OffGuiThread() const {
 
 void TFQVDir::PaintPending() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DeliverHeldInput();
 }
 
 // The host calls below come from the exchange thread while a call into Server runs there;
@@ -196,6 +198,9 @@ bool TFQVDir::TookResult(const TransferResult& result, QStringList& notes) {
 void TFQVDir::KeepFailure(const QString& text) {
     // Set after the command's last status text, so it stays until the next command's first.
     StatusPanel0->setText(text);
+    // The log says it too, after the transfer's own texts: what failed or what the user did.
+    if (LogWindow)
+        LogWindow->AppendText(text);
 }
 
 void TFQVDir::Synchronize(const std::function<void()>& fn) {
@@ -246,5 +251,6 @@ void TFQVDir::WaitFor(const std::function<bool()>& done) {
         return;
     poll.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    DeliverHeldInput();
 }
 } // namespace kestrix::gui

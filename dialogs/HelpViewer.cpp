@@ -107,6 +107,11 @@ THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName("HelpViewer");
     setWindowTitle("Kestrix Help");
+    auto* close = new QAction(this);
+    close->setShortcut(Qt::Key_Escape);
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
     resize(860, 600);
     // On a small or strongly scaled screen, no bigger than most of it.
     if (const QScreen* s = screen())

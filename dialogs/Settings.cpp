@@ -36,7 +36,9 @@ void SaveConnectionSettings(const ConnectionSettings& settings) {
     QSettings::Status status;
     {
         QSettings store(kOrganisation, kApplication);
-        store.setValue("Port", settings.port);
+        // An empty port is no choice: the stored one stays.
+        if (!settings.port.isEmpty())
+            store.setValue("Port", settings.port);
         store.setValue("Speed", settings.speed);
         store.sync();
         status = store.status();

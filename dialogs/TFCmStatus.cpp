@@ -113,7 +113,7 @@ int TFCmStatus::Execute(const QString& caption, bool showCancel) {
 
 void TFCmStatus::UpdateStatus(const TransferEvent& event) {
     if (LogForm)
-        LogForm->AppendLine(event.Text);
+        LogForm->AppendLine(event.Text, event.Kind == ekProgress);
     if (!isVisible())
         return;
     if (event.Kind == ekFinished) {

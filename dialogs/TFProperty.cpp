@@ -21,6 +21,9 @@ QPointer<QWidget> gMainWindow;
 constexpr int kBitsPerByte = 10;
 // No copy is announced as quicker than this, however small.
 constexpr long long kShortestEstimate = 2;
+// Where the list of names begins, and the margin around it.
+constexpr int kListTop = 24;
+constexpr int kMargin = 8;
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
     auto* label = new QLabel(text, parent);
@@ -64,7 +67,9 @@ TFProperty::TFProperty(QWidget* parent)
     const int columnWidth = std::max(155, QFontMetrics(font()).horizontalAdvance(timeCaption) + 6);
     const int width = std::max(
         {kPropertyClientSize.width(), column + columnWidth + 8, TitleWidth(this, windowTitle())});
-    setFixedSize(width, kPropertyClientSize.height());
+    // At least the designed size; larger as the user likes (or as the names need, see Fill).
+    setMinimumSize(width, kPropertyClientSize.height());
+    resize(width, kPropertyClientSize.height());
 
     Label(this, "Label1", "File name(s)", {8, 6, 150, 16});
     ListBox1 = new QListWidget(this);
@@ -106,6 +111,12 @@ void TFProperty::Fill(const QString& names, long long totalBytes,
             line.chop(1);
     ListBox1->clear();
     ListBox1->addItems(lines);
+    // Tall enough for the names, up to kNamesShown of them; never smaller than designed.
+    const int rows = std::min(static_cast<int>(lines.size()), kNamesShown);
+    const int rowHeight =
+        ListBox1->sizeHintForRow(0) > 0 ? ListBox1->sizeHintForRow(0) : fontMetrics().height();
+    const int listHeight = rows * rowHeight + 2 * ListBox1->frameWidth() + 4;
+    resize(width(), std::max(minimumHeight(), kListTop + listHeight + kMargin));
     Size->setText(PropertySizeText(totalBytes));
     // Without a usable line speed there is nothing to estimate; the size is still worth seeing.
     Time->setText(seconds ? PropertyTimeText(*seconds) : QStringLiteral("unknown"));
@@ -115,6 +126,12 @@ void TFProperty::ShowFiles(const QString& names, long long totalBytes,
                            std::optional<long long> seconds) {
     Fill(names, totalBytes, seconds);
     exec();
+}
+
+void TFProperty::resizeEvent(QResizeEvent* event) {
+    ListBox1->setGeometry(kMargin, kListTop, 150, height() - kListTop - kMargin);
+    Button1->move(width() - 83, height() - 33);
+    QDialog::resizeEvent(event);
 }
 
 void TFProperty::showEvent(QShowEvent* event) {

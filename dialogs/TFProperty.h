@@ -46,8 +46,14 @@ public:
     QLabel* Time;
     QPushButton* Button1;
 
+    // The most names the dialog grows tall enough to show without scrolling.
+    static constexpr int kNamesShown = 16;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // The list of names takes the height the user adds to the designed size; the button stays
+    // in the bottom right corner.
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The dialog's designed size (client area); it is not sizeable, and grows wider only when the

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrix::gui {
@@ -71,11 +72,21 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     btnCancel = new QPushButton("Close");
     btnCancel->setObjectName("btnCancel");
 
-    for (const auto& port : SortedComPorts()) {
-        auto* item = new QListWidgetItem(QString::fromStdString(port), PortList1);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
+    // One line per cell, the whole text in the cell's tip; the columns fit their texts and
+    // the result takes the rest.
+    ResultTable1->setWordWrap(false);
+    ResultTable1->setTextElideMode(Qt::ElideMiddle);
+    ResultTable1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ResultTable1->horizontalHeader()->setSectionResizeMode(colResult, QHeaderView::Stretch);
+    RefreshPorts();
+    // Ports come and go (adapters plugged in or pulled out) while the dialog is open.
+    auto* watch = new QTimer(this);
+    watch->setInterval(1000);
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (!runner_)
+            RefreshPorts();
+    });
+    watch->start();
 
     auto* files = new QHBoxLayout;
     files->addWidget(FileList1, 1);
@@ -126,6 +137,29 @@ QStringList TFSendAll::Files() const {
     return files;
 }
 
+void TFSendAll::RefreshPorts() {
+    QStringList now;
+    for (const auto& port : SortedComPorts())
+        now << QString::fromStdString(port);
+    QStringList listed;
+    QStringList unticked;
+    for (int i = 0; i < PortList1->count(); ++i) {
+        listed << PortList1->item(i)->text();
+        if (PortList1->item(i)->checkState() != Qt::Checked)
+            unticked << PortList1->item(i)->text();
+    }
+    if (now == listed)
+        return;
+    // A port that went is gone from the list; one that came is ticked; the others keep the
+    // user's ticks.
+    PortList1->clear();
+    for (const QString& port : now) {
+        auto* item = new QListWidgetItem(port, PortList1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(unticked.contains(port) ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
 QStringList TFSendAll::CheckedPorts() const {
     QStringList ports;
     for (int i = 0; i < PortList1->count(); ++i)
@@ -145,6 +179,7 @@ void TFSendAll::AddFilesClick() {
 void TFSendAll::SendClick() {
     if (runner_)
         return;
+    RefreshPorts();
     const QStringList files = Files();
     const QStringList ports = CheckedPorts();
     if (files.isEmpty() || ports.isEmpty()) {
@@ -170,6 +205,8 @@ void TFSendAll::SendClick() {
         for (int col = 0; col < colCount; ++col)
             ResultTable1->setItem(row, col,
                                   new QTableWidgetItem(col == colPort ? ports[row] : QString()));
+    for (int row = 0; row < ResultTable1->rowCount(); ++row)
+        ResultTable1->item(row, colPort)->setToolTip(ports[row]);
     Summary1->setText("Sending…");
     btnSend->setEnabled(false);
     btnCancel->setText("Cancel");
@@ -199,13 +236,21 @@ void TFSendAll::ShowState(size_t index, const PortState& s) {
     const int row = static_cast<int>(index);
     if (row >= ResultTable1->rowCount())
         return;
-    ResultTable1->item(row, colFamily)->setText(QString::fromStdString(s.family));
-    ResultTable1->item(row, colFile)->setText(QString::fromStdString(s.current));
-    ResultTable1->item(row, colProgress)
-        ->setText(s.percent >= 0 ? QString("%1%").arg(s.percent) : QString());
-    ResultTable1->item(row, colRate)
-        ->setText(s.percent >= 0 ? QString("%1 B/s").arg(s.rate) : QString());
-    ResultTable1->item(row, colResult)->setText(ResultText(s));
+    // What a port last did stays in sight when it ends (its last state has no file).
+    const auto set = [&](int col, const QString& text) {
+        QTableWidgetItem* cell = ResultTable1->item(row, col);
+        cell->setText(text);
+        cell->setToolTip(text);
+    };
+    if (!s.family.empty())
+        set(colFamily, QString::fromStdString(s.family));
+    if (!s.current.empty())
+        set(colFile, QString::fromStdString(s.current));
+    if (s.percent >= 0) {
+        set(colProgress, QString("%1%").arg(s.percent));
+        set(colRate, QString("%1 B/s").arg(s.rate));
+    }
+    set(colResult, ResultText(s));
     if (runner_ && runner_->Done())
         Finished();
 }
@@ -219,8 +264,11 @@ void TFSendAll::Finished() {
         text += " (cancelled)";
     Summary1->setText(text + ".");
     // The final states, whatever queued reports are still on their way.
-    for (size_t i = 0; i < results.size(); ++i)
-        ResultTable1->item(static_cast<int>(i), colResult)->setText(ResultText(results[i].state));
+    for (size_t i = 0; i < results.size(); ++i) {
+        QTableWidgetItem* cell = ResultTable1->item(static_cast<int>(i), colResult);
+        cell->setText(ResultText(results[i].state));
+        cell->setToolTip(cell->text());
+    }
     runner_.reset();
     btnSend->setEnabled(true);
     btnCancel->setText("Close");

@@ -54,6 +54,8 @@ protected:
     void reject() override;
 
 private:
+    // Lists the ports there are now, keeping the user's ticks.
+    void RefreshPorts();
     void AddFilesClick();
     void SendClick();
     void CancelClick();

@@ -39,6 +39,7 @@ TLogForm::TLogForm(QWidget* owner)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -109,9 +110,25 @@ TLogForm::~TLogForm() {
     }
 }
 
-void TLogForm::AppendLine(const std::string& text) {
-    const QString line = DisplayText(text);
+void TLogForm::AppendLine(const std::string& text, bool progress) {
+    AppendText(DisplayText(text), progress);
+}
+
+void TLogForm::AppendText(const QString& line, bool progress) {
     entries_ << line;
+    if (line.isEmpty())
+        return;
+    QTextCursor end(Memo1->document());
+    end.movePosition(QTextCursor::End);
+    if (progress && progressShown_) {
+        // Three reports a second would bury everything else: the new one takes the place of
+        // the one before.
+        shown_.removeLast();
+        end.setPosition(progressStart_, QTextCursor::KeepAnchor);
+        end.removeSelectedText();
+    }
+    progressStart_ = end.position();
+    progressShown_ = progress;
     shown_ << StampedLine(QTime::currentTime(), line);
     Memo1->appendPlainText(shown_.back());
 }

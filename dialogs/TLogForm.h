@@ -1,7 +1,8 @@
 // TLogForm: the log window. Every text a transfer reports is appended here, for the life of the
 // program, and so is every trace line while tracing is on (KESTRIX_TRACE=1, see link/Trace.h);
-// nothing clears it. Each line carries the time it arrived. The user can copy the lines
-// (the selection, or everything when nothing is selected) and save them to a text file. The
+// nothing clears it. Each line carries the time it arrived. The window shows no empty lines,
+// and a transfer's progress as one line that each new report of it replaces. The user can copy the
+// lines (the selection, or everything when nothing is selected) and save them to a text file. The
 // main window creates the one instance at start and keeps it hidden until the user asks for it
 // (View > Log).
 #pragma once
@@ -25,12 +26,16 @@ public:
     explicit TLogForm(QWidget* owner);
     ~TLogForm() override;
 
-    // Appends text as one new line (an empty text adds an empty line), stamped with the time.
-    void AppendLine(const std::string& text);
+    // Appends text as one new line (an empty text adds an empty entry to Lines, and nothing to
+    // the window), stamped with the time. A progress report replaces a progress report shown
+    // directly before it.
+    void AppendLine(const std::string& text, bool progress = false);
+    // The same for a text of the program's own, already in display form.
+    void AppendText(const QString& line, bool progress = false);
     // The appended texts, one per AppendLine (a text may hold several display lines).
     QStringList Lines() const;
-    // What the window shows: every text behind its time stamp, a continued line indented to
-    // the text's column.
+    // What the window shows: every text that is not empty behind its time stamp, a continued
+    // line indented to the text's column, the latest of a run of progress reports only.
     QString Text() const;
 
     // Copy: the selected lines, or all of them when nothing is selected, to the clipboard.
@@ -57,6 +62,9 @@ public:
 private:
     QStringList entries_;
     QStringList shown_;
+    // Whether the last line shown is a progress report, and where in Memo1 it begins.
+    bool progressShown_ = false;
+    int progressStart_ = 0;
 };
 
 // The one log window, while it exists; the status dialog writes through it.

@@ -535,4 +535,16 @@ std::string PortPath(PortHandle handle) {
     return handle == kNoPort ? std::string() : handle->path;
 }
 
+bool PortStillThere(PortHandle handle) {
+    if (handle == kNoPort || handle->fd < 0 || handle->lineError)
+        return false;
+    pollfd p{handle->fd, 0, 0};
+    if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return false;
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(handle->fd, &opened) == 0 && ::stat(handle->path.c_str(), &named) == 0 &&
+           opened.st_rdev == named.st_rdev && opened.st_ino == named.st_ino;
+}
+
 } // namespace kestrix

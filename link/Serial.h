@@ -86,4 +86,9 @@ bool PortGone(PortHandle port);
 // The device path a handle was opened with (for messages and tests).
 std::string PortPath(PortHandle port);
 
+// Whether the open handle still reaches the device its path names now: false after the line
+// reported an error, after a hang-up (a USB adapter pulled out, a simulator that ended), and
+// when the path now names another device (plugged in again under the same name).
+bool PortStillThere(PortHandle port);
+
 } // namespace kestrix

@@ -105,7 +105,9 @@ void TXModemServer::AutoDetect() {
 
 bool TXModemServer::OpenPort(const std::string& port) {
     const std::string name = NormalizePortName(port);
-    if (!portName_.empty() && portName_ == name)
+    // The same port stays open, unless the device went away meanwhile (unplugged, or plugged
+    // in again): then it is opened afresh, not read through a handle that is dead.
+    if (!portName_.empty() && portName_ == name && (port_ == kNoPort || PortStillThere(port_)))
         return true;
     ClosePort(port_);
     port_ = kNoPort;

@@ -570,10 +570,10 @@ bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out
         start_ = Clock::now();
         clockStarted_ = true;
     }
-    // Without a known size the total grows with every block.
-    const long long total =
-        MemoryMode() ? static_cast<long long>(blockCounter) * length : expectedSize_;
-    ReportProgress(static_cast<long long>(blockCounter - 1) * length, total, start_);
+    // Done is what the accepted blocks brought: a short block after long ones does not set it
+    // back. Without a known size the total grows with every block.
+    const long long total = MemoryMode() ? receivedBytes_ + length : expectedSize_;
+    ReportProgress(receivedBytes_, total, start_);
 
     // Number, complement, data and the check arrive in one read.
     const size_t checkLength = mode_ == kCheckByteSum ? 1 : 2;

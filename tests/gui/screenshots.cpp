@@ -166,6 +166,11 @@ int main(int argc, char** argv) {
     Find<QAction>(&w, "Details1")->trigger();
     ports->setCurrentIndex(ports->findText("/dev/serial/by-id/", Qt::MatchStartsWith));
     Shoot(&w, "main-long-port");
+    // The port chosen is pulled out: it stays, marked as not there.
+    ports->SetPorts(PortSelectorItems(), -1, "/dev/ttyUSB0");
+    Settle();
+    Shoot(&w, "main-absent-port");
+    ports->SetPorts(PortSelectorItems(), 0);
     ports->setCurrentText(QString::fromStdString(sim.Port()));
 
     // A copy, so that the log and the status bar have something to say.
@@ -195,6 +200,10 @@ int main(int argc, char** argv) {
     ShootModal(&about, "about", [&] { about.exec(); });
     ShootModal(instructions, "instructions", [&] { instructions->Prompt(1); });
     ShootModal(properties, "properties", [&] { properties->ShowFiles("NOTE\nX\n", 2345, 12); });
+    QString many;
+    for (int i = 0; i < 24; ++i)
+        many += QString("VAR%1\n").arg(i);
+    ShootModal(properties, "properties-many", [&] { properties->ShowFiles(many, 70005, 72); });
     QTimer::singleShot(100, status, [&] {
         status->UpdateStatus(
             {"Received 1024 of 2048 bytes\r\n50 %\r\n960 bytes/s", ekProgress, 1024, 2048, 0});

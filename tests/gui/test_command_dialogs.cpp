@@ -333,6 +333,28 @@ TEST_F(Properties, FillsNamesSizeAndTime) {
     EXPECT_EQ(dialog->windowTitle(), "Properties");
 }
 
+TEST_F(Properties, GrowsForManyNamesAndCanBeResized) {
+    QString names;
+    for (int i = 0; i < 40; ++i)
+        names += QString("V%1\n").arg(i);
+    dialog->Fill(names, 100, EstimateSeconds(100, "9600"));
+    dialog->show();
+    QApplication::processEvents();
+    const int rowHeight = dialog->ListBox1->sizeHintForRow(0);
+    // Taller than designed, showing kNamesShown names without scrolling.
+    EXPECT_GT(dialog->height(), kPropertyClientSize.height());
+    EXPECT_GE(dialog->ListBox1->viewport()->height(), TFProperty::kNamesShown * rowHeight);
+    EXPECT_EQ(dialog->minimumSize(), QSize(dialog->width(), kPropertyClientSize.height()));
+    EXPECT_GT(dialog->maximumHeight(), 1000);
+    // The user makes it taller still: the list takes the room, Close stays in the corner.
+    dialog->resize(dialog->width() + 50, dialog->height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->ListBox1->geometry().bottom(), dialog->height() - 9);
+    EXPECT_EQ(dialog->Button1->geometry().bottomRight(),
+              QPoint(dialog->width() - 9, dialog->height() - 9));
+    dialog->hide();
+}
+
 TEST_F(Properties, ShowFilesIsModalAndCentresOnTheMainWindow) {
     QWidget main;
     main.setGeometry(200, 100, 640, 480);

@@ -371,18 +371,22 @@ TEST_F(Daily, ViewLogOpensTheStampedLogWhichCopiesAndSaves) {
     EXPECT_EQ(logForm->windowTitle(), "Log");
 
     w->UpdateStatus({"Sending", ekStatus, 0, 0, 0});
+    w->UpdateStatus({"50 of 200\r\n25 %", ekProgress, 50, 200, 0});
     w->UpdateStatus({"100 of 200\r\n50 %", ekProgress, 100, 200, 0});
     w->UpdateStatus({"", ekFinished, 0, 0, 0});
-    // The texts themselves are kept as they came; the window puts the time in front.
-    EXPECT_EQ(logForm->Lines(), QStringList({"Sending", "100 of 200\n50 %", ""}));
+    w->UpdateStatus({"Sent", ekStatus, 0, 0, 0});
+    // The texts themselves are kept as they came; the window puts the time in front, shows
+    // no empty line, and the progress as one line that the next report replaces.
+    EXPECT_EQ(logForm->Lines(),
+              QStringList({"Sending", "50 of 200\n25 %", "100 of 200\n50 %", "", "Sent"}));
     const QStringList shown = logForm->Text().split('\n');
-    ASSERT_EQ(shown.size(), 5); // four display lines and the end
+    ASSERT_EQ(shown.size(), 5) << logForm->Text().toStdString(); // four lines and the end
     const QRegularExpression stamp("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  ");
     EXPECT_TRUE(stamp.match(shown[0]).hasMatch()) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].endsWith("  Sending"));
     EXPECT_TRUE(shown[1].endsWith("  100 of 200"));
     EXPECT_EQ(shown[2], QString(14, ' ') + "50 %"); // continued in the text's column
-    EXPECT_TRUE(stamp.match(shown[3]).hasMatch());
+    EXPECT_TRUE(shown[3].endsWith("  Sent"));
     EXPECT_EQ(logForm->Memo1->toPlainText() + '\n', logForm->Text());
     EXPECT_EQ(TLogForm::StampedLine(QTime(9, 5, 7, 42), "a\nb"),
               "09:05:07.042  a\n" + QString(14, ' ') + "b");
@@ -411,7 +415,7 @@ TEST_F(Daily, ViewLogOpensTheStampedLogWhichCopiesAndSaves) {
     EXPECT_FALSE(error.isEmpty());
     logForm->btnClose->click();
     EXPECT_FALSE(logForm->isVisible());
-    EXPECT_EQ(logForm->Lines().size(), 3); // closing keeps the lines
+    EXPECT_EQ(logForm->Lines().size(), 5); // closing keeps the lines
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -462,17 +466,33 @@ TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
     EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
     EXPECT_EQ(ports->currentText(), calcB);
 
-    // Pulled out: gone, and nothing is chosen in its place; back again: chosen again.
+    // Pulled out: still chosen, marked as not there, last in the list; back again: chosen
+    // again in its place.
     ASSERT_EQ(::unlink((folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return !ports->Ports().contains(calcB); }, 2000));
-    EXPECT_EQ(ports->currentText(), "");
+    EXPECT_TRUE(WaitFor([&] { return ports->CurrentIsAbsent(); }, 2000));
+    EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
+    EXPECT_EQ(ports->currentText(), calcB);
+    EXPECT_TRUE(ports->ShownText().endsWith("calc-b (not present)"))
+        << ports->ShownText().toStdString();
     ASSERT_EQ(::symlink(b.Path().c_str(), (folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return ports->currentText() == calcB; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return !ports->CurrentIsAbsent(); }, 2000));
+    EXPECT_EQ(ports->currentText(), calcB);
 
     // A link to nothing is no port.
     ASSERT_EQ(::symlink((folder / "missing").c_str(), (folder / "dangling").c_str()), 0);
     QTest::qWait(TPortWatcher::kSettleMs + 300);
     EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
+
+    // A port that comes while the list is open: the list opens again around every port.
+    w->show();
+    ports->showPopup();
+    ASSERT_TRUE(ports->view()->isVisible());
+    ASSERT_EQ(::symlink(a.Path().c_str(), (folder / "calc-c").c_str()), 0);
+    EXPECT_TRUE(WaitFor([&] { return ports->Ports().size() == 4; }, 2000));
+    EXPECT_TRUE(ports->view()->isVisible());
+    EXPECT_GE(ports->view()->viewport()->height(), 4 * ports->view()->sizeHintForRow(0));
+    ports->hidePopup();
+    w->hide();
 }
 
 TEST_F(Daily, LongPortNamesAreShortenedInTheMiddleWithTheWholePathAsTip) {
@@ -549,7 +569,12 @@ TEST_F(Daily, HelpViewerGoesBackForwardAndHomeOpensOnOneClickAndFiltersTheIndex)
     EXPECT_EQ(viewer.CurrentTitle(), "The log window");
     viewer.IndexFilter->clear();
     EXPECT_GT(viewer.Engine()->indexWidget()->model()->rowCount(), 10);
-    viewer.close();
+
+    // Escape closes it, as it closes the log window.
+    viewer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+    QTest::keyClick(viewer.Browser, Qt::Key_Escape);
+    EXPECT_FALSE(viewer.isVisible());
 }
 
 TEST_F(Daily, HelpPagesOnADarkPaletteAreLightOnDark) {

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDrag>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -289,7 +290,7 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
     w->DragLoop = [&](QDrag* drag) {
         offered.clear();
         for (const QString& path : LocalFilesOf(drag->mimeData()))
-            offered << QString::fromStdString(path.toStdString().substr(TempDir().size()));
+            offered << QFileInfo(path).fileName();
     };
     const int note = Row(list, "NOTE");
     const int x = Row(list, "X");

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -712,6 +714,37 @@ TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
               "");
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     Control<TFCapture>(w, "FCapture")->close();
+}
+
+TEST_F(Manual, CaptureAfterTheCalculatorWasPluggedInAgainOpensThePortAfresh) {
+    TempFolder folder;
+    const std::string port = folder / "calc";
+    auto first = std::make_unique<Qvsim>(std::vector<std::string>{}, true);
+    ASSERT_EQ(::symlink(first->Port().c_str(), port.c_str()), 0);
+    auto w = WindowOn(port);
+    test::ErrorRecorder errors;
+    Qvsim* calculator = first.get();
+    User user;
+    user.atStatus = [&] { calculator->Control("screen A"); };
+    w->mnuCaptureScreenClick();
+    EXPECT_EQ(first->WaitForAnswer(), "qvsim: ok screen A");
+    TFCapture* capture = Control<TFCapture>(w, "FCapture");
+    EXPECT_TRUE(capture->isVisible());
+    capture->close();
+
+    // Unplugged, and plugged in again under the same name: the next capture works at once.
+    first->Stop();
+    first.reset();
+    Qvsim second({}, true);
+    ASSERT_EQ(::unlink(port.c_str()), 0);
+    ASSERT_EQ(::symlink(second.Port().c_str(), port.c_str()), 0);
+    calculator = &second;
+    w->mnuCaptureScreenClick();
+    EXPECT_EQ(second.WaitForAnswer(), "qvsim: ok screen A");
+    EXPECT_TRUE(capture->isVisible());
+    EXPECT_FALSE(capture->Picture().isNull());
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+    capture->close();
 }
 
 // ---------------------------------------------------------------------------------------------

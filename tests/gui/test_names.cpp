@@ -6,12 +6,14 @@
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
+#include "dialogs/TFProperty.h"
 #include "support/Utils.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -101,6 +103,21 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     TFileList* list = Control<TFileList>(w, "ListView1");
     ASSERT_NE(Row(list, "ΣDAT"), -1);
     ASSERT_NE(Row(list, "HIÿ∡"), -1);
+
+    // Properties names them as the list does.
+    SelectOnly(list, {"ΣDAT", "HIÿ∡"});
+    auto* properties = Control<TFProperty>(w, "FProperty");
+    QStringList named;
+    QTimer::singleShot(0, properties, [&] {
+        for (int i = 0; i < properties->ListBox1->count(); ++i)
+            named << properties->ListBox1->item(i)->text();
+        properties->done(1);
+    });
+    w->Property1Click();
+    named.sort();
+    QStringList expected{"ΣDAT", "HIÿ∡"};
+    expected.sort();
+    EXPECT_EQ(named, expected);
 
     // Copied out under their own names, deleted, and pasted back: the same bytes return.
     SelectOnly(list, {"ΣDAT", "HIÿ∡"});

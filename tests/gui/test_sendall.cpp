@@ -79,13 +79,22 @@ TEST_F(SendAll, SendsToEveryTickedCalculatorAndShowsEachResult) {
         } else {
             EXPECT_EQ(result, "ok") << port;
             EXPECT_EQ(dialog.ResultTable1->item(row, TFSendAll::colFamily)->text(), "T1");
+            // What the port last did stays in sight after the end.
+            for (int col : {TFSendAll::colFile, TFSendAll::colProgress, TFSendAll::colRate})
+                EXPECT_FALSE(dialog.ResultTable1->item(row, col)->text().isEmpty()) << col;
         }
     }
+    EXPECT_FALSE(dialog.ResultTable1->wordWrap());
     EXPECT_EQ(good1.LogLines("stored HOME/MATH/NOTE ").size(), 1u);
     EXPECT_EQ(good2.LogLines("stored HOME/MATH/NOTE ").size(), 1u);
     EXPECT_TRUE(unticked.LogLines("cmd").empty());
     EXPECT_TRUE(dialog.btnSend->isEnabled());
     EXPECT_EQ(dialog.btnCancel->text(), "Close");
+
+    // A calculator unplugged meanwhile leaves the list; the others keep their ticks.
+    unticked.Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.PortList1->count(), 3, 5000);
+    EXPECT_EQ(dialog.CheckedPorts().size(), 3);
 }
 
 } // namespace

@@ -45,6 +45,47 @@ protected:
     std::unique_ptr<TFQVDir> w;
 };
 
+TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
+    test::ErrorRecorder errors;
+    Connect();
+    TFileList* list = test::Control<TFileList>(w, "ListView1");
+    QStatusBar* bar = test::Control<QStatusBar>(w, "StatusBar2");
+    QTimer* refresh = test::Control<QTimer>(w, "Timer1");
+    QAction* remove = test::Control<QAction>(w, "Delete1");
+
+    struct Case {
+        QStringList selected;
+        QString shown;
+    };
+    const Case cases[] = {
+        {{"NOTE"}, "Deleting NOTE\u2026"},
+        {{"X", "Y"}, "Deleting 2 entries\u2026"},
+    };
+    for (const Case& c : cases) {
+        test::SelectOnly(list, c.selected);
+        ASSERT_EQ(list->SelectedCount(), c.selected.size());
+        QStringList seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (w->Guard->InExchange())
+                seen << bar->currentMessage();
+        });
+        watch.start(1);
+        remove->trigger();
+        watch.stop();
+        seen.removeDuplicates();
+        EXPECT_EQ(seen, QStringList(c.shown)) << seen.join("|").toStdString();
+        EXPECT_EQ(bar->currentMessage(), "");
+        // The refresh the delete asked for shows what is left.
+        for (int i = 0; i < 1000 && refresh->isActive(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(refresh->isActive());
+        for (const QString& name : c.selected)
+            EXPECT_EQ(test::Row(list, name), -1) << name.toStdString();
+    }
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
 TEST_F(StatusWhileWorking, TraceLinesShowInTheLogWindow) {
     TLogForm* log = test::Control<TLogForm>(w, "LogForm");
     const int before = static_cast<int>(log->Lines().size());

@@ -9,6 +9,7 @@
 #include "dialogs/Settings.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
+#include "support/Utils.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -135,17 +138,53 @@ TEST_F(Window, StoredPortSelectsOnlyAutoWithoutRegardToCase) {
     struct Case {
         const char* stored;
         const char* shown;
+        bool absent; // listed last, marked as not there
     };
     const Case cases[] = {
-        {"auto", "Auto"},      {"AUTO", "Auto"}, {"/tmp/sim/COM3", "/tmp/sim/COM3"},
-        {"/tmp/sim/com3", ""}, // device paths are case-sensitive
-        {"/tmp/sim/gone", ""}, {"", ""},
+        {"auto", "Auto", false},
+        {"AUTO", "Auto", false},
+        {"/tmp/sim/COM3", "/tmp/sim/COM3", false},
+        {"/tmp/sim/com3", "/tmp/sim/com3", true}, // device paths are case-sensitive
+        {"/tmp/sim/gone", "/tmp/sim/gone", true},
+        {"", "", false},
     };
     for (const Case& c : cases) {
         QSettings(kOrganisation, kApplication).setValue("Port", c.stored);
         auto w = NewWindow();
-        EXPECT_EQ(Control<TPortSelector>(w, "ComboBox1")->currentText(), c.shown) << c.stored;
+        auto* ports = Control<TPortSelector>(w, "ComboBox1");
+        EXPECT_EQ(ports->currentText(), c.shown) << c.stored;
+        EXPECT_EQ(ports->CurrentIsAbsent(), c.absent) << c.stored;
+        EXPECT_EQ(ports->count(), c.absent ? 4 : 3) << c.stored;
     }
+}
+
+TEST_F(Window, AbsentStoredPortIsKeptSaysSoOnConnectAndIsWrittenBack) {
+    OfferPorts("/tmp/sim/COM3");
+    QSettings(kOrganisation, kApplication).setValue("Port", "/tmp/sim/ttyUSB0");
+    test::ErrorRecorder errors;
+    auto w = NewWindow();
+    auto* ports = Control<TPortSelector>(w, "ComboBox1");
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(ports->ShownText(), "/tmp/sim/ttyUSB0 (not present)");
+    Control<QAction>(w, "ToolButton4")->trigger();
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_TRUE(errors.texts[0].contains("/tmp/sim/ttyUSB0 is not there now"))
+        << errors.texts[0].toStdString();
+    EXPECT_FALSE(w->Connected);
+    w->close();
+    EXPECT_EQ(QSettings(kOrganisation, kApplication).value("Port").toString(), "/tmp/sim/ttyUSB0");
+
+    // Nothing chosen at all: Connect says so, and the stored choice is not replaced by nothing.
+    QSettings(kOrganisation, kApplication).setValue("Port", "/tmp/sim/ttyUSB0");
+    auto w2 = NewWindow();
+    Control<TPortSelector>(w2, "ComboBox1")->setCurrentIndex(-1);
+    errors.texts.clear();
+    Control<QAction>(w2, "ToolButton4")->trigger();
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_TRUE(errors.texts[0].contains("Choose the port")) << errors.texts[0].toStdString();
+    w2->close();
+    EXPECT_EQ(QSettings(kOrganisation, kApplication).value("Port").toString(), "/tmp/sim/ttyUSB0");
 }
 
 TEST_F(Window, StoredSpeedIsUsedAndWrittenBackUnchanged) {
@@ -181,6 +220,10 @@ TEST_F(Window, PortThatCannotOpenShowsTheErrorBoxAndStaysDisconnected) {
     EXPECT_FALSE(w->Connected);
     EXPECT_TRUE(Control<QFrame>(w, "Panel1")->isHidden());
     EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
+    // The status bar does not go on saying the port is being opened.
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text(),
+              "Connect failed: The connectivity kit is unable to open the communication com "
+              ":/nonexistent/calculator");
 }
 
 // One connected session per family: caption, tree, list, status bar, menus, disconnect.
@@ -197,6 +240,10 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     ASSERT_TRUE(w->Connected);
 
     EXPECT_EQ(w->RootNode()->text(0), QString::fromStdString("HOME (QV-" + family + ")"));
+    // The log names the version copy for what it is, not by its internal variable.
+    const QString log = Control<TLogForm>(w, "LogForm")->Text();
+    EXPECT_TRUE(log.contains("Calculator version Received at")) << log.toStdString();
+    EXPECT_FALSE(log.contains("$$$t")) << log.toStdString();
     EXPECT_EQ(w->IsFamilyT2(), family == "T2");
     EXPECT_EQ(w->CurrentPath, "\\");
     EXPECT_TRUE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
@@ -477,6 +524,52 @@ TEST(Dragging, StartsTenPixelsAwayWithSomethingSelected) {
         EXPECT_EQ(TFileList::DragStarts(c.dragging, c.buttons, c.origin, c.pos, c.selected),
                   c.starts)
             << c.pos.x() << "," << c.pos.y();
+}
+
+TEST_F(Window, EachWindowFetchesIntoItsOwnFolderAndNeverOverwritesAnOfferedFile) {
+    Qvsim simA;
+    Qvsim simB({"--family", "T2"});
+    test::ErrorRecorder errors;
+    auto a = test::ConnectedWindow(simA.Port());
+    const auto copyX = [](TFQVDir* w) {
+        SelectOnly(Control<TFileList>(w, "ListView1"), {"X"});
+        w->Copy1Click();
+        const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
+        return copied.size() == 1 ? copied[0] : QString();
+    };
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString fromA = copyX(a.get());
+    ASSERT_TRUE(fromA.endsWith("/X")) << fromA.toStdString();
+    const QByteArray bytesA = contents(fromA);
+    ASSERT_TRUE(bytesA.startsWith("QVQVT1"));
+    const QDir folderA = QFileInfo(QFileInfo(fromA).path()).dir();
+    EXPECT_TRUE(folderA.path().startsWith(QString::fromStdString(TempDir())))
+        << folderA.path().toStdString();
+    EXPECT_EQ(QFile::permissions(folderA.path()).toInt() & 0x0077, 0); // no one else may read it
+
+    // Another window fetches a variable of the same name from another calculator: its own
+    // folder, and A's file stays as it was.
+    {
+        auto b = test::ConnectedWindow(simB.Port());
+        const QString fromB = copyX(b.get());
+        ASSERT_TRUE(fromB.endsWith("/X")) << fromB.toStdString();
+        EXPECT_TRUE(contents(fromB).startsWith("QVQVT2"));
+        EXPECT_FALSE(fromB.startsWith(folderA.path() + "/"));
+        EXPECT_EQ(contents(fromA), bytesA);
+    }
+
+    // The same window copies again: a fresh folder; the one the clipboard no longer offers goes.
+    const QString again = copyX(a.get());
+    EXPECT_NE(again, fromA);
+    EXPECT_FALSE(QFileInfo::exists(fromA));
+    EXPECT_EQ(contents(again), bytesA);
+    // The window's folder goes with the window.
+    a.reset();
+    EXPECT_FALSE(folderA.exists());
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
 TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {

@@ -345,8 +345,8 @@ TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
     }
 }
 
-// Progress comes with every header, a repeat too: Position (counter - 1) x length, Max the
-// expected size.
+// Progress comes with every header, a repeat too: Position the bytes of the blocks accepted
+// so far (a short block after a long one does not set it back), Max the expected size.
 TEST_F(YModemTest, ReceiveProgressPerHeader) {
     peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(1, d2)), Expect(kNakB),
               Send(B(2, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
@@ -357,7 +357,7 @@ TEST_F(YModemTest, ReceiveProgressPerHeader) {
     ASSERT_EQ(progress.size(), 3u);
     EXPECT_EQ(progress[0].Position, 0);
     EXPECT_EQ(progress[1].Position, 1024); // the repeat is read as the second block's header
-    EXPECT_EQ(progress[2].Position, 128);
+    EXPECT_EQ(progress[2].Position, 1024);
     for (const auto& p : progress) {
         EXPECT_EQ(p.Max, 5000);
         EXPECT_TRUE(p.Text.starts_with(std::to_string(p.Position) + "/5000 bytes\r\n"));
@@ -376,8 +376,8 @@ TEST_F(YModemTest, ReceiveMemoryModeKeepsPaddingAndTouchesNoFile) {
     const auto progress = OfKind(host.events, ekProgress);
     ASSERT_EQ(progress.size(), 2u);
     EXPECT_EQ(progress[0].Max, 1024); // the total grows with every block
-    EXPECT_EQ(progress[1].Max, 256);
-    EXPECT_EQ(progress[1].Position, 128);
+    EXPECT_EQ(progress[1].Max, 1152);
+    EXPECT_EQ(progress[1].Position, 1024);
     EXPECT_TRUE(host.events[host.events.size() - 2].Text.starts_with("VAR Received at "));
 }
 
