@@ -536,7 +536,7 @@ std::string PortPath(PortHandle handle) {
 }
 
 bool PortStillThere(PortHandle handle) {
-    if (handle == kNoPort || handle->fd < 0 || handle->lineError)
+    if (handle == kNoPort || handle->fd < 0 || handle->lineError || handle->gone)
         return false;
     pollfd p{handle->fd, 0, 0};
     if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
