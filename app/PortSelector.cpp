@@ -15,6 +15,9 @@ TPortSelector::TPortSelector(QWidget* parent)
     : QComboBox(parent) {
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The selector takes the toolbar's spare room: a long path is shortened only where the
+    // window is too narrow for it, and ports that come and go do not move the buttons after it.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 namespace {

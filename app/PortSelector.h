@@ -33,7 +33,8 @@ public:
     QSize minimumSizeHint() const override;
     void showPopup() override;
 
-    // The widest the selector grows, in average characters of its font.
+    // The widest the selector asks to be, in average characters of its font (a toolbar with
+    // room to spare gives it more).
     static constexpr int kWidestCharacters = 34;
 
 protected:

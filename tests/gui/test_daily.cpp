@@ -502,9 +502,13 @@ TEST_F(Daily, LongPortNamesAreShortenedInTheMiddleWithTheWholePathAsTip) {
     TPortSelector* selector = Control<TPortSelector>(w, "ComboBox1");
     w->show();
     selector->setCurrentText(longPort);
-    QApplication::processEvents();
-    EXPECT_LE(selector->width(),
-              selector->fontMetrics().averageCharWidth() * (TPortSelector::kWidestCharacters + 12));
+    // A window wide enough shows the whole path; a narrow one shortens it.
+    const int charWidth = selector->fontMetrics().averageCharWidth();
+    w->resize(charWidth * 120, w->height());
+    EXPECT_TRUE(WaitFor([&] { return selector->ShownText() == longPort; }, 2000))
+        << selector->ShownText().toStdString();
+    w->resize(charWidth * 75, w->height());
+    EXPECT_TRUE(WaitFor([&] { return selector->ShownText() != longPort; }, 2000));
     const QString shown = selector->ShownText();
     EXPECT_NE(shown, longPort);
     EXPECT_TRUE(shown.startsWith("/dev/serial/")) << shown.toStdString();
