@@ -15,6 +15,7 @@
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/PromptTexts.h"
+#include "support/SettingsFile.h"
 #include "support/Utils.h"
 
 #include <algorithm>
@@ -42,7 +43,9 @@ Options:
   --ports 'GLOB'     every port whose name matches GLOB (e.g. /dev/serial/by-id/*): the
                      listed ports, and the serial devices and pseudo-terminals it names
   --all              every port that `ports` lists
-  --speed BAUD       the line speed (default: the window's stored speed, else 9600)
+  --speed BAUD       the line speed (default: the window's stored speed, else )";
+// The usage continues after the default speed.
+constexpr const char* kUsageRest = R"()
   --yes | --no       answer the family warning and the manual-mode prompts without asking
   --check sum|crc|kermit  the check asked for when receiving (default sum; crc and kermit
                      fall back to sum when the calculator does not answer them)
@@ -176,7 +179,7 @@ Options Parse(int argc, char** argv) {
     if (o.port.empty())
         o.port = stored.port.empty() ? "auto" : stored.port;
     if (o.speed.empty())
-        o.speed = stored.speed.empty() ? "9600" : stored.speed;
+        o.speed = stored.speed.empty() ? kDefaultSpeed : stored.speed;
     return o;
 }
 
@@ -754,7 +757,7 @@ int CmdVersion(const Options&) {
 }
 
 int CmdHelp(const Options&) {
-    std::printf("%s", kUsage);
+    std::printf("%s%s%s", kUsage, kDefaultSpeed, kUsageRest);
     return 0;
 }
 
