@@ -4,6 +4,7 @@
 
 #include "LocalFiles.h"
 #include "Reports.h"
+#include "TreeCopy.h"
 #include "TreeWalk.h"
 
 #include "link/PortRunner.h"
@@ -84,136 +85,30 @@ std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::st
     return json + "]";
 }
 
-// Copies one calculator directory into a folder: its variables, then each subdirectory.
-void BackupInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>& dirs,
-                const fs::path& folder) {
-    c.CheckCancelled();
-    TItemList entries = walk.List(c.server, dirs);
-    fs::create_directories(folder);
-    // Two entries that would land on the same file or folder: the first is saved.
-    const auto clashes = BackupNameClashes(entries);
-    for (const auto& [later, first] : clashes)
-        c.PartFailed(DisplayPath(dirs) + "/" + TypedName(entries[later]->Name) +
-                     ": not saved, its name clashes with " + DisplayPath(dirs) + "/" +
-                     TypedName(entries[first]->Name) + (entries[first]->IsDirectory() ? "/" : ""));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        if (e->IsDirectory() || clashes.count(i))
-            continue;
-        c.CheckCancelled();
-        const std::string shown = DisplayPath(dirs) + "/" + TypedName(e->Name);
-        const std::string file = ObjectFileName(e->Name);
-        try {
-            CheckFileNameLength(folder.string(), file, e->Name);
-        } catch (const KestrixError& error) {
-            c.PartFailed(shown + ": skipped: " + error.what());
-            continue;
-        }
-        c.Begin(shown);
-        const TransferResult copied = c.server.GetFile(e->Name, (folder / file).string(), e->Size);
-        if (copied) {
-            c.Step("copied " + shown);
-        } else {
-            c.CheckCancelled();
-            // A full disk fails every file that follows: stop this port at once.
-            const int err = c.server.LastFileError();
-            if (err == ENOSPC || err == EDQUOT || err == EROFS)
-                throw KestrixError(shown + ": " + std::strerror(err) + "; backup stopped");
-            c.PartFailed(shown + ": " + OneLine(copied.reason));
-        }
-    }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        if (!e->IsDirectory() || clashes.count(i))
-            continue;
-        const std::string subFolder = CalcToFileName(e->Name);
-        try {
-            CheckFileNameLength(folder.string(), subFolder, e->Name);
-        } catch (const KestrixError& error) {
-            c.PartFailed(DisplayPath(dirs) + "/" + TypedName(e->Name) +
-                         ": skipped: " + error.what());
-            continue;
-        }
-        auto sub = dirs;
-        sub.push_back(e->Name);
-        try {
-            BackupInto(c, walk, sub, folder / subFolder);
-        } catch (const SkippedDirectory& skipped) {
-            c.PartFailed(skipped.what());
-        }
-    }
-}
+// A tree copied on one of several ports: each line goes to the port's row and result.
+class PortCopy : public TreeCopyReport {
+public:
+    explicit PortCopy(PortContext& c)
+        : c_(c) {}
 
-void RestoreFrom(PortContext& c, TWalkGuard& walk, const std::vector<std::string>& dirs,
-                 const fs::path& folder) {
-    c.CheckCancelled();
-    std::map<std::string, bool> existing; // name -> is a directory
-    for (const auto& e : walk.List(c.server, dirs))
-        existing.emplace(e->Name, e->IsDirectory());
-    walk.Forget(dirs); // restoring changes it
-    std::vector<fs::path> files;
-    std::vector<fs::directory_entry> folders;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        // A link that leads to itself, in a circle or nowhere: the rest is restored all the same.
-        std::error_code ec;
-        const bool isFolder = entry.is_directory(ec);
-        if (ec)
-            c.PartFailed(entry.path().string() + ": skipped: " + ec.message());
-        else if (isFolder)
-            folders.push_back(entry);
-        else if (entry.path().extension() == ".qv")
-            files.push_back(entry.path());
+    TXModemServer& Server() override { return c_.server; }
+    TWalkGuard& Walk() override { return walk_; }
+    void CheckCancelled() override { c_.CheckCancelled(); }
+    void TransferFailed() override { c_.CheckCancelled(); }
+    void Begin(const std::string& shown) override { c_.Begin(shown); }
+    void Copied(const std::string& verb, const std::string& shown) override {
+        c_.Step(verb + " " + shown);
     }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    for (const auto& file : files) {
-        c.CheckCancelled();
-        TransferResult sent;
-        std::string shown;
-        try {
-            shown =
-                DisplayPath(dirs) + "/" + TypedName(CalculatorNameOfFile(file.filename().string()));
-            if (const std::string why = ObjectFileProblem(file.string()); !why.empty()) {
-                c.PartFailed(file.string() + ": not sent: " + why);
-                continue;
-            }
-            c.Begin(shown);
-            sent = c.server.PutFile(file.filename().string(), file.string());
-        } catch (const ConnectionError&) {
-            throw;
-        } catch (const KestrixError& e) {
-            c.PartFailed(file.string() + ": " + OneLine(e.what()));
-            continue;
-        }
-        if (sent) {
-            c.Step("restored " + shown);
-        } else {
-            c.CheckCancelled();
-            c.PartFailed(file.string() + ": " +
-                         (sent.declined ? std::string("not sent (family)") : OneLine(sent.reason)));
-        }
-    }
-    for (const auto& sub : folders) {
-        std::string name;
-        try {
-            name = RestoreFolderName(sub, dirs, existing);
-        } catch (const KestrixError& e) {
-            c.PartFailed(sub.path().string() + ": " + e.what());
-            continue;
-        }
-        if (!existing.count(name)) {
-            c.server.ChangeDir(ObjectPath(dirs));
-            c.server.CreateDir(name);
-        }
-        auto next = dirs;
-        next.push_back(name);
-        try {
-            RestoreFrom(c, walk, next, sub.path());
-        } catch (const SkippedDirectory& skipped) {
-            c.PartFailed(skipped.what());
-        }
-    }
-}
+    void PartFailed(const std::string& text) override { c_.PartFailed(text); }
+    void Skipped(const SkippedDirectory& skipped) override { c_.PartFailed(skipped.what()); }
+    [[noreturn]] void Stop(const std::string& why) override { throw KestrixError(why); }
+    std::string Path(const std::string& text) const override { return text; }
+    std::string Reason(const std::string& text) const override { return OneLine(text); }
+
+private:
+    PortContext& c_;
+    TWalkGuard walk_;
+};
 
 } // namespace
 
@@ -340,8 +235,8 @@ PortJob Backup(const Args& a, const PortFolders& folders) {
     const std::string dest = a.operands[0];
     return [dest, folders = &folders](PortContext& c) {
         const fs::path folder = fs::path(dest) / folders->at(c.Port());
-        TWalkGuard walk;
-        BackupInto(c, walk, {}, folder);
+        PortCopy copy(c);
+        BackupTree(copy, {}, folder);
         c.lines.push_back(folder.string());
         c.json["folder"] = Json(folder.string());
     };
@@ -360,8 +255,8 @@ PortJob Restore(const Args& a, const PortFolders& folders) {
         const fs::path own = fs::path(src) / folders->at(c.Port());
         if (fs::is_directory(own, ec))
             folder = own;
-        TWalkGuard walk;
-        RestoreFrom(c, walk, {}, folder);
+        PortCopy copy(c);
+        RestoreTree(copy, {}, folder);
         c.json["folder"] = Json(folder.string());
     };
 }

@@ -6,6 +6,7 @@
 #include "Png.h"
 #include "Reports.h"
 #include "TerminalHost.h"
+#include "TreeCopy.h"
 #include "TreeWalk.h"
 #include "link/ScreenDecode.h"
 #include "link/Serial.h"
@@ -57,6 +58,7 @@ public:
         ++skipped;
     }
     int skipped = 0;
+    TWalkGuard& Walk() { return walk_; }
     bool headingShown = false; // ls -R: a blank line goes before every later heading
 
     // The entry NAME of the directory; the listing makes that directory current.
@@ -166,157 +168,33 @@ std::string TargetFile(const std::string& name, const std::string& dest, bool ma
     return dest;
 }
 
-// Copies one calculator directory into a folder: its variables first (the listing made the
-// directory current), then each subdirectory.
-int BackupDirectory(Session& s, const Options& o, const std::vector<std::string>& dirs,
-                    const fs::path& folder) {
-    TItemList entries = s.List(dirs);
-    fs::create_directories(folder);
-    int failures = 0;
-    // Two entries that would land on the same file or folder: the first is saved.
-    const auto clashes = BackupNameClashes(entries);
-    for (const auto& [later, first] : clashes) {
-        std::fprintf(stderr, "kestrix-cli: %s/%s: not saved, its name clashes with %s/%s%s\n",
-                     DisplayPath(dirs).c_str(), TypedName(entries[later]->Name).c_str(),
-                     DisplayPath(dirs).c_str(), TypedName(entries[first]->Name).c_str(),
-                     entries[first]->IsDirectory() ? "/" : "");
+// A tree copied on one port: each line goes out at once, and the failures are counted.
+class OnePortCopy : public TreeCopyReport {
+public:
+    OnePortCopy(Session& s, const Options& o)
+        : s_(s)
+        , o_(o) {}
+
+    TXModemServer& Server() override { return s_.server; }
+    TWalkGuard& Walk() override { return s_.Walk(); }
+    void TransferFailed() override { TerminalHost::CheckInterrupted(); }
+    void Begin(const std::string&) override {}
+    void Copied(const std::string&, const std::string& shown) override { Say(o_, shown); }
+    void PartFailed(const std::string& text) override {
+        std::fprintf(stderr, "kestrix-cli: %s\n", text.c_str());
         ++failures;
     }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        if (e->IsDirectory() || clashes.count(i))
-            continue;
-        const std::string shown = DisplayPath(dirs) + "/" + TypedName(e->Name);
-        const std::string file = ObjectFileName(e->Name);
-        try {
-            CheckFileNameLength(folder.string(), file, e->Name);
-        } catch (const KestrixError& error) {
-            std::fprintf(stderr, "kestrix-cli: %s: skipped: %s\n", shown.c_str(), error.what());
-            ++failures;
-            continue;
-        }
-        const TransferResult copied = s.server.GetFile(e->Name, (folder / file).string(), e->Size);
-        if (copied) {
-            Say(o, shown);
-        } else {
-            TerminalHost::CheckInterrupted();
-            // A full disk fails every file that follows: stop at once.
-            const int err = s.server.LastFileError();
-            if (err == ENOSPC || err == EDQUOT || err == EROFS)
-                throw Failed(shown + ": " + std::strerror(err) + "; backup stopped");
-            std::fprintf(stderr, "kestrix-cli: %s: %s\n", shown.c_str(),
-                         TerminalText(copied.reason).c_str());
-            ++failures;
-        }
-    }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        if (!e->IsDirectory() || clashes.count(i))
-            continue;
-        const std::string sub = CalcToFileName(e->Name);
-        try {
-            CheckFileNameLength(folder.string(), sub, e->Name);
-        } catch (const KestrixError& error) {
-            std::fprintf(stderr, "kestrix-cli: %s/%s: skipped: %s\n", DisplayPath(dirs).c_str(),
-                         TypedName(e->Name).c_str(), error.what());
-            ++failures;
-            continue;
-        }
-        auto next = dirs;
-        next.push_back(e->Name);
-        try {
-            failures += BackupDirectory(s, o, next, folder / sub);
-        } catch (const SkippedDirectory& skipped) {
-            s.Skipped(skipped);
-        }
-    }
-    return failures;
-}
+    void Skipped(const SkippedDirectory& skipped) override { s_.Skipped(skipped); }
+    [[noreturn]] void Stop(const std::string& why) override { throw Failed(why); }
+    std::string Path(const std::string& text) const override { return TerminalText(text); }
+    std::string Reason(const std::string& text) const override { return TerminalText(text); }
 
-int RestoreDirectory(Session& s, const Options& o, const std::vector<std::string>& dirs,
-                     const fs::path& folder) {
-    std::map<std::string, bool> existing; // name -> is a directory
-    for (const auto& e : s.List(dirs))
-        existing.emplace(e->Name, e->IsDirectory());
-    s.Forget(dirs);
-    std::vector<fs::path> files, folders;
     int failures = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        // A link that leads to itself, in a circle or nowhere: the rest is restored all the same.
-        std::error_code ec;
-        const bool isFolder = entry.is_directory(ec);
-        if (ec) {
-            std::fprintf(stderr, "kestrix-cli: %s: skipped: %s\n",
-                         TerminalText(entry.path().string()).c_str(), ec.message().c_str());
-            ++failures;
-        } else if (entry.is_symlink() && isFolder) {
-            // A link to a folder can lead back up the tree (a link to "." nests for ever).
-            std::fprintf(stderr,
-                         "kestrix-cli: %s: skipped, a symbolic link to a folder is not "
-                         "followed\n",
-                         entry.path().c_str());
-            ++failures;
-        } else if (isFolder)
-            folders.push_back(entry.path());
-        else if (entry.path().extension() == ".qv")
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    for (const auto& file : files) {
-        TransferResult sent;
-        std::string shown;
-        try {
-            shown =
-                DisplayPath(dirs) + "/" + TypedName(CalculatorNameOfFile(file.filename().string()));
-            if (const std::string why = ObjectFileProblem(file.string()); !why.empty()) {
-                std::fprintf(stderr, "kestrix-cli: %s: not sent: %s\n",
-                             TerminalText(file.string()).c_str(), why.c_str());
-                ++failures;
-                continue;
-            }
-            sent = s.server.PutFile(file.filename().string(), file.string());
-        } catch (const ConnectionError&) {
-            throw;
-        } catch (const KestrixError& e) {
-            std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(file.string()).c_str(),
-                         TerminalText(e.what()).c_str());
-            ++failures;
-            continue;
-        }
-        if (sent) {
-            Say(o, shown);
-        } else {
-            TerminalHost::CheckInterrupted();
-            std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(file.string()).c_str(),
-                         sent.declined ? "not sent (family)" : TerminalText(sent.reason).c_str());
-            ++failures;
-        }
-    }
-    for (const auto& sub : folders) {
-        std::string name;
-        try {
-            name = RestoreFolderName(fs::directory_entry(sub), dirs, existing);
-        } catch (const KestrixError& e) {
-            std::fprintf(stderr, "kestrix-cli: %s: %s\n", TerminalText(sub.string()).c_str(),
-                         TerminalText(e.what()).c_str());
-            ++failures;
-            continue;
-        }
-        auto next = dirs;
-        next.push_back(name);
-        if (!existing.count(name)) {
-            s.server.ChangeDir(ObjectPath(dirs));
-            s.server.CreateDir(name);
-        }
-        try {
-            failures += RestoreDirectory(s, o, next, sub);
-        } catch (const SkippedDirectory& skipped) {
-            s.Skipped(skipped);
-        }
-    }
-    return failures;
-}
+
+private:
+    Session& s_;
+    const Options& o_;
+};
 
 } // namespace
 
@@ -479,7 +357,9 @@ int Mv(const Options& o, const Args& a) {
 
 int Backup(const Options& o, const Args& a) {
     Session s(o);
-    return BackupDirectory(s, o, {}, a.operands[0]) || s.skipped ? 1 : 0;
+    OnePortCopy copy(s, o);
+    BackupTree(copy, {}, a.operands[0]);
+    return copy.failures || s.skipped ? 1 : 0;
 }
 
 int Restore(const Options& o, const Args& a) {
@@ -487,7 +367,9 @@ int Restore(const Options& o, const Args& a) {
     if (!fs::is_directory(a.operands[0], ec))
         throw Failed(a.operands[0] + " is not a folder");
     Session s(o);
-    return RestoreDirectory(s, o, {}, a.operands[0]) || s.skipped ? 1 : 0;
+    OnePortCopy copy(s, o);
+    RestoreTree(copy, {}, a.operands[0]);
+    return copy.failures || s.skipped ? 1 : 0;
 }
 
 int Send(const Options& o, const Args& a) {
