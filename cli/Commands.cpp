@@ -31,8 +31,6 @@ int Main(int argc, char** argv) {
                                  options.answer == Answer::Yes,
                                  options.quiet,
                                  options.verbose,
-                                 options.command,
-                                 options.args,
                                  options.check};
     const Command* command = FindCommand(options.command);
     if (!command)

@@ -1,7 +1,6 @@
 #include "MultiPort.h"
 #include "CommandArgs.h"
 
-#include "Reports.h"
 #include "TerminalHost.h"
 
 #include "link/PortRunner.h"
@@ -201,6 +200,45 @@ std::vector<std::string> SelectPorts(const MultiPortRequest& request,
     return ports;
 }
 
+namespace {
+
+// The ports the request selects from the listed ports and, for a pattern, the devices it names.
+std::vector<std::string> SelectedPorts(const MultiPortRequest& request) {
+    std::vector<std::string> listed;
+    if (!request.globs.empty() || request.all)
+        listed = SortedComPorts();
+    // A pattern also names devices that are not listed, such as simulators' terminals.
+    for (const auto& glob : request.globs)
+        for (const auto& device : DevicesMatching(glob))
+            if (std::find(listed.begin(), listed.end(), device) == listed.end())
+                listed.push_back(device);
+    return SelectPorts(request, listed);
+}
+
+// Every port's result on stdout, in the order of the ports: one JSON object per port, or each
+// result line after the port's name.
+void PrintResults(const std::vector<PortResult>& results, bool json) {
+    for (const auto& r : results) {
+        const std::string& port = r.state.port;
+        if (json) {
+            std::string object = "{\"port\": " + Json(port) + ", \"ok\": " +
+                                 (r.state.phase == Phase::Succeeded ? "true" : "false") +
+                                 ", \"status\": \"" + PhaseWord(r.state.phase) + "\"";
+            if (r.state.phase != Phase::Succeeded)
+                object += ", \"error\": " + Json(r.state.message);
+            object += ", \"family\": " + Json(r.state.family.empty() ? "?" : r.state.family);
+            for (const auto& [key, value] : r.json)
+                object += ", " + Json(key) + ": " + value;
+            std::printf("%s}\n", object.c_str());
+        } else {
+            for (const auto& line : r.lines)
+                std::printf("%s: %s\n", port.c_str(), line.c_str());
+        }
+    }
+}
+
+} // namespace
+
 int RunMultiPort(const MultiPortRequest& request, const Args& args, ManyPortJob makeJob) {
     const bool json = args.flags.count("--json") > 0;
     PortJob job;
@@ -215,15 +253,7 @@ int RunMultiPort(const MultiPortRequest& request, const Args& args, ManyPortJob 
     }
     std::vector<std::string> ports;
     try {
-        std::vector<std::string> listed;
-        if (!request.globs.empty() || request.all)
-            listed = SortedComPorts();
-        // A pattern also names devices that are not listed, such as simulators' terminals.
-        for (const auto& glob : request.globs)
-            for (const auto& device : DevicesMatching(glob))
-                if (std::find(listed.begin(), listed.end(), device) == listed.end())
-                    listed.push_back(device);
-        ports = SelectPorts(request, listed);
+        ports = SelectedPorts(request);
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;
@@ -245,23 +275,7 @@ int RunMultiPort(const MultiPortRequest& request, const Args& args, ManyPortJob 
     runner.Wait();
     display.Finish();
 
-    for (const auto& r : runner.Results()) {
-        const std::string& port = r.state.port;
-        if (json) {
-            std::string object = "{\"port\": " + Json(port) + ", \"ok\": " +
-                                 (r.state.phase == Phase::Succeeded ? "true" : "false") +
-                                 ", \"status\": \"" + PhaseWord(r.state.phase) + "\"";
-            if (r.state.phase != Phase::Succeeded)
-                object += ", \"error\": " + Json(r.state.message);
-            object += ", \"family\": " + Json(r.state.family.empty() ? "?" : r.state.family);
-            for (const auto& [key, value] : r.json)
-                object += ", " + Json(key) + ": " + value;
-            std::printf("%s}\n", object.c_str());
-        } else {
-            for (const auto& line : r.lines)
-                std::printf("%s: %s\n", port.c_str(), line.c_str());
-        }
-    }
+    PrintResults(runner.Results(), json);
     std::fflush(stdout);
 
     const size_t ok = runner.Succeeded();

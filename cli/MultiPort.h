@@ -21,8 +21,6 @@ struct MultiPortRequest {
     bool yes = false; // --yes: send files of the other family too
     bool quiet = false;
     bool verbose = false;
-    std::string command;
-    std::vector<std::string> args;
     CheckMode check = kCheckByteSum; // --check
 };
 
