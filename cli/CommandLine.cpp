@@ -5,6 +5,7 @@
 #include "support/SettingsFile.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace kestrix::cli {
 namespace {
@@ -71,6 +72,42 @@ CheckMode ParseCheck(const std::string& name) {
     throw UsageError("--check must be sum, crc or kermit");
 }
 
+// An option given before or after the command. One that takes a value takes it as the next
+// word or after '=' (--speed=19200). One that names a command (--help) stands for it.
+struct GlobalOption {
+    const char* name;
+    const char* shortName = nullptr;
+    bool takesValue = false;
+    void (*set)(Options& o, const std::string& value) = nullptr;
+    const char* command = nullptr;
+};
+
+const GlobalOption kGlobalOptions[] = {
+    {"--check", nullptr, true, [](Options& o, const std::string& v) { o.check = ParseCheck(v); }},
+    {"--port", nullptr, true,
+     [](Options& o, const std::string& v) { o.ports.push_back(o.port = v); }},
+    {"--ports", nullptr, true, [](Options& o, const std::string& v) { o.portGlobs.push_back(v); }},
+    {"--all", nullptr, false, [](Options& o, const std::string&) { o.allPorts = true; }},
+    {"--speed", nullptr, true, [](Options& o, const std::string& v) { o.speed = v; }},
+    {"--yes", nullptr, false, [](Options& o, const std::string&) { o.answer = Answer::Yes; }},
+    {"--no", nullptr, false, [](Options& o, const std::string&) { o.answer = Answer::No; }},
+    {"--quiet", "-q", false, [](Options& o, const std::string&) { o.quiet = true; }},
+    {"--verbose", "-v", false, [](Options& o, const std::string&) { o.verbose = true; }},
+    {"--help", "-h", false, nullptr, "help"},
+    {"--version", nullptr, false, nullptr, "version"},
+};
+
+// The option the word a names (--speed, --speed=19200, -q), or null.
+const GlobalOption* FindGlobalOption(const std::string& a) {
+    for (const auto& option : kGlobalOptions) {
+        const std::string name = option.name;
+        if (a == name || (option.shortName && a == option.shortName) ||
+            (option.takesValue && a.rfind(name + "=", 0) == 0))
+            return &option;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Options ParseCommandLine(int argc, char** argv) {
@@ -78,9 +115,9 @@ Options ParseCommandLine(int argc, char** argv) {
     bool commandSeen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* name) {
+        auto value = [&](const std::string& name) {
             if (i + 1 >= argc)
-                throw UsageError(std::string(name) + " needs a value");
+                throw UsageError(name + " needs a value");
             return std::string(argv[++i]);
         };
         // "--" ends the options: every later word is an operand. The command's own parser
@@ -94,35 +131,16 @@ Options ParseCommandLine(int argc, char** argv) {
                 o.args.push_back(argv[i]);
             break;
         }
-        if (a == "--check" || a.rfind("--check=", 0) == 0)
-            o.check = ParseCheck(a == "--check" ? value("--check") : a.substr(8));
-        else if (a == "--port")
-            o.ports.push_back(o.port = value("--port"));
-        else if (a.rfind("--port=", 0) == 0)
-            o.ports.push_back(o.port = a.substr(7));
-        else if (a == "--ports")
-            o.portGlobs.push_back(value("--ports"));
-        else if (a.rfind("--ports=", 0) == 0)
-            o.portGlobs.push_back(a.substr(8));
-        else if (a == "--all")
-            o.allPorts = true;
-        else if (a == "--speed")
-            o.speed = value("--speed");
-        else if (a.rfind("--speed=", 0) == 0)
-            o.speed = a.substr(8);
-        else if (a == "--yes")
-            o.answer = Answer::Yes;
-        else if (a == "--no")
-            o.answer = Answer::No;
-        else if (a == "-q" || a == "--quiet")
-            o.quiet = true;
-        else if (a == "-v" || a == "--verbose")
-            o.verbose = true;
-        else if (a == "-h" || a == "--help")
-            o.command = "help", commandSeen = true;
-        else if (a == "--version")
-            o.command = "version", commandSeen = true;
-        else if (!commandSeen && !a.empty() && a[0] == '-')
+        if (const GlobalOption* option = FindGlobalOption(a)) {
+            if (option->command)
+                o.command = option->command, commandSeen = true;
+            else if (!option->takesValue)
+                option->set(o, {});
+            else if (a == option->name)
+                option->set(o, value(option->name));
+            else
+                option->set(o, a.substr(std::strlen(option->name) + 1));
+        } else if (!commandSeen && !a.empty() && a[0] == '-')
             throw UsageError("unknown option " + a);
         else if (!commandSeen)
             o.command = a, commandSeen = true;
