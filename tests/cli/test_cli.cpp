@@ -493,5 +493,24 @@ TEST_F(Cli, NoisyCopyIsComparedWithASecondOneUnlessTurnedOff) {
     EXPECT_EQ(sim.LogLines("cmd G").size(), 2u);
 }
 
+// backup and restore give each noisy copy's note, as get and put do.
+TEST_F(Cli, BackupAndRestoreGiveANoisyCopysNote) {
+    const std::string noisy =
+        "kestrix-cli: BIG: the line is noisy (1 block sent again in the 8-bit sum mode); ";
+    {
+        Qvsim sim({"--refuse-block", "3"});
+        const CliResult r = Run({"backup", work / "bk"}, sim);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(noisy + "2 copies were fetched and the kept one matched another\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    Qvsim sim({"--refuse-block", "3"});
+    const CliResult r = Run({"restore", work / "bk"}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(noisy + "the variable fetched back matches the file\n"), std::string::npos)
+        << r.err;
+}
+
 } // namespace
 } // namespace kestrix::test
