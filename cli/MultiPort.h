@@ -4,6 +4,8 @@
 // summary. Exit status 0 only when every port succeeded.
 #pragma once
 
+#include "Jobs.h"
+
 #include "link/Checks.h"
 
 #include <string>
@@ -19,8 +21,6 @@ struct MultiPortRequest {
     bool yes = false; // --yes: send files of the other family too
     bool quiet = false;
     bool verbose = false;
-    std::string command;
-    std::vector<std::string> args;
     CheckMode check = kCheckByteSum; // --check
     bool verify = true;              // not --no-verify
 };
@@ -28,12 +28,9 @@ struct MultiPortRequest {
 // True when the request names more than one port, or names ports by pattern or --all.
 bool IsMultiPort(const MultiPortRequest& request);
 
-// True for the commands that run on many ports at once.
-bool RunsOnManyPorts(const std::string& command);
-
-// Runs the command on every selected port; returns the exit status (0, 1, or 2 for a usage
-// error, explained on stderr).
-int RunMultiPort(const MultiPortRequest& request);
+// Runs the command's job (made by makeJob from the command's checked args) on every selected
+// port; returns the exit status (0, 1, or 2 for a usage error, explained on stderr).
+int RunMultiPort(const MultiPortRequest& request, const Args& args, ManyPortJob makeJob);
 
 // The ports that the request selects, from the machine's port list: the named ones in order,
 // then every listed port that matches a pattern (shell-style, '*' stops at '/') or all of them,

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
-#include <cstdlib>
+#include "support/SettingsFile.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -45,14 +46,10 @@ StoredSettings ParseSettings(const std::string& ini) {
 }
 
 StoredSettings ReadStoredSettings() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
+    const std::string path = SettingsFilePath();
+    if (path.empty())
         return {};
-    std::ifstream file(base + "/Tarvell/Kestrix.conf");
+    std::ifstream file(path);
     if (!file)
         return {};
     std::stringstream text;

@@ -1,6 +1,5 @@
-// The window's stored "Port" and "Speed", read without Qt: the settings file that the window
-// writes (organisation Tarvell, application Kestrix) is an INI file under the user's
-// configuration folder.
+// The window's stored "Port" and "Speed", read without Qt from the settings file the window
+// writes (SettingsFilePath).
 #pragma once
 
 #include <string>
@@ -12,7 +11,7 @@ struct StoredSettings {
     std::string speed;
 };
 
-// $XDG_CONFIG_HOME/Tarvell/Kestrix.conf (default ~/.config/...); empty fields when absent.
+// The settings file (SettingsFilePath); empty fields when absent.
 StoredSettings ReadStoredSettings();
 
 // Reads the [General] Port and Speed of an INI text (quotes removed).

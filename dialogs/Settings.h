@@ -1,22 +1,23 @@
 // The program's settings store. This is the one place that knows where settings live, what
 // they are called and what they default to; windows ask it instead of opening QSettings.
 //
-// Connection settings: organisation "Tarvell", application "Kestrix", values "Port" and
-// "Speed". Window positions: application "Morvane", one group per window section. Every value
-// is kept as text, integers in decimal.
+// Connection settings: the organisation and application of support/SettingsFile.h, values
+// "Port" and "Speed". Window positions: application "Morvane", one group per window section. Every
+// value is kept as text, integers in decimal.
 #pragma once
+
+#include "support/SettingsFile.h"
 
 #include <QSettings>
 #include <QString>
 
 namespace kestrix::gui {
 
-inline constexpr const char* kOrganisation = "Tarvell";
-inline constexpr const char* kApplication = "Kestrix";
+inline constexpr const char* kOrganisation = kSettingsOrganisation;
+inline constexpr const char* kApplication = kSettingsApplication;
 inline constexpr const char* kPositionApplication = "Morvane";
 
 inline constexpr const char* kDefaultPort = "Auto";
-inline constexpr const char* kDefaultSpeed = "9600";
 
 struct ConnectionSettings {
     QString port = kDefaultPort;

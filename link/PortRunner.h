@@ -8,7 +8,7 @@
 // others; Cancel stops every port at its next check point, a running transfer with CAN bytes
 // and no partial file.
 //
-//     PortRunner runner(ports, {.speed = "9600"}, PutFilesJob(files, "\\"), observer);
+//     PortRunner runner(ports, {.speed = "19200"}, PutFilesJob(files, "\\"), observer);
 //     runner.Start();
 //     runner.Wait();                 // or poll Done() from an event loop
 //     for (const auto& r : runner.Results()) ... r.phase, r.message ...
@@ -17,6 +17,7 @@
 #include "MainThreadQueue.h"
 #include "ServerHost.h"
 #include "XModemServer.h"
+#include "support/SettingsFile.h"
 
 #include <atomic>
 #include <functional>
@@ -147,7 +148,7 @@ private:
 using PortJob = std::function<void(PortContext&)>;
 
 struct PortRunnerOptions {
-    std::string speed = "9600";
+    std::string speed = kDefaultSpeed;
     // The answer to the family warning (a file of the other family).
     bool acceptOtherFamily = false;
     // Set from outside (a signal handler) to cancel like Cancel(); may be null.

@@ -188,13 +188,14 @@ TEST_F(Cli, ANameHoldingASlashIsPrintedAsGetTakesIt) {
     EXPECT_EQ(FileToString(work / "C\\D.qv"), Real(2)); // a file name may hold a backslash
 }
 
-// A restore goes past what cannot be sent, names it and why, and restores the rest, on one
-// port and on several.
+// A restore goes past what cannot be sent or followed, names it and why, and restores the rest,
+// on one port and on several.
 TEST_F(Cli, RestoreSkipsALoopingLinkAndWhatIsNoObject) {
     fs::create_directories(work / "src/SUB");
     StringToFile(Real(1), work / "src/GOOD.qv");
     StringToFile(Real(2), work / "src/SUB/INNER.qv");
     fs::create_symlink("SELF.qv", work / "src/SELF.qv");
+    fs::create_directory_symlink(".", work / "src/LOOP"); // would nest for ever
     StringToFile("", work / "src/EMPTY.qv");
     StringToFile("just some text\n", work / "src/TEXT.qv");
     for (int ports : {1, 2}) {
@@ -206,6 +207,7 @@ TEST_F(Cli, RestoreSkipsALoopingLinkAndWhatIsNoObject) {
         EXPECT_EQ(r.status, 1) << r.err;
         for (const std::string& why :
              {(work / "src/SELF.qv") + ": skipped: Too many levels of symbolic links",
+              (work / "src/LOOP") + ": skipped, a symbolic link to a folder is not followed",
               (work / "src/EMPTY.qv") +
                   ": not sent: it is not a calculator object (the file is empty)",
               (work / "src/TEXT.qv") +
@@ -489,6 +491,25 @@ TEST_F(Cli, NoisyCopyIsComparedWithASecondOneUnlessTurnedOff) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("noisy"), std::string::npos) << r.err;
     EXPECT_EQ(sim.LogLines("cmd G").size(), 2u);
+}
+
+// backup and restore give each noisy copy's note, as get and put do.
+TEST_F(Cli, BackupAndRestoreGiveANoisyCopysNote) {
+    const std::string noisy =
+        "kestrix-cli: BIG: the line is noisy (1 block sent again in the 8-bit sum mode); ";
+    {
+        Qvsim sim({"--refuse-block", "3"});
+        const CliResult r = Run({"backup", work / "bk"}, sim);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(noisy + "2 copies were fetched and the kept one matched another\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    Qvsim sim({"--refuse-block", "3"});
+    const CliResult r = Run({"restore", work / "bk"}, sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(noisy + "the variable fetched back matches the file\n"), std::string::npos)
+        << r.err;
 }
 
 } // namespace

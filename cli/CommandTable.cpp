@@ -1,0 +1,89 @@
+#include "CommandTable.h"
+
+namespace kestrix::cli {
+namespace {
+
+// The flags shared by several rows.
+const CommandOption kJson{"--json"};
+const CommandOption kJsonOnManyPorts{"--json", nullptr, false, true};
+const CommandOption kNoClobber{"-n", "--no-clobber"};
+
+const std::vector<Command>& Table() {
+    // clang-format off
+    static const std::vector<Command> table = {
+        {"ports",   {kJson, {"--watch"}},            {0, 0, "ports takes no operands"},
+         Reach::Local, one::Ports},
+        {"info",    {kJson},                         {0, 0, "info takes no operands"},
+         Reach::ManyPorts, one::Info, many::Info},
+        {"ls",      {{"-l"}, {"-R"}, kJson},         {0, 1, "ls takes at most one directory"},
+         Reach::ManyPorts, one::Ls, many::Ls},
+        {"get",     {kNoClobber, {"-o", nullptr, true}, kJsonOnManyPorts},
+                                                     {1, SIZE_MAX, "get needs at least one NAME"},
+         Reach::ManyPorts, one::Get, many::Get},
+        {"put",     {kNoClobber, {"--to", nullptr, true}, kJsonOnManyPorts},
+                                                     {1, SIZE_MAX, "put needs at least one FILE"},
+         Reach::ManyPorts, one::Put, many::Put},
+        {"rm",      {kJsonOnManyPorts},              {1, SIZE_MAX, "rm needs at least one NAME"},
+         Reach::ManyPorts, one::Rm, many::Rm},
+        {"mv",      {{"--force", "-f"}},             {2, 2, "mv needs OLD and NEW"},
+         Reach::OnePort, one::Mv},
+        {"backup",  {kJsonOnManyPorts},              {1, 1, "backup needs DEST"},
+         Reach::ManyPorts, one::Backup, many::Backup},
+        {"restore", {kJsonOnManyPorts},              {1, 1, "restore needs SRC"},
+         Reach::ManyPorts, one::Restore, many::Restore},
+        {"send",    {},                              {1, 1, "send needs one FILE"},
+         Reach::OnePort, one::Send},
+        {"receive", {kNoClobber, {"--raw"}},         {1, 1, "receive needs one FILE"},
+         Reach::OnePort, one::Receive},
+        {"capture", {{"-o", nullptr, true}},         {0, 0, "capture takes no operands (use -o FILE)"},
+         Reach::OnePort, one::Capture},
+        {"fix",     {{"-o", nullptr, true}},         {1, 1, "fix needs one FILE"},
+         Reach::Local, one::Fix},
+        {"show",    {kJson},                         {1, SIZE_MAX, "show needs at least one FILE"},
+         Reach::Local, one::Show},
+        {"version", {}, {}, Reach::Local, one::Version, nullptr, true},
+        {"help",    {}, {}, Reach::Local, one::Help, nullptr, true},
+    };
+    // clang-format on
+    return table;
+}
+
+} // namespace
+
+const Command* FindCommand(const std::string& name) {
+    for (const auto& command : Table())
+        if (name == command.name)
+            return &command;
+    return nullptr;
+}
+
+Args ParseCommandArgs(const Command& command, const std::vector<std::string>& args,
+                      bool manyPorts) {
+    if (command.takesAnything)
+        return {};
+    std::set<std::string> flags, valued;
+    for (const auto& option : command.options) {
+        if (option.manyPortsOnly && !manyPorts)
+            continue;
+        auto& names = option.takesValue ? valued : flags;
+        names.insert(option.name);
+        if (option.alias)
+            names.insert(option.alias);
+    }
+    Args a = ParseArgs(args, flags, valued);
+    for (const auto& option : command.options) {
+        if (!option.alias)
+            continue;
+        if (a.flags.erase(option.alias))
+            a.flags.insert(option.name);
+        if (auto value = a.values.find(option.alias); value != a.values.end()) {
+            a.values[option.name] = value->second;
+            a.values.erase(option.alias);
+        }
+    }
+    if (a.operands.size() < command.operands.min || a.operands.size() > command.operands.max)
+        throw UsageError(command.operands.wrong);
+    return a;
+}
+
+} // namespace kestrix::cli
