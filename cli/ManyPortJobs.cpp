@@ -85,6 +85,11 @@ std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::st
     return json + "]";
 }
 
+// A port's step line for a copy, with the copy's note (a noisy line's comparison) after it.
+std::string WithNote(const std::string& step, const TransferResult& result) {
+    return result.note.empty() ? step : step + " (" + OneLine(result.note) + ")";
+}
+
 // A tree copied on one of several ports: each line goes to the port's row and result.
 class PortCopy : public TreeCopyReport {
 public:
@@ -96,9 +101,9 @@ public:
     void CheckCancelled() override { c_.CheckCancelled(); }
     void TransferFailed() override { c_.CheckCancelled(); }
     void Begin(const std::string& shown) override { c_.Begin(shown); }
-    // The port's row has no place for a copy's note; its step line stands for the copy.
-    void Copied(const std::string& verb, const std::string& shown, const TransferResult&) override {
-        c_.Step(verb + " " + shown);
+    void Copied(const std::string& verb, const std::string& shown,
+                const TransferResult& result) override {
+        c_.Step(WithNote(verb + " " + shown, result));
     }
     void PartFailed(const std::string& text) override { c_.PartFailed(text); }
     void Skipped(const SkippedDirectory& skipped) override { c_.PartFailed(skipped.what()); }
@@ -176,7 +181,7 @@ PortJob Get(const Args& a, const PortFolders& folders) {
             }
             c.lines.push_back(target);
             files += (files.size() > 1 ? ", " : "") + Json(target);
-            c.Step("copied " + operand);
+            c.Step(WithNote("copied " + operand, copied));
         }
         c.json["files"] = files + "]";
     };

@@ -325,7 +325,8 @@ PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
                 throw KestrixError("sending " + file + " failed" +
                                    (why.empty() ? std::string() : ": " + OneLine(why)));
             }
-            c.Step("sent " + name);
+            // A noisy line's comparison says what it found after the step.
+            c.Step("sent " + name + (sent.note.empty() ? "" : " (" + sent.note + ")"));
         }
     };
 }

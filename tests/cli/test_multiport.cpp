@@ -112,6 +112,29 @@ TEST_F(MultiPort, PutNoClobberKeepsWhatEachCalculatorHas) {
     EXPECT_EQ(blank.LogLines("stored HOME/NEW ").size(), 1u);
 }
 
+TEST_F(MultiPort, NoisyCopiesSayWhatTheComparisonFound) {
+    Qvsim noisy({"--refuse-block", "3"}), clean;
+    const CliResult got = Run({"get", "BIG", "-o", work / "dest"}, {&noisy, &clean});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.err.find(noisy.Port() + ": copied BIG (BIG: the line is noisy"),
+              std::string::npos)
+        << got.err;
+    EXPECT_NE(got.err.find(clean.Port() + ": copied BIG\n"), std::string::npos) << got.err;
+
+    const std::string big =
+        (fs::path(work / "dest") / PortFolderNames({noisy.Port(), clean.Port()})[1] / "BIG.qv")
+            .string();
+    Qvsim noisyPut({"--refuse-block", "2"}), cleanPut;
+    const CliResult sent = Run({"put", big}, {&noisyPut, &cleanPut});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.err.find(noisyPut.Port() + ": sent BIG.qv (BIG: the line is noisy"),
+              std::string::npos)
+        << sent.err;
+    EXPECT_NE(sent.err.find(cleanPut.Port() + ": sent BIG.qv\n"), std::string::npos) << sent.err;
+    EXPECT_NE(sent.err.find("the variable fetched back matches the file)"), std::string::npos)
+        << sent.err;
+}
+
 TEST_F(MultiPort, SilentAndVanishingCalculatorsFailAloneAndLeaveNoFiles) {
     Qvsim good1, good2, silent({"--silent"}), vanishing({"--vanish-after", "2"});
     const CliResult r =
