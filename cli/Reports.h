@@ -22,9 +22,9 @@ std::string PortJson(const PortStatus& port);
 
 // `ports --watch`: the ports there now as `ports` prints them, then a line for each port that
 // appears
-// ("added NAME (DEVICE)") or goes ("removed NAME (DEVICE)") until Ctrl-C (SIGINT, SIGTERM or SIGHUP). With
-// json: one object a line, each with "event": "present", "added" or "removed". 1 when the
-// ports cannot be watched.
+// ("added NAME (DEVICE)") or goes ("removed NAME (DEVICE)") until Ctrl-C (SIGINT, SIGTERM or
+// SIGHUP). With json: one object a line, each with "event": "present", "added" or "removed". 1 when
+// the ports cannot be watched.
 int WatchPorts(bool json);
 
 // `show FILE...`: family, object type, true size and, for strings and real numbers, the value.
