@@ -65,4 +65,12 @@ std::string PortPath(PortHandle) {
     return "fake";
 }
 
+// The in-memory line never goes away; it ends only as its input runs out.
+bool PortGone(PortHandle) {
+    return false;
+}
+bool PortStillThere(PortHandle port) {
+    return port != kNoPort;
+}
+
 } // namespace kestrix
