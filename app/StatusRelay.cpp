@@ -77,8 +77,10 @@ void TStatusRelay::Deliver(const TransferEvent& event) {
     } else {
         dialog_->UpdateStatus(event);
     }
-    if (quiet_ && event.Kind == ekFinished)
+    if (quiet_ && event.Kind == ekFinished) {
         quietFinished_ = true;
+        quietFinished_.notify_all();
+    }
 }
 
 } // namespace kestrix::gui

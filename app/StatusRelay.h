@@ -32,7 +32,7 @@ public:
     // transfer has been delivered.
     void TransferEnded() { phase_ = Phase::Before; }
 
-    // The status dialog for a transfer, 1 when its finished event closed it, 2 when cancelled.
+    // The status dialog for a transfer: 1 when its finished event closed it, 2 when cancelled.
     int Execute(const QString& caption, bool showCancel);
     // A transfer shown by no dialog (the identification copy of a connect): from Open to Close
     // its events only reach the log. Finished() turns true with its finished event and may be
@@ -40,6 +40,8 @@ public:
     // instead of in an event loop inside a hand-over to the GUI thread.
     void OpenQuiet();
     bool QuietFinished() const { return quietFinished_; }
+    // Blocks until QuietFinished(); only on a thread other than the GUI thread, which delivers.
+    void WaitQuietFinished() const { quietFinished_.wait(false); }
     void CloseQuiet();
     // One event from a transfer thread.
     void Update(const TransferEvent& event);

@@ -71,11 +71,11 @@ public:
     void ShowStatus(const std::string& text) override;
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string& text, const std::string& caption) override;
-    int ExecuteStatus(const std::string& caption, bool showCancel) override;
-    int ExecuteQuietStatus(const std::string& caption) override;
+    StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override;
+    StatusEnd ExecuteQuietStatus(const std::string& caption) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override;
-    void WaitUntil(const std::function<bool()>& done) override;
+    void WaitForTransfer(const TransferThread& thread) override;
 
     // --- One exchange at a time ---
     // The entry of every command the user starts (menu items, shortcuts, keys, drops, tree
@@ -176,15 +176,14 @@ public:
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
 
-    // Runs one transfer of a command (true when it succeeded). When it fails, is cancelled or
-    // raises, the status bar says so ("Copy of BIG failed: Connection error") until the next
-    // command's first status text; a cancelled copy through the server also says that the
-    // connection was closed and that Connect resumes.
-    bool Transferred(const QString& what, bool serverMode, const std::function<bool()>& transfer);
-    // A copy's result for Transferred: its failure text, and its note (a second copy compared,
-    // a variable stored although its end was not acknowledged, or one that may be incomplete),
-    // which goes to notes for the status bar when the copy went well. Returns result.ok.
-    bool TookResult(const TransferResult& result, QStringList& notes);
+    // Runs one transfer of a command and returns whether it succeeded. When it fails, is
+    // cancelled (or declined) or raises, the status bar says so ("Copy of BIG failed:
+    // Connection error", with the result's note) until the next command's first status text;
+    // a cancelled copy through the server also says that the connection was closed and that
+    // Connect resumes. A copy that went well leaves its note (a second copy compared, a
+    // variable stored although its end was not acknowledged) in notes, when given.
+    bool Transferred(const QString& what, bool serverMode,
+                     const std::function<TransferResult()>& transfer, QStringList* notes = nullptr);
     // Puts text into panel 0 of the status bar, where it stays until the next status text.
     void KeepFailure(const QString& text);
 
@@ -391,13 +390,6 @@ private:
         bool was_;
     };
     QPoint popupPosition_;
-    // What the last transfer under the status dialog came to: whether one ran, the last error
-    // text it reported, whether the user cancelled it.
-    bool transferRan_ = false;
-    bool transferCancelled_ = false;
-    QString transferError_;
-    // What the last failed copy's result adds to its failure text (". " + its note).
-    QString transferNote_;
     // The directories shown since the connect, as the node texts below the root, and the one
     // shown now; back and forward move along them.
     std::vector<QStringList> history_;

@@ -137,11 +137,13 @@ bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
     qint64 bytes = 0;
     QStringList notes;
     for (const OutgoingFile& f : files) {
-        if (!Transferred("Copy of " + NameText(f.name), true, [&] {
-                return TookResult(
-                    Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); }),
-                    notes);
-            }))
+        if (!Transferred(
+                "Copy of " + NameText(f.name), true,
+                [&] {
+                    return Exchange(
+                        [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
+                },
+                &notes))
             return false;
         bytes += QFileInfo(f.path).size();
     }
@@ -247,11 +249,13 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
             continue;
         const QString& path = paths[i];
         const QString name = QFileInfo(path).fileName();
-        if (!Transferred("Copy of " + name, true, [&] {
-                return TookResult(
-                    Exchange([&] { return Server->PutFile(FileBytes(name), FileBytes(path)); }),
-                    notes);
-            }))
+        if (!Transferred(
+                "Copy of " + name, true,
+                [&] {
+                    return Exchange(
+                        [&] { return Server->PutFile(FileBytes(name), FileBytes(path)); });
+                },
+                &notes))
             return false;
         bytes += QFileInfo(path).size();
     }

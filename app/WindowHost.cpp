@@ -12,9 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <chrono>
 #include <exception>
-#include <thread>
 
 namespace kestrix::gui {
 
@@ -107,31 +105,30 @@ void TFQVDir::Inform(const std::string& text, const std::string& caption) {
     QMessageBox::information(this, FromBytes(caption), FromBytes(text));
 }
 
-int TFQVDir::ExecuteStatus(const std::string& caption, bool showCancel) {
+StatusEnd TFQVDir::ExecuteStatus(const std::string& caption, bool showCancel) {
     if (OffGuiThread()) {
-        int result = 0;
+        StatusEnd result = StatusEnd::Cancelled;
         Synchronize([&] { result = ExecuteStatus(caption, showCancel); });
         return result;
     }
-    transferRan_ = true;
-    const int result = StatusRelay->Execute(FromBytes(caption), showCancel);
-    transferCancelled_ = result == 2;
-    return result;
+    // A dialog that could not be shown counts as cancelled, as the user's Cancel does.
+    return StatusRelay->Execute(FromBytes(caption), showCancel) == 1 ? StatusEnd::Finished
+                                                                     : StatusEnd::Cancelled;
 }
 
-int TFQVDir::ExecuteQuietStatus(const std::string&) {
-    // No dialog, so no event loop of the status view: the waiting thread waits on its own while
+StatusEnd TFQVDir::ExecuteQuietStatus(const std::string&) {
+    // No dialog, so no event loop of the status view: the exchange thread waits on its own while
     // the GUI thread goes on delivering the transfer's events.
     Synchronize([this] { StatusRelay->OpenQuiet(); });
-    WaitFor([this] { return StatusRelay->QuietFinished(); });
+    if (OffGuiThread())
+        StatusRelay->WaitQuietFinished();
+    else
+        WaitFor([this] { return StatusRelay->QuietFinished(); });
     Synchronize([this] { StatusRelay->CloseQuiet(); });
-    return 1;
+    return StatusEnd::Finished;
 }
 
 void TFQVDir::UpdateStatus(const TransferEvent& event) {
-    // Also an event the relay holds until the dialog opens: the failure is the transfer's.
-    if (event.Kind == ekError)
-        transferError_ = FromBytes(event.Text);
     StatusRelay->Update(event);
 }
 
@@ -158,40 +155,29 @@ QString ResultText(const QString& verb, const QString& first, std::size_t count,
 }
 
 bool TFQVDir::Transferred(const QString& what, bool serverMode,
-                          const std::function<bool()>& transfer) {
-    transferRan_ = false;
-    transferCancelled_ = false;
-    transferError_.clear();
-    transferNote_.clear();
+                          const std::function<TransferResult()>& transfer, QStringList* notes) {
+    TransferResult result;
     try {
-        if (transfer())
-            return true;
+        result = transfer();
     } catch (const std::exception& e) {
         KeepFailure(what + " failed: " + FailureReason(FromBytes(e.what())));
         throw;
     }
-    if (!transferRan_ || transferCancelled_) {
+    if (result.ok) {
+        if (notes && !result.note.empty())
+            *notes << FromBytes(result.note);
+        return true;
+    }
+    if (result.cancelled || result.declined) {
         // A copy's Cancel ends the server's session too: say so, and how to go on.
-        const bool closed = transferRan_ && serverMode && !Connected;
+        const bool closed = result.cancelled && serverMode && !Connected;
         KeepFailure(what + (closed ? " cancelled; the connection was closed. Press Connect to "
                                      "resume."
                                    : " cancelled."));
     } else {
-        KeepFailure(what + " failed: " + FailureReason(transferError_) + transferNote_);
+        const QString note = result.note.empty() ? QString() : ". " + FromBytes(result.note);
+        KeepFailure(what + " failed: " + FailureReason(FromBytes(result.reason)) + note);
     }
-    return false;
-}
-
-bool TFQVDir::TookResult(const TransferResult& result, QStringList& notes) {
-    if (result.ok) {
-        if (!result.note.empty())
-            notes << FromBytes(result.note);
-        return true;
-    }
-    if (!result.reason.empty())
-        transferError_ = FromBytes(result.reason);
-    if (!result.note.empty())
-        transferNote_ = ". " + FromBytes(result.note);
     return false;
 }
 
@@ -224,20 +210,16 @@ void TFQVDir::Synchronize(const std::function<void()>& fn) {
         std::rethrow_exception(error);
 }
 
-void TFQVDir::WaitUntil(const std::function<bool()>& done) {
-    WaitFor(done);
+void TFQVDir::WaitForTransfer(const TransferThread& thread) {
+    if (!OffGuiThread())
+        return WaitFor([&] { return thread.Finished(); });
+    // The GUI thread serves the transfer's hand-overs meanwhile.
+    thread.WaitFinished();
     // Every event of that transfer has been delivered: the next one starts afresh.
-    if (OffGuiThread())
-        Synchronize([this] { StatusRelay->TransferEnded(); });
+    Synchronize([this] { StatusRelay->TransferEnded(); });
 }
 
 void TFQVDir::WaitFor(const std::function<bool()>& done) {
-    if (OffGuiThread()) {
-        // The GUI thread serves the transfer thread's hand-overs meanwhile.
-        while (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return;
-    }
     // The thread's hand-overs arrive as queued calls; the timer wakes the loop to look at
     // done() again, since a thread that simply ends posts nothing.
     QEventLoop loop;

@@ -113,7 +113,7 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
         // The port is in use: the window shows it as connected while the blocks move.
         ManualScope manual(*this, true);
         succeeded = Transferred("Download of " + name, false, [&] {
-            return Exchange([&] { return Server->SendFileManual(file).ok; });
+            return Exchange([&] { return Server->SendFileManual(file); });
         });
     }
     if (succeeded) {
@@ -204,7 +204,7 @@ void TFQVDir::mnuUploadFileClick() {
                         [&] {
                             return Exchange([&] {
                                 got = Server->ReceiveObjectManual(fileName);
-                                return got.transfer.ok;
+                                return got.transfer;
                             });
                         }) &&
             !got.bytes.empty()) {
@@ -232,8 +232,9 @@ void TFQVDir::mnuCaptureScreenClick() {
     {
         ManualScope manual(*this, false);
         Transferred("Screen capture", false, [&] {
-            stream = Exchange([this] { return Server->CaptureScreen(); });
-            return !stream.empty();
+            CapturedScreen got = Exchange([this] { return Server->CaptureScreen(); });
+            stream = std::move(got.stream);
+            return got.transfer;
         });
     }
     if (!stream.empty()) {

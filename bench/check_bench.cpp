@@ -69,14 +69,16 @@ int main(int argc, char** argv) {
             options.check = asked;
             const auto t0 = Clock::now();
             sim.Control("xsend VAR");
-            kestrix::TYModemRX rx(port, "bench", {}, kestrix::kMemoryMode, sync, options);
-            queue.WaitUntil([&] { return rx.Finished(); });
-            rx.Join();
+            kestrix::TransferThread thread(
+                std::make_unique<kestrix::TYModemRX>(port, "bench", kestrix::kMemoryMode, options),
+                kestrix::TransferEvents({}, sync));
+            queue.WaitUntil([&] { return thread.Finished(); });
+            const kestrix::TransferOutcome rx = thread.Join();
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             kestrix::ClosePort(port);
-            const bool ok = rx.Succeeded() && rx.Data().substr(0, size) == object;
+            const bool ok = rx.ok && rx.data.substr(0, size) == object;
             std::printf("%-10s %-8s %9.2f %8s %7.1f%%%s\n", sumOnly ? "sum only" : "all checks",
-                        Name(asked), seconds, Name(rx.Mode()),
+                        Name(asked), seconds, Name(rx.mode),
                         100.0 * static_cast<double>(size) / seconds / (kBaud / 10.0),
                         ok ? "" : "  FAILED");
         }

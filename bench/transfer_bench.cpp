@@ -432,28 +432,30 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
         const kestrix::TransferEventCallback events = [&](const kestrix::TransferEvent& e) {
             errors += e.Kind == kestrix::ekError;
         };
+        // As the program runs a job: on a transfer thread whose events this thread delivers.
+        auto run = [&](std::unique_ptr<kestrix::BlockJob> job) {
+            kestrix::TransferThread thread(std::move(job), kestrix::TransferEvents(events, sync));
+            queue.WaitUntil([&] { return thread.Finished(); });
+            return thread.Join();
+        };
         if (c.direction == Direction::ToPc && c.what.find("size known") != std::string::npos) {
             // As a get through the server: file mode, the object's size known.
             kestrix::ReceiveOptions known;
             known.requiredSize = static_cast<long long>(size);
             const std::string path = (work / "known.qv").string();
-            kestrix::TYModemRX rx(port, path, events, static_cast<std::int32_t>(size), sync, known);
-            queue.WaitUntil([&] { return rx.Finished(); });
-            rx.Join();
-            peerOk = rx.Succeeded();
+            peerOk = run(std::make_unique<kestrix::TYModemRX>(
+                             port, path, static_cast<std::int32_t>(size), known))
+                         .ok;
             received = ReadWhole(path);
         } else if (c.direction == Direction::ToPc) {
-            kestrix::TYModemRX rx(port, "bench.qv", events, kestrix::kMemoryMode, sync);
-            queue.WaitUntil([&] { return rx.Finished(); });
-            rx.Join();
-            peerOk = rx.Succeeded();
-            received = rx.Data();
+            kestrix::TransferOutcome outcome =
+                run(std::make_unique<kestrix::TYModemRX>(port, "bench.qv", kestrix::kMemoryMode));
+            peerOk = outcome.ok;
+            received = std::move(outcome.data);
         } else {
-            kestrix::TYModemTX tx(port, source.string(), events, c.block == kestrix::kSmallBlock,
-                                  sync);
-            queue.WaitUntil([&] { return tx.Finished(); });
-            tx.Join();
-            peerOk = tx.Succeeded();
+            peerOk = run(std::make_unique<kestrix::TYModemTX>(port, source.string(),
+                                                              c.block == kestrix::kSmallBlock))
+                         .ok;
         }
         kestrix::ClosePort(port);
         if (errors > 0)

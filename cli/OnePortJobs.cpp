@@ -431,7 +431,7 @@ int Capture(const Options& o, const Args& a) {
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeScreenCapture))
         throw Failed("cancelled");
-    const std::string stream = m.server.CaptureScreen();
+    const std::string stream = m.server.CaptureScreen().stream;
     TerminalHost::CheckInterrupted();
     ScreenImage image;
     if (stream.empty() || !DecodeScreen(stream, image))

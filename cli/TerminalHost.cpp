@@ -169,32 +169,32 @@ void TerminalHost::Inform(const std::string& text, const std::string& caption) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), TerminalText(text).c_str());
 }
 
-int TerminalHost::ExecuteStatus(const std::string& caption, bool) {
+StatusEnd TerminalHost::ExecuteStatus(const std::string& caption, bool) {
     quietTransfer_ = false;
     return RunStatus(caption);
 }
 
-int TerminalHost::ExecuteQuietStatus(const std::string& caption) {
+StatusEnd TerminalHost::ExecuteQuietStatus(const std::string& caption) {
     quietTransfer_ = true;
     return RunStatus(caption);
 }
 
-int TerminalHost::RunStatus(const std::string& caption) {
+StatusEnd TerminalHost::RunStatus(const std::string& caption) {
     if (verbose_)
         Line(caption);
     statusOpen_ = true;
-    statusResult_ = 0;
+    statusResult_.reset();
     gInTransfer = true;
     queue_.WaitUntil([&] {
-        if (statusResult_ == 0 && gInterrupted.load()) {
-            statusResult_ = 2;
+        if (!statusResult_ && gInterrupted.load()) {
+            statusResult_ = StatusEnd::Cancelled;
             Line("Cancelled.");
         }
-        return statusResult_ != 0;
+        return statusResult_.has_value();
     });
     statusOpen_ = false;
     ClearProgress();
-    return statusResult_;
+    return *statusResult_;
 }
 
 void TerminalHost::UpdateStatus(const TransferEvent& event) {
@@ -202,7 +202,7 @@ void TerminalHost::UpdateStatus(const TransferEvent& event) {
     case ekFinished:
         gInTransfer = false;
         if (statusOpen_)
-            statusResult_ = 1;
+            statusResult_ = StatusEnd::Finished;
         break;
     case ekProgress:
         if (quiet_)

@@ -6,6 +6,7 @@
 #include "link/ServerHost.h"
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -35,12 +36,14 @@ public:
     void ShowStatus(const std::string& text) override;
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string& text, const std::string& caption) override;
-    int ExecuteStatus(const std::string& caption, bool showCancel) override;
+    StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override;
     // Lines of a quiet transfer are left out unless --verbose asks for everything.
-    int ExecuteQuietStatus(const std::string& caption) override;
+    StatusEnd ExecuteQuietStatus(const std::string& caption) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override { queue_.Synchronize(fn); }
-    void WaitUntil(const std::function<bool()>& done) override { queue_.WaitUntil(done); }
+    void WaitForTransfer(const TransferThread& thread) override {
+        queue_.WaitUntil([&] { return thread.Finished(); });
+    }
 
     bool Connected() const { return connected_; }
     const std::string& RomRevision() const { return romRevision_; }
@@ -68,7 +71,7 @@ private:
     bool AskUser(const std::string& text, const std::string& caption);
     void Line(const std::string& text);
     void ClearProgress();
-    int RunStatus(const std::string& caption);
+    StatusEnd RunStatus(const std::string& caption);
 
     MainThreadQueue queue_;
     bool quiet_;
@@ -78,7 +81,8 @@ private:
     bool connected_ = false;
     std::string romRevision_;
     bool statusOpen_ = false;
-    int statusResult_ = 0;
+    // How the status view closed; unset while it is open.
+    std::optional<StatusEnd> statusResult_;
     bool progressShown_ = false;
     // The transfer whose status view opened last is a quiet one.
     bool quietTransfer_ = false;

@@ -46,7 +46,7 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
         }
         r.TransferFailed();
         // A full disk fails every file that follows: stop at once.
-        const int err = r.Server().LastFileError();
+        const int err = copied.fileError;
         if (err == ENOSPC || err == EDQUOT || err == EROFS)
             r.Stop(shown + ": " + std::strerror(err) + "; backup stopped");
         r.PartFailed(shown + ": " + r.Reason(copied.reason));

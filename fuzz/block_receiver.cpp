@@ -47,16 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     options.check = static_cast<CheckMode>(bytes[0] % 3);
     const std::string line(reinterpret_cast<const char*>(bytes) + 1, size - 1);
     const PortHandle port = fuzz::OpenFakePort(line);
-    bool succeeded = false;
-    std::string data;
-    CheckMode mode = kCheckByteSum;
-    {
-        TYModemRX rx(port, "fuzz", {}, kMemoryMode, {}, options);
-        rx.Join();
-        succeeded = rx.Succeeded();
-        data = rx.Data();
-        mode = rx.Mode();
-    }
+    // The job runs on the fuzzer's own thread: no transfer thread is needed to drive it.
+    TYModemRX rx(port, "fuzz", kMemoryMode, options);
+    const TransferOutcome outcome = rx.Run({}, TransferEvents());
+    const bool succeeded = outcome.ok;
+    const std::string& data = outcome.data;
+    const CheckMode mode = outcome.mode;
     const std::string& written = fuzz::FakePortOutput(port);
     if (data.size() % 128 != 0 || static_cast<long long>(data.size()) > kMemoryModeLimit)
         std::abort();

@@ -28,10 +28,10 @@ public:
     void ShowStatus(const std::string&) override {}
     bool AskOkCancel(const std::string&, const std::string&) override { return false; }
     void Inform(const std::string&, const std::string&) override {}
-    int ExecuteStatus(const std::string&, bool) override { return 2; }
+    StatusEnd ExecuteStatus(const std::string&, bool) override { return StatusEnd::Cancelled; }
     void UpdateStatus(const TransferEvent&) override {}
     void Synchronize(const std::function<void()>& fn) override { fn(); }
-    void WaitUntil(const std::function<bool()>&) override {}
+    void WaitForTransfer(const TransferThread&) override {}
 };
 
 bool CameWhole(const std::string& data, const std::string& line) {

@@ -90,16 +90,16 @@ bool PortHost::AskOkCancel(const std::string&, const std::string&) {
     return acceptOtherFamily_;
 }
 
-int PortHost::ExecuteStatus(const std::string&, bool) {
+StatusEnd PortHost::ExecuteStatus(const std::string&, bool) {
     transferOpen_ = true;
     transferFinished_ = false;
     transferStart_ = std::chrono::steady_clock::now();
-    int result = 1;
+    StatusEnd result = StatusEnd::Finished;
     queue_.WaitUntil([&] {
         if (transferFinished_)
             return true;
         if (runner_.Cancelled()) {
-            result = 2;
+            result = StatusEnd::Cancelled;
             return true;
         }
         return false;

@@ -77,11 +77,13 @@ public:
     // The family warning has nobody to ask: the runner's policy answers it.
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string&, const std::string&) override {}
-    // Waits for the transfer's end, or returns 2 (cancelled) as soon as the runner is cancelled.
-    int ExecuteStatus(const std::string& caption, bool showCancel) override;
+    // Waits for the transfer's end, or returns at once as cancelled when the runner is.
+    StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override { queue_.Synchronize(fn); }
-    void WaitUntil(const std::function<bool()>& done) override { queue_.WaitUntil(done); }
+    void WaitForTransfer(const TransferThread& thread) override {
+        queue_.WaitUntil([&] { return thread.Finished(); });
+    }
 
     bool Connected() const { return connected_; }
     const std::string& FamilyCode() const { return familyCode_; }

@@ -1,46 +1,44 @@
 #include "ScreenCapture.h"
 
 #include "ScreenDecode.h"
+#include "support/Errors.h"
 
 #include <chrono>
 #include <thread>
 
 namespace kestrix {
 
-TSRX::TSRX(PortHandle port, TransferEventCallback event, Synchronizer sync)
-    : TBlockThread(port, std::string(), std::move(event), std::move(sync)) {
-    Start(0, [this](std::stop_token) { Receive(); });
-}
+TSRX::TSRX(PortHandle port)
+    : BlockJob(port, std::string(), 0) {}
 
-TSRX::~TSRX() {
-    StopAndJoin();
-}
-
-void TSRX::Receive() {
-    complete_ = false;
+void TSRX::Transfer(std::stop_token, const TransferEvents& events, TransferOutcome& outcome) {
+    std::string& buffer = outcome.data;
     try {
-        Notify("", ekProgress, 10, 100);
+        events.Notify("", ekProgress, 10, 100);
         SetPortTimeouts(port_, 100, 2);
-        buffer_.assign(kScreenLayoutASize, '\0');
+        buffer.assign(kScreenLayoutASize, '\0');
         std::string tail(kScreenLayoutBSize - kScreenLayoutASize, '\0');
-        complete_ = ReadPort(port_, buffer_) == static_cast<int>(kScreenLayoutASize);
-        if (complete_) {
+        outcome.ok = ReadPort(port_, buffer) == static_cast<int>(kScreenLayoutASize);
+        if (outcome.ok) {
             // Only a layout B stream (any first byte but ESC) has the 11 more bytes.
-            if (static_cast<unsigned char>(buffer_[0]) != kScreenLayoutAMark)
+            if (static_cast<unsigned char>(buffer[0]) != kScreenLayoutAMark)
                 ReadPort(port_, tail);
-            Notify("", ekProgress, 90, 100);
-            buffer_ += tail;
+            events.Notify("", ekProgress, 90, 100);
+            buffer += tail;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         } else {
-            buffer_.clear();
+            buffer.clear();
         }
     } catch (const std::exception& e) {
         // A failed capture is an empty one; a broken line still counts as lost.
-        NoteLineLost(e);
-        buffer_.clear();
+        outcome.ok = false;
+        outcome.lineLost = dynamic_cast<const ConnectionError*>(&e) != nullptr;
+        buffer.clear();
     } catch (...) {
-        buffer_.clear();
+        outcome.ok = false;
+        buffer.clear();
     }
+    outcome.bytes = static_cast<long long>(buffer.size());
 }
 
 } // namespace kestrix

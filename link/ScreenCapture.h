@@ -2,32 +2,25 @@
 // the calculator), on a port opened for a manual operation. The stream has a fixed length:
 // 1080 bytes, and 11 more unless it starts with ESC (see ScreenDecode.h for the layouts).
 //
-// The thread reports 10 % when it starts listening, 90 % once the stream is complete, and
-// ekFinished last; all three events carry no text. It does not look at the stop request: after
-// a Cancel the creator still waits until the reads have returned. A short or failed read leaves
-// Buffer() empty. Each read waits 100 ms plus 2 ms per byte asked for: the calculator sends the
-// stream in one go, at a pace far above 2 ms a byte.
+// A BlockJob (TransferJob.h): the run reports 10 % when it starts listening, 90 % once the
+// stream is complete, and ekFinished last; all three events carry no text. It does not look at
+// the stop request: after a Cancel the creator still waits until the reads have returned. The
+// outcome is ok with the stream as its data when the whole stream arrived; a short or failed
+// read leaves the data empty. Each read waits 100 ms plus 2 ms per byte asked for: the
+// calculator sends the stream in one go, at a pace far above 2 ms a byte.
 #pragma once
 
-#include "YModem.h"
+#include "TransferJob.h"
 
 namespace kestrix {
 
-class TSRX : public TBlockThread {
+class TSRX final : public BlockJob {
 public:
-    TSRX(PortHandle port, TransferEventCallback event, Synchronizer sync);
-    ~TSRX();
-
-    // The received stream, empty when it was incomplete. Read after Finished().
-    const std::string& Buffer() const { return buffer_; }
-    void ClearBuffer() { buffer_.clear(); }
-    bool Complete() const { return complete_; }
+    explicit TSRX(PortHandle port);
 
 private:
-    void Receive();
-
-    std::string buffer_;
-    bool complete_ = false;
+    void Transfer(std::stop_token stop, const TransferEvents& events,
+                  TransferOutcome& outcome) override;
 };
 
 } // namespace kestrix

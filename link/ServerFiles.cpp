@@ -64,37 +64,32 @@ void CancelQuietly(PortHandle port, int count) {
 
 } // namespace
 
-// Runs a transfer thread under the status view and waits for its end; the thread's events
-// keep flowing to the host until it has finished (after a Cancel too). Returns what the status
-// view returned: 1 when the thread's end closed it, 2 when the user cancelled.
-int TXModemServer::RunThread(TBlockThread& thread, const std::string& caption, StatusView view) {
-    const int shown = view == StatusView::Quiet ? host_.ExecuteQuietStatus(caption)
-                                                : host_.ExecuteStatus(caption, true);
+TXModemServer::Ran TXModemServer::RunJob(std::unique_ptr<BlockJob> job, const std::string& caption,
+                                         StatusView view) {
+    TransferThread thread(std::move(job), Events());
+    const StatusEnd shown = view == StatusView::Quiet ? host_.ExecuteQuietStatus(caption)
+                                                      : host_.ExecuteStatus(caption, true);
     thread.RequestStop();
-    host_.WaitUntil([&] { return thread.Finished(); });
-    thread.Join();
-    if (thread.LineLost())
+    host_.WaitForTransfer(thread);
+    Ran ran{shown, thread.Join()};
+    if (ran.outcome.lineLost)
         host_.SetConnected(false);
-    return shown;
+    return ran;
 }
 
-TransferResult TXModemServer::RunTransfer(TBlockThread& thread, const std::string& caption,
-                                          StatusView view) {
-    const int shown = RunThread(thread, caption, view);
+TransferResult TXModemServer::ResultOf(const Ran& ran) {
     TransferResult result;
-    result.ok = thread.Succeeded();
-    result.cancelled = !result.ok && shown == 2;
+    result.ok = ran.outcome.ok;
+    result.cancelled = !result.ok && (ran.view == StatusEnd::Cancelled || ran.outcome.cancelled);
     if (!result.ok)
-        result.reason = thread.Failure();
+        result.reason = ran.outcome.failure;
+    result.fileError = ran.outcome.fileError;
     return result;
 }
 
-TransferEventCallback TXModemServer::EventSink() {
-    return [this](const TransferEvent& event) { OnTransferEvent(event); };
-}
-
-Synchronizer TXModemServer::MainThread() {
-    return [this](const std::function<void()>& fn) { host_.Synchronize(fn); };
+TransferEvents TXModemServer::Events() {
+    return TransferEvents([this](const TransferEvent& event) { OnTransferEvent(event); },
+                          [this](const std::function<void()>& fn) { host_.Synchronize(fn); });
 }
 
 CheckMode TXModemServer::CheckToAsk() const {
@@ -204,6 +199,7 @@ TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
                 cleanUp();
                 first.ok = false;
                 first.cancelled = again.cancelled;
+                first.fileError = again.fileError;
                 first.reason = note + ", and the copy to compare with failed: " + again.reason;
                 ::unlink(pcFile.c_str());
                 return first;
@@ -253,15 +249,14 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
     ReceiveOptions options;
     options.check = CheckToAsk();
     options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 8 : 0;
-    lastFileError_ = 0;
-    TYModemRX thread(port_, pcFile, EventSink(), static_cast<std::int32_t>(size) + 9, MainThread(),
-                     options);
-    const TransferResult result = RunTransfer(thread, "Copying " + shortName, view);
-    lastFileError_ = thread.FileError();
-    lastMode_ = thread.Mode();
-    lastRetried_ = thread.RetriedBlocks();
-    if (options.check != kCheckByteSum && thread.Mode() == kCheckByteSum)
+    const Ran ran = RunJob(
+        std::make_unique<TYModemRX>(port_, pcFile, static_cast<std::int32_t>(size) + 9, options),
+        "Copying " + shortName, view);
+    lastMode_ = ran.outcome.mode;
+    lastRetried_ = ran.outcome.retriedBlocks;
+    if (options.check != kCheckByteSum && ran.outcome.mode == kCheckByteSum)
         crcUnanswered_ = true;
+    const TransferResult result = ResultOf(ran);
     Pause(kPauseAfterGet);
     ReportStatus("");
     return result;
@@ -280,33 +275,35 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
     const char start = SendPutCommand(name);
     SendOptions options;
     options.startByte = start;
-    std::optional<TYModemTX> thread;
+    std::unique_ptr<TYModemTX> job;
     try {
         ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
-        thread.emplace(port_, pcFile, EventSink(), false, MainThread(), options);
+        job = std::make_unique<TYModemTX>(port_, pcFile, false, options);
     } catch (...) {
         // The calculator took the packet and waits for blocks: whatever ends the put here (a
         // signal seen at the status text) must not leave it waiting.
         CancelQuietly(port_, 3);
         throw;
     }
-    TransferResult result = RunTransfer(*thread, "Copying " + CalcToText(name));
+    const Ran ran = RunJob(std::move(job), "Copying " + CalcToText(name));
+    const TransferOutcome& sent = ran.outcome;
+    TransferResult result = ResultOf(ran);
     Pause(kPauseAfterPut);
     ReportStatus("");
     const std::string shown = CalcToText(LastPathComponent(name));
-    if (!result.ok && !result.cancelled && thread->AllBlocksSent() && StoredWhole(name, pcFile)) {
+    if (!result.ok && !result.cancelled && sent.allBlocksSent && StoredWhole(name, pcFile)) {
         // The calculator stored everything; only the acknowledgement of the end was lost.
         result.ok = true;
         result.note = shown + " was stored whole on the calculator, although it never "
                               "acknowledged the end of the transfer";
         result.reason.clear();
-    } else if (!result.ok && !result.cancelled && thread->Started()) {
+    } else if (!result.ok && !result.cancelled && sent.started) {
         // The calculator stores what it got, also when noise reads as the end of the transfer.
         result.note = shown + " on the calculator may now be incomplete";
         result.reason += "\r\n" + result.note;
     }
-    if (verify_ && result.ok && thread->Mode() == kCheckByteSum && thread->RetriedBlocks() > 0)
-        result = VerifyPut(name, pcFile, std::move(result), thread->RetriedBlocks());
+    if (verify_ && result.ok && sent.mode == kCheckByteSum && sent.retriedBlocks > 0)
+        result = VerifyPut(name, pcFile, std::move(result), sent.retriedBlocks);
     return result;
 }
 
@@ -355,8 +352,8 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
 
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastPathComponent(pcFile));
-    TYModemTX thread(port_, pcFile, EventSink(), true, MainThread());
-    const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
+    const TransferResult result =
+        ResultOf(RunJob(std::make_unique<TYModemTX>(port_, pcFile, true), "Copying " + pcFile));
     ReportStatus("");
     return result;
 }
@@ -365,12 +362,12 @@ TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastPathComponent(pcFile));
     ReceiveOptions options;
     options.check = CheckToAsk();
-    TYModemRX thread(port_, pcFile, EventSink(), kMemoryMode, MainThread(), options);
-    const TransferResult result = RunTransfer(thread, "Copying " + pcFile);
-    if (options.check != kCheckByteSum && thread.Mode() == kCheckByteSum)
+    Ran ran = RunJob(std::make_unique<TYModemRX>(port_, pcFile, kMemoryMode, options),
+                     "Copying " + pcFile);
+    if (options.check != kCheckByteSum && ran.outcome.mode == kCheckByteSum)
         crcUnanswered_ = true;
-    receivedData_ = thread.Data();
-    return result;
+    receivedData_ = std::move(ran.outcome.data);
+    return ResultOf(ran);
 }
 
 ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
@@ -384,13 +381,20 @@ ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
     return got;
 }
 
-std::string TXModemServer::CaptureScreen() {
+CapturedScreen TXModemServer::CaptureScreen() {
     ReportStatus("Capturing screen");
-    TSRX thread(port_, EventSink(), MainThread());
+    Ran ran = RunJob(std::make_unique<TSRX>(port_), "Capturing Screen");
+    CapturedScreen got;
+    got.transfer = ResultOf(ran);
     // A cancelled capture is discarded even when the whole stream arrived.
-    if (RunThread(thread, "Capturing Screen") != 1)
-        thread.ClearBuffer();
-    return thread.Buffer();
+    if (ran.view != StatusEnd::Finished) {
+        got.transfer.ok = false;
+        got.transfer.cancelled = true;
+        got.transfer.reason.clear();
+    } else if (got.transfer.ok) {
+        got.stream = std::move(ran.outcome.data);
+    }
+    return got;
 }
 
 std::string ReadFileHeader(const std::string& pcFile) {

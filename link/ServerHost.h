@@ -8,11 +8,18 @@
 #pragma once
 
 #include "TransferEvent.h"
+#include "TransferJob.h"
 
 #include <functional>
 #include <string>
 
 namespace kestrix {
+
+// How the status view of a transfer closed.
+enum class StatusEnd {
+    Finished = 1,  // the transfer's ekFinished event closed it
+    Cancelled = 2, // the user cancelled (or the view could not be shown)
+};
 
 class ServerHost {
 public:
@@ -39,14 +46,14 @@ public:
     // An information box with an OK button.
     virtual void Inform(const std::string& text, const std::string& caption) = 0;
 
-    // The modal status view of a transfer. Returns 1 when an ekFinished event closed it, 2 when
-    // the user cancelled. While it runs, the host delivers Synchronize calls.
-    virtual int ExecuteStatus(const std::string& caption, bool showCancel) = 0;
+    // The modal status view of a transfer, until an ekFinished event closes it or the user
+    // cancels. While it runs, the host delivers Synchronize calls.
+    virtual StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) = 0;
     // The same wait for a transfer the user did not ask for (the connect's copy of the
     // calculator's version): the user can still cancel it, but nothing of it is shown; its
     // events still arrive at UpdateStatus, and are not shown either. A host that shows no
     // status view has nothing to hide.
-    virtual int ExecuteQuietStatus(const std::string& caption) {
+    virtual StatusEnd ExecuteQuietStatus(const std::string& caption) {
         return ExecuteStatus(caption, true);
     }
     // One transfer event, on the main thread, in the order the thread raised them.
@@ -54,10 +61,11 @@ public:
 
     // Runs fn on the main thread and returns when it has run. Called from transfer threads; the
     // host must keep serving these calls while ExecuteStatus runs and while it waits for a
-    // thread to end (WaitUntil).
+    // transfer to end (WaitForTransfer).
     virtual void Synchronize(const std::function<void()>& fn) = 0;
-    // Blocks the main thread until done() is true, delivering Synchronize calls meanwhile.
-    virtual void WaitUntil(const std::function<bool()>& done) = 0;
+    // Returns once thread has Finished(), its Synchronize calls delivered meanwhile: by the
+    // calling thread when that is the one that serves them, otherwise by the thread that does.
+    virtual void WaitForTransfer(const TransferThread& thread) = 0;
 };
 
 } // namespace kestrix

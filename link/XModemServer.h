@@ -21,11 +21,10 @@
 #include "support/Errors.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace kestrix {
-
-class TBlockThread;
 
 // Command letters of the calculator's server.
 inline constexpr char kCmdVersion = 'V';  // reply packet: the version text
@@ -61,6 +60,8 @@ struct TransferResult {
     // A noisy line (blocks sent again in the 8-bit sum mode) made the copy be checked against
     // another one fetched from the calculator.
     bool verified = false;
+    // The errno with which the PC file failed (ENOSPC: the disk is full); 0 when it did not.
+    int fileError = 0;
 
     explicit operator bool() const { return ok; }
 };
@@ -71,6 +72,12 @@ struct ReceivedObject {
     std::string bytes;     // every accepted block, padding included
     std::string object;    // bytes cut to the object's end; equal to bytes when not complete
     bool complete = false; // the object's end was found (FixObjectSize)
+};
+
+// What a screen capture brought.
+struct CapturedScreen {
+    TransferResult transfer; // ok when the whole stream arrived and the user did not cancel
+    std::string stream;      // empty unless ok
 };
 
 class TXModemServer {
@@ -90,9 +97,6 @@ public:
     // opens the port, reads the version and identifies the calculator. Failures raise
     // "Error (The connectivity kit is unable to open the communication com :" + port + ")".
     void Connect(const std::string& port);
-    // Tries every port of the machine until one has a calculator; raises nothing. The caller
-    // learns the outcome from IsOpen().
-    void AutoDetect();
     // Opens the port without any exchange (manual transfers, screen capture). Returns false when
     // the port is "auto", after telling the user; true when open (or already open).
     bool OpenPort(const std::string& port);
@@ -157,20 +161,14 @@ public:
     // ReceiveFileManual, then the object cut to its true size: the calculator pads its last
     // block, and only the object's own structure tells where it ends (FixObjectSize).
     ReceivedObject ReceiveObjectManual(const std::string& pcFile);
-    // Manual mode: listens for the screen stream the calculator sends on its own; empty when
-    // nothing complete arrived or the user cancelled.
-    std::string CaptureScreen();
+    // Manual mode: listens for the screen stream the calculator sends on its own; the stream is
+    // empty when nothing complete arrived or the user cancelled.
+    CapturedScreen CaptureScreen();
     // True when pcFile's header names the connected family, or when the user accepts the
     // mismatch. Raises "Error (Unable to open file PATH CODE)" with the system's words as the
     // detail when the file cannot be opened or is no regular file (a folder, a fifo, a socket,
     // a device: never opened in a way that could block), and when it cannot be read.
     bool CheckFileFamily(const std::string& pcFile);
-
-    void ReportStatus(const std::string& text);
-    // The callback handed to every transfer thread; forwards the event to the status view.
-    void OnTransferEvent(const TransferEvent& event);
-
-    ServerHost& Host() { return host_; }
 
     // The open device (kNoPort when none).
     PortHandle Handle() const { return port_; }
@@ -195,11 +193,15 @@ public:
     // keeps the copy two agree on); a put fetches the stored variable back and compares it.
     bool Verify() const { return verify_; }
     void SetVerify(bool verify) { verify_ = verify; }
-    // The errno with which the PC file of the last GetFile failed (ENOSPC: the disk is full);
-    // 0 when the file did not fail.
-    int LastFileError() const { return lastFileError_; }
 
 private:
+    // Connect's "auto": tries every port of the machine until one has a calculator (its port
+    // then stays open), and says so on the status line when none has.
+    void AutoDetect();
+    // A status line text for the host.
+    void ReportStatus(const std::string& text);
+    // The callback of every transfer job's events; forwards the event to the status view.
+    void OnTransferEvent(const TransferEvent& event);
     // Opens the selected port at the speed with the host's waiting panel up; on failure, why goes
     // to detail.
     void OpenSelectedPort(std::string& detail);
@@ -222,10 +224,17 @@ private:
     void Identify();
     // The status view a transfer runs under.
     enum class StatusView { Shown, Quiet };
-    int RunThread(TBlockThread& thread, const std::string& caption,
-                  StatusView view = StatusView::Shown);
-    TransferResult RunTransfer(TBlockThread& thread, const std::string& caption,
-                               StatusView view = StatusView::Shown);
+    // Runs job on a transfer thread under the status view and waits for its end; the job's
+    // events keep flowing to the host until it has finished (after a Cancel too). A run that
+    // lost the line marks the host disconnected.
+    struct Ran {
+        StatusEnd view;
+        TransferOutcome outcome;
+    };
+    Ran RunJob(std::unique_ptr<BlockJob> job, const std::string& caption,
+               StatusView view = StatusView::Shown);
+    // A run as a copy's result: ok, cancelled, why it failed, the file's errno.
+    static TransferResult ResultOf(const Ran& ran);
     TransferResult Receive(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing, StatusView view);
     // The check the PC asks for: the chosen one, or the sum once the calculator has let a CRC
@@ -244,8 +253,8 @@ private:
     // The command letter and its packet, for a put: a start byte (NAK, 'C', 'D') in answer means
     // the calculator took the packet and its ACK was lost; returns that byte (0 after an ACK).
     char SendPutCommand(const std::string& name);
-    TransferEventCallback EventSink();
-    std::function<void(const std::function<void()>&)> MainThread();
+    // The channel of every job's events: OnTransferEvent, on the host's main thread.
+    TransferEvents Events();
 
     // The family code, kept here and shown by the host.
     void SetFamily(const std::string& familyCode);
@@ -265,7 +274,6 @@ private:
     // What the last Receive saw: its check and how many blocks came again.
     CheckMode lastMode_ = kCheckByteSum;
     int lastRetried_ = 0;
-    int lastFileError_ = 0;
 };
 
 // What the calculator's version file says: the family code ("T1", "T2", or what bytes 5 and 6

@@ -27,13 +27,6 @@ constexpr int kSendRetries = 10;
 constexpr int kHeaderRetries = 5;
 // After silence the sender gives a slow calculator a moment before it sends the block again.
 constexpr auto kSilencePause = std::chrono::milliseconds(800);
-// After a failure the calculator needs a moment to see the CAN bytes and leave its transfer.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr auto kFailurePause = std::chrono::milliseconds(0); // no calculator on a fuzzed line
-#else
-constexpr auto kFailurePause = std::chrono::milliseconds(2000);
-#endif
-
 long long ElapsedMs(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -94,89 +87,6 @@ std::string FinalRateText(const std::string& fileName, TransferDirection directi
 
 // ---------------------------------------------------------------------------------------------
 
-TBlockThread::TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
-                           Synchronizer sync)
-    : port_(port)
-    , fileName_(std::move(fileName))
-    , event_(std::move(event))
-    , sync_(std::move(sync)) {}
-
-TBlockThread::~TBlockThread() {
-    StopAndJoin();
-}
-
-void TBlockThread::Start(int cancelBytes, std::function<void(std::stop_token)> body) {
-    thread_ = std::jthread([this, cancelBytes, body = std::move(body)](std::stop_token stop) {
-        Run(stop, cancelBytes, body);
-        finished_.store(true, std::memory_order_release);
-    });
-}
-
-void TBlockThread::Run(std::stop_token stop, int cancelBytes,
-                       const std::function<void(std::stop_token)>& body) {
-    try {
-        body(stop);
-    } catch (const std::exception& e) {
-        failure_ = e.what();
-        NoteLineLost(e);
-        NotifyQuietly(e.what(), ekError);
-        try {
-            WritePort(port_, std::string(static_cast<size_t>(cancelBytes), kCAN));
-        } catch (const std::exception& gone) {
-            // The line is gone; there is nobody left to cancel.
-            NoteLineLost(gone);
-        }
-        // A calculator behind a device that is gone cannot be waited for.
-        if (!PortGone(port_))
-            std::this_thread::sleep_for(kFailurePause);
-    }
-    NotifyQuietly("", ekFinished);
-}
-
-void TBlockThread::NoteLineLost(const std::exception& e) {
-    if (dynamic_cast<const ConnectionError*>(&e))
-        lineLost_ = true;
-}
-
-void TBlockThread::RequestStop() {
-    thread_.request_stop();
-}
-
-void TBlockThread::Join() {
-    if (thread_.joinable())
-        thread_.join();
-}
-
-void TBlockThread::StopAndJoin() {
-    thread_.request_stop();
-    Join();
-}
-
-void TBlockThread::Notify(const std::string& text, int kind, long long position, long long max,
-                          int spare) {
-    if (!event_)
-        return;
-    const TransferEvent pending{text, kind, position, max, spare};
-    if (sync_)
-        sync_([&] { event_(pending); });
-    else
-        event_(pending);
-}
-
-void TBlockThread::NotifyQuietly(const std::string& text, int kind) {
-    try {
-        Notify(text, kind);
-    } catch (...) {
-        // The run is ending anyway; the host's trouble must not keep the calculator waiting.
-    }
-}
-
-void TBlockThread::ReportProgress(long long done, long long total, Clock::time_point start) {
-    if (total <= 0)
-        return;
-    Notify(ProgressText(done, total, ElapsedMs(start)), ekProgress, done, total, 0);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Sender
 
@@ -219,35 +129,28 @@ private:
     long long size_ = 0;
 };
 
-TYModemTX::TYModemTX(PortHandle port, std::string fileName, TransferEventCallback event,
-                     bool smallBlocks, Synchronizer sync, SendOptions options)
-    : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
+TYModemTX::TYModemTX(PortHandle port, std::string fileName, bool smallBlocks, SendOptions options)
+    : BlockJob(port, std::move(fileName), 3)
     , smallBlocks_(smallBlocks)
-    , options_(options) {
-    Start(3, [this](std::stop_token stop) { Transfer(stop); });
-}
+    , options_(options) {}
 
-TYModemTX::~TYModemTX() {
-    StopAndJoin();
-}
-
-void TYModemTX::Transfer(std::stop_token stop) {
-    succeeded_ = false;
+void TYModemTX::Transfer(std::stop_token stop, const TransferEvents& events,
+                         TransferOutcome& outcome) {
     SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
     SetPortTimeouts(port_, kReadTimeoutMs, 0);
-    Notify("Connecting ...", ekStatus);
-    const CheckMode mode = WaitForStart(stop);
-    mode_ = mode;
-    started_ = true;
+    events.Notify("Connecting ...", ekStatus);
+    outcome.mode = WaitForStart(stop);
+    outcome.started = true;
     Source source(fileName_);
     const Clock::time_point start = Clock::now();
-    Notify("Copying " + fileName_, ekStatus);
-    SendBlocks(stop, mode, source, start);
-    Notify(FinalRateText(fileName_, TransferDirection::Sent, source.Size(), ElapsedMs(start)),
-           ekStatus);
-    allBlocksSent_ = true;
+    events.Notify("Copying " + fileName_, ekStatus);
+    SendBlocks(stop, events, outcome, source, start);
+    events.Notify(
+        FinalRateText(fileName_, TransferDirection::Sent, source.Size(), ElapsedMs(start)),
+        ekStatus);
+    outcome.allBlocksSent = true;
     SendEnd(stop);
-    succeeded_ = true;
+    outcome.ok = true;
 }
 
 CheckMode TYModemTX::WaitForStart(std::stop_token stop) {
@@ -267,8 +170,8 @@ CheckMode TYModemTX::WaitForStart(std::stop_token stop) {
     }
 }
 
-void TYModemTX::SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
-                           Clock::time_point start) {
+void TYModemTX::SendBlocks(std::stop_token stop, const TransferEvents& events,
+                           TransferOutcome& outcome, Source& source, Clock::time_point start) {
     // The buffer keeps what the previous block left in it: a short final block is padded with
     // the tail of the block before it.
     std::string buffer(kLargeBlock, kFirstPadding);
@@ -281,15 +184,18 @@ void TYModemTX::SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
             blockLength = kSmallBlock;
         if (source.Read(buffer, static_cast<size_t>(blockLength)) == 0)
             return;
-        ReportProgress(bytesSent, source.Size(), start);
-        SendBlock(stop,
-                  BuildBlock(mode, blockCounter, std::string_view(buffer.data(), blockLength)),
-                  blockCounter == 1 && packetNak);
+        events.ReportProgress(bytesSent, source.Size(), start);
+        SendBlock(
+            stop, events, outcome,
+            BuildBlock(outcome.mode, blockCounter, std::string_view(buffer.data(), blockLength)),
+            blockCounter == 1 && packetNak);
         bytesSent += blockLength;
+        outcome.bytes = bytesSent;
     }
 }
 
-void TYModemTX::SendBlock(std::stop_token stop, const std::string& block, bool afterPacketNak) {
+void TYModemTX::SendBlock(std::stop_token stop, const TransferEvents& events,
+                          TransferOutcome& outcome, const std::string& block, bool afterPacketNak) {
     for (int retries = 0, naks = 0;;) {
         WritePort(port_, block);
         const char answer = static_cast<char>(ReadByte(port_));
@@ -310,8 +216,8 @@ void TYModemTX::SendBlock(std::stop_token stop, const std::string& block, bool a
             // Line noise or a confused calculator: let it settle, then try again for free.
             DrainPort(port_, kReadTimeoutMs, 0);
         }
-        ++retriedBlocks_;
-        Notify(kConnectionErrorText, ekError);
+        ++outcome.retriedBlocks;
+        events.Notify(kConnectionErrorText, ekError);
     }
 }
 
@@ -423,25 +329,22 @@ struct TYModemRX::Output {
     }
 };
 
-TYModemRX::TYModemRX(PortHandle port, std::string fileName, TransferEventCallback event,
-                     std::int32_t expectedSize, Synchronizer sync, ReceiveOptions options)
-    : TBlockThread(port, std::move(fileName), std::move(event), std::move(sync))
+TYModemRX::TYModemRX(PortHandle port, std::string fileName, std::int32_t expectedSize,
+                     ReceiveOptions options)
+    : BlockJob(port, std::move(fileName), 4)
     , expectedSize_(expectedSize)
-    , options_(options) {
-    Start(4, [this](std::stop_token stop) {
-        // A failed or cancelled receive leaves no partial file (Output's destructor).
-        Output out;
-        try {
-            Transfer(stop, out);
-        } catch (...) {
-            fileError_ = out.error;
-            throw;
-        }
-    });
-}
+    , options_(options) {}
 
-TYModemRX::~TYModemRX() {
-    StopAndJoin();
+void TYModemRX::Transfer(std::stop_token stop, const TransferEvents& events,
+                         TransferOutcome& outcome) {
+    // A failed or cancelled receive leaves no partial file (Output's destructor).
+    Output out;
+    try {
+        Receive(stop, events, outcome, out);
+    } catch (...) {
+        outcome.fileError = out.error;
+        throw;
+    }
 }
 
 namespace {
@@ -473,8 +376,8 @@ bool TYModemRX::LineStaysQuiet(int ms, int restoreMs) {
     return quiet;
 }
 
-bool TYModemRX::WholeObjectArrived() const {
-    return !MemoryMode() && options_.requiredSize > 0 && receivedBytes_ >= options_.requiredSize;
+bool TYModemRX::WholeObjectArrived(long long receivedBytes) const {
+    return !MemoryMode() && options_.requiredSize > 0 && receivedBytes >= options_.requiredSize;
 }
 
 bool TYModemRX::CancelConfirmed(int restoreMs) {
@@ -485,27 +388,24 @@ bool TYModemRX::CancelConfirmed(int restoreMs) {
     return got == 0 || next[0] == kCAN;
 }
 
-void TYModemRX::Transfer(std::stop_token stop, Output& out) {
-    succeeded_ = false;
-    receivedBytes_ = 0;
-    retriedBlocks_ = 0;
+void TYModemRX::Receive(std::stop_token stop, const TransferEvents& events,
+                        TransferOutcome& outcome, Output& out) {
     clockStarted_ = false;
-    mode_ = options_.check;
+    CheckMode& mode = outcome.mode;
+    mode = options_.check;
     SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
     SetPortTimeouts(port_, kReadTimeoutMs, 0);
-    if (MemoryMode())
-        data_.clear();
-    else
+    if (!MemoryMode())
         out.Open(fileName_);
 
     // A CRC is asked for a few times, briefly; then the sum, which every calculator knows.
-    int crcRequests = mode_ == kCheckByteSum ? 0 : 1;
+    int crcRequests = mode == kCheckByteSum ? 0 : 1;
     if (crcRequests)
         SetPortTimeouts(port_, kCrcStartWaitMs, 0);
-    WriteByte(port_, StartByte(mode_));
+    WriteByte(port_, StartByte(mode));
     bool started = false;
     auto fallBack = [&] {
-        mode_ = kCheckByteSum;
+        mode = kCheckByteSum;
         crcRequests = 0;
         SetPortTimeouts(port_, kReadTimeoutMs, 0);
         WriteByte(port_, kNAK);
@@ -523,13 +423,15 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
                     SetPortTimeouts(port_, kReadTimeoutMs, 0);
                 started = true;
                 // A rejected block is asked for again without limit; the sender limits it.
-                if (ReceiveBlock(c == kSOH ? kSmallBlock : kLargeBlock, blockCounter, out))
+                if (ReceiveBlock(events, outcome, c == kSOH ? kSmallBlock : kLargeBlock,
+                                 blockCounter, out))
                     break;
                 continue;
             }
             // With the whole object in, nothing but the end can follow; otherwise an EOT counts
             // only when the line stays quiet behind it.
-            if (c == kEOT && (WholeObjectArrived() || LineStaysQuiet(kQuietAfterEndMs, waitMs))) {
+            if (c == kEOT &&
+                (WholeObjectArrived(outcome.bytes) || LineStaysQuiet(kQuietAfterEndMs, waitMs))) {
                 ended = true;
                 break;
             }
@@ -542,41 +444,42 @@ void TYModemRX::Transfer(std::stop_token stop, Output& out) {
                 if (++crcRequests > kCrcStartTries)
                     fallBack();
                 else
-                    WriteByte(port_, StartByte(mode_));
+                    WriteByte(port_, StartByte(mode));
                 continue;
             }
             DrainPort(port_, kReadTimeoutMs, 0);
             WriteByte(port_, kNAK);
-            ++retriedBlocks_;
+            ++outcome.retriedBlocks;
             if (++headerRetries > kHeaderRetries)
                 RaiseConnectionError();
         }
     }
-    if (!MemoryMode() && receivedBytes_ < options_.requiredSize)
-        RaiseError("The copy was cut short: " + std::to_string(receivedBytes_) + " of " +
+    if (!MemoryMode() && outcome.bytes < options_.requiredSize)
+        RaiseError("The copy was cut short: " + std::to_string(outcome.bytes) + " of " +
                    std::to_string(options_.requiredSize) + " bytes arrived");
     WriteByte(port_, kACK);
 
     const long long elapsed = clockStarted_ ? ElapsedMs(start_) : 0;
-    Notify(FinalRateText(fileName_, TransferDirection::Received, receivedBytes_, elapsed),
-           ekStatus);
+    events.Notify(FinalRateText(fileName_, TransferDirection::Received, outcome.bytes, elapsed),
+                  ekStatus);
     if (!MemoryMode())
         out.Commit();
-    succeeded_ = true;
+    outcome.ok = true;
 }
 
-bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out) {
+bool TYModemRX::ReceiveBlock(const TransferEvents& events, TransferOutcome& outcome, int length,
+                             std::uint32_t blockCounter, Output& out) {
     if (!clockStarted_) {
         start_ = Clock::now();
         clockStarted_ = true;
     }
     // Done is what the accepted blocks brought: a short block after long ones does not set it
     // back. Without a known size the total grows with every block.
-    const long long total = MemoryMode() ? receivedBytes_ + length : expectedSize_;
-    ReportProgress(receivedBytes_, total, start_);
+    const long long total = MemoryMode() ? outcome.bytes + length : expectedSize_;
+    events.ReportProgress(outcome.bytes, total, start_);
 
     // Number, complement, data and the check arrive in one read.
-    const size_t checkLength = mode_ == kCheckByteSum ? 1 : 2;
+    const size_t checkLength = outcome.mode == kCheckByteSum ? 1 : 2;
     std::string buffer(length + 2 + checkLength, '\0');
     const int got = ReadPort(port_, buffer);
     const auto number = static_cast<unsigned char>(buffer[0]);
@@ -585,11 +488,11 @@ bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out
     const bool accepted =
         got == static_cast<int>(buffer.size()) && number == (blockCounter & 0xFF) &&
         complement == 255 - number &&
-        BlockCheckBytes(mode_, data) == std::string_view(buffer).substr(2 + length);
+        BlockCheckBytes(outcome.mode, data) == std::string_view(buffer).substr(2 + length);
     if (!accepted) {
         // Also a repeat of the previous block: its number is not the one expected now.
-        ++retriedBlocks_;
-        Notify(kConnectionErrorText, ekError);
+        ++outcome.retriedBlocks;
+        events.Notify(kConnectionErrorText, ekError);
         DrainPort(port_, kReadTimeoutMs, 0);
         WriteByte(port_, kNAK);
         return false;
@@ -599,20 +502,20 @@ bool TYModemRX::ReceiveBlock(int length, std::uint32_t blockCounter, Output& out
     // otherwise be acknowledged for ever.
     const long long limit =
         MemoryMode() ? kMemoryModeLimit : static_cast<long long>(expectedSize_) + kLargeBlock;
-    if (receivedBytes_ + length > limit)
+    if (outcome.bytes + length > limit)
         RaiseError("The calculator kept sending past the end of the object (" +
-                   std::to_string(receivedBytes_ + length) + " bytes, at most " +
+                   std::to_string(outcome.bytes + length) + " bytes, at most " +
                    std::to_string(limit) + " expected); the copy was cancelled");
 
     if (MemoryMode()) {
-        data_.append(data);
+        outcome.data.append(data);
     } else {
-        const long long room = static_cast<long long>(expectedSize_) - receivedBytes_;
+        const long long room = static_cast<long long>(expectedSize_) - outcome.bytes;
         const long long count = std::min<long long>(length, room);
         if (count > 0)
             out.Write(data.data(), static_cast<size_t>(count));
     }
-    receivedBytes_ += length;
+    outcome.bytes += length;
     WriteByte(port_, kACK);
     return true;
 }

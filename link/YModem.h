@@ -20,22 +20,8 @@
 // fails ("cut short"), and a sender that runs more than one block past the expected
 // size is cancelled; without one, the received bytes are capped at kMemoryModeLimit.
 //
-// Threads. Each object starts its thread at once, runs one transfer and ends. It reports through
-// TransferEvents that Notify hands to the creator's main thread with the Synchronizer, blocking
-// until they have been delivered; ekFinished is the last event of every run, successful or not.
-// The creator therefore has to keep delivering until Finished() holds, after a Cancel too
-// (the thread still raises ekError and ekFinished). The pattern:
-//
-//     TYModemTX thread(port, path, callback, smallBlocks,
-//                      [&](const auto& fn) { host.Synchronize(fn); });
-//     host.ExecuteStatus(caption, true);     // returns on ekFinished, or early on Cancel
-//     thread.RequestStop();                  // harmless when the run has already ended
-//     host.WaitUntil([&] { return thread.Finished(); });
-//     thread.Join();
-//     ... thread.Succeeded(), thread.Data() ...
-//
-// Destroying a thread object requests the stop and joins, so it blocks while the thread waits
-// in Notify for a main thread that does not deliver: wait for Finished() first.
+// Jobs. Each object is a BlockJob (TransferJob.h): it does one transfer on the thread that calls
+// Run, usually a TransferThread's, reports through TransferEvents and returns a TransferOutcome.
 //
 // A stop request is honoured at fixed points, where the run then fails with the connection
 // error: the sender after every answer to a block, before every EOT and for every byte that is
@@ -51,16 +37,13 @@
 #include "Checks.h"
 #include "ControlBytes.h"
 #include "Serial.h"
-#include "TransferEvent.h"
+#include "TransferJob.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace kestrix {
 
@@ -77,9 +60,6 @@ inline constexpr long long kMemoryModeLimit = 8 + 8388608 + 1024;
 // The value of the padding of a file shorter than one block. Every later short block is padded
 // with the tail of the block before it; the calculator drops padding by walking the object.
 inline constexpr char kFirstPadding = 0x1A;
-
-// Runs a call on the creator's main thread and returns when it has run.
-using Synchronizer = std::function<void(const std::function<void()>&)>;
 
 // One block as it goes on the line: the header by the data length (128 -> SOH, otherwise STX),
 // blockCounter modulo 256, its complement, the data and the check bytes of the mode.
@@ -99,78 +79,6 @@ enum class TransferDirection { Sent, Received };
 std::string FinalRateText(const std::string& fileName, TransferDirection direction, long long bytes,
                           long long elapsedMs);
 
-// What both threads share: the event hand-over, the stop request and the results.
-class TBlockThread {
-public:
-    TBlockThread(const TBlockThread&) = delete;
-    TBlockThread& operator=(const TBlockThread&) = delete;
-
-    // Asks the run to stop at its next check point. Any thread; harmless after the end.
-    void RequestStop();
-    // True once the run has raised ekFinished and returned.
-    bool Finished() const { return finished_.load(std::memory_order_acquire); }
-    // Waits for the thread to end. Deliver its events meanwhile (see above).
-    void Join();
-    // True only when the other side acknowledged the end of the transfer. Read after Finished().
-    bool Succeeded() const { return succeeded_.load(std::memory_order_acquire); }
-    // The text of the error that ended a failed run (also its last ekError event); empty when
-    // the run succeeded. Read after Finished().
-    const std::string& Failure() const { return failure_; }
-    // True when the run ended with the connection error (a broken line, a peer that stopped
-    // answering, a stop request): the creator's connection counts as lost. Read after
-    // Finished().
-    bool LineLost() const { return lineLost_; }
-    // How many times a block had to come again: a block the receiver refused (or, receiving,
-    // a header byte that was noise, a block that repeated the one before). Any at all in the
-    // 8-bit sum mode means a noisy line, where two errors in one block can cancel out in the
-    // sum. Read after Finished().
-    int RetriedBlocks() const { return retriedBlocks_; }
-    // The check of the transfer's blocks. Read after Finished().
-    CheckMode Mode() const { return mode_; }
-
-protected:
-    TBlockThread(PortHandle port, std::string fileName, TransferEventCallback event,
-                 Synchronizer sync);
-    ~TBlockThread();
-
-    // Starts the run; derived constructors call it once all their fields are set. When body
-    // throws, the run ends as every failed transfer does: the error event, cancelBytes CAN
-    // bytes to the other side, and a pause so that the calculator sees the end. ekFinished is
-    // the last event of every run.
-    void Start(int cancelBytes, std::function<void(std::stop_token)> body);
-    // Derived destructors stop and join before their own fields go away.
-    void StopAndJoin();
-
-    // Hands one event to the main thread and waits until it has been delivered. An unset
-    // callback drops it; an unset synchronizer calls the callback on this thread.
-    void Notify(const std::string& text, int kind, long long position = 0, long long max = 0,
-                int spare = 0);
-    // Raises ekProgress with ProgressText; nothing when total is not above zero.
-    void ReportProgress(long long done, long long total,
-                        std::chrono::steady_clock::time_point start);
-    // Notify for the failure handlers: a host that throws must not stop the clean-up.
-    void NotifyQuietly(const std::string& text, int kind);
-    // Remembers a connection error among the failures of the run (LineLost).
-    void NoteLineLost(const std::exception& e);
-    // The thread's whole run (see Start).
-    void Run(std::stop_token stop, int cancelBytes,
-             const std::function<void(std::stop_token)>& body);
-
-    PortHandle port_;
-    std::string fileName_;
-    TransferEventCallback event_;
-    Synchronizer sync_;
-    std::atomic<bool> succeeded_{false};
-    std::atomic<bool> finished_{false};
-    std::string failure_;
-    bool lineLost_ = false;
-    int retriedBlocks_ = 0;
-    CheckMode mode_ = kCheckByteSum;
-
-private:
-    std::jthread thread_;
-};
-
 // What the sender knows before it starts.
 struct SendOptions {
     // The receiver's start byte, when the creator has already read it (it came as the answer
@@ -184,40 +92,29 @@ inline constexpr int kPacketNakRefusals = 3;
 
 // Sends the PC file fileName to the calculator. smallBlocks: every block has 128 data bytes;
 // otherwise 1024-byte blocks while at least 1024 bytes remain, then 128-byte blocks.
-class TYModemTX : public TBlockThread {
+class TYModemTX final : public BlockJob {
 public:
-    TYModemTX(PortHandle port, std::string fileName, TransferEventCallback event, bool smallBlocks,
-              Synchronizer sync, SendOptions options = {});
-    ~TYModemTX();
-
-    // The receiver has sent its start byte: from here on it may store something, also when
-    // the transfer fails (it stores what it got when noise reads as an EOT). Read after
-    // Finished().
-    bool Started() const { return started_; }
-    // Every block was acknowledged and the end of transfer was sent: a failure from here on is
-    // an EOT that was never acknowledged, although the receiver may have stored everything.
-    // Read after Finished().
-    bool AllBlocksSent() const { return allBlocksSent_; }
+    TYModemTX(PortHandle port, std::string fileName, bool smallBlocks, SendOptions options = {});
 
 private:
     class Source; // the PC file being sent
 
-    void Transfer(std::stop_token stop);
+    void Transfer(std::stop_token stop, const TransferEvents& events,
+                  TransferOutcome& outcome) override;
     // The receiver's start byte, which chooses the check.
     CheckMode WaitForStart(std::stop_token stop);
     // Every block of the file, each acknowledged.
-    void SendBlocks(std::stop_token stop, CheckMode mode, Source& source,
-                    std::chrono::steady_clock::time_point start);
+    void SendBlocks(std::stop_token stop, const TransferEvents& events, TransferOutcome& outcome,
+                    Source& source, std::chrono::steady_clock::time_point start);
     // One block, until the receiver accepts it. afterPacketNak: block 1 after a start NAK that
     // answered the name packet (SendOptions).
-    void SendBlock(std::stop_token stop, const std::string& block, bool afterPacketNak);
+    void SendBlock(std::stop_token stop, const TransferEvents& events, TransferOutcome& outcome,
+                   const std::string& block, bool afterPacketNak);
     // EOT until the receiver acknowledges it.
     void SendEnd(std::stop_token stop);
 
     bool smallBlocks_;
     SendOptions options_;
-    bool started_ = false;
-    bool allBlocksSent_ = false;
 };
 
 // What a receiver asks of the sender and of the copy.
@@ -235,40 +132,34 @@ inline constexpr int kCrcStartTries = 3;
 inline constexpr int kCrcStartWaitMs = 1000;
 
 // Receives one file from the calculator. File mode writes at most expectedSize bytes to
-// fileName; expectedSize kMemoryMode keeps every accepted block, padding included, in Data()
-// and touches no file (fileName then only names the transfer in its texts).
-class TYModemRX : public TBlockThread {
+// fileName; expectedSize kMemoryMode keeps every accepted block, padding included, in the
+// outcome's data and touches no file (fileName then only names the transfer in its texts). The
+// outcome's mode is the check the blocks came with.
+class TYModemRX final : public BlockJob {
 public:
-    TYModemRX(PortHandle port, std::string fileName, TransferEventCallback event,
-              std::int32_t expectedSize, Synchronizer sync, ReceiveOptions options = {});
-    ~TYModemRX();
-
-    // Memory mode: the data of the blocks accepted so far, in order. Read after Finished().
-    const std::string& Data() const { return data_; }
-    // Mode() is the check the blocks came with (the sum after a CRC request went unanswered).
-    // The errno of a failure of the PC file (open, write, rename), 0 when the file did not
-    // fail. Read after Finished(): a full disk (ENOSPC) is worth telling apart.
-    int FileError() const { return fileError_; }
+    TYModemRX(PortHandle port, std::string fileName, std::int32_t expectedSize,
+              ReceiveOptions options = {});
 
 private:
     struct Output; // the temporary file in file mode
 
-    void Transfer(std::stop_token stop, Output& out);
-    bool ReceiveBlock(int length, std::uint32_t blockCounter, Output& out);
+    void Transfer(std::stop_token stop, const TransferEvents& events,
+                  TransferOutcome& outcome) override;
+    void Receive(std::stop_token stop, const TransferEvents& events, TransferOutcome& outcome,
+                 Output& out);
+    bool ReceiveBlock(const TransferEvents& events, TransferOutcome& outcome, int length,
+                      std::uint32_t blockCounter, Output& out);
     // Whether nothing follows within ms (an EOT); whether a CAN follows or nothing (a CAN).
     // Both set the read time-out to restoreMs again.
     bool LineStaysQuiet(int ms, int restoreMs);
     bool CancelConfirmed(int restoreMs);
     // File mode with a required size: all of it has arrived.
-    bool WholeObjectArrived() const;
+    bool WholeObjectArrived(long long receivedBytes) const;
 
     bool MemoryMode() const { return expectedSize_ == kMemoryMode; }
 
     std::int32_t expectedSize_;
     ReceiveOptions options_;
-    int fileError_ = 0;
-    std::string data_;
-    long long receivedBytes_ = 0;
     bool clockStarted_ = false;
     std::chrono::steady_clock::time_point start_{};
 };

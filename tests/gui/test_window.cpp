@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -39,8 +40,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace kestrix;
@@ -371,31 +374,54 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     EXPECT_EQ(tree->currentItem(), games);
 }
 
-TEST_F(Window, TransferThreadEventsReachTheStatusDialogAndTheLog) {
+// A job that reports, then waits until it is asked to stop and reports once more.
+class UntilStopped final : public BlockJob {
+public:
+    UntilStopped()
+        : BlockJob(kNoPort, "A", 0) {}
+
+private:
+    void Transfer(std::stop_token stop, const TransferEvents& events,
+                  TransferOutcome& outcome) override {
+        events.Notify("Sending", ekStatus);
+        events.Notify("100 of 200", ekProgress, 100, 200);
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        stopped.wait(lock, stop, [] { return false; });
+        events.Notify("stopped", ekStatus);
+        outcome.failure = "stopped";
+    }
+};
+
+TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
     auto w = NewWindow();
-    std::atomic<bool> done{false};
-    std::thread thread;
-    auto send = [&](const std::string& text, int kind, long long pos, long long max) {
-        w->Synchronize([&, text, kind, pos, max] { w->UpdateStatus({text, kind, pos, max, 0}); });
-    };
-    // The thread starts once the dialog runs, as a transfer does after Execute.
-    QTimer::singleShot(0, w.get(), [&] {
-        thread = std::thread([&] {
-            send("Sending", ekStatus, 0, 0);
-            send("100 of 200", ekProgress, 100, 200);
-            send("", ekFinished, 0, 0);
-            // Events after the dialog closed must still be delivered while the main thread
-            // waits for the end of the thread.
-            send("after", ekStatus, 0, 0);
-            done = true;
-        });
+    TFCmStatus* dialog = Control<TFCmStatus>(w, "FCmStatus");
+    TransferThread thread(
+        std::make_unique<UntilStopped>(),
+        TransferEvents([&](const TransferEvent& e) { w->UpdateStatus(e); },
+                       [&](const std::function<void()>& fn) { w->Synchronize(fn); }));
+    // The user cancels once the progress has arrived.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (dialog->isVisible() && dialog->ProgressBar2->value() > 0) {
+            poll.stop();
+            dialog->BitBtn1->click();
+        }
     });
-    EXPECT_EQ(w->ExecuteStatus("Copying A", true), 1);
-    w->WaitUntil([&] { return done.load(); });
-    thread.join();
+    poll.start(10);
+    EXPECT_EQ(w->ExecuteStatus("Copying A", true), StatusEnd::Cancelled);
+    // The events after the dialog closed are still delivered while the window waits for the
+    // end of the job, the last one ekFinished.
+    thread.RequestStop();
+    w->WaitForTransfer(thread);
+    const TransferOutcome outcome = thread.Join();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.failure, "stopped");
     EXPECT_EQ(Control<TLogForm>(w, "LogForm")->Lines(),
-              QStringList({"Sending", "100 of 200", "", "after"}));
-    EXPECT_FALSE(Control<TFCmStatus>(w, "FCmStatus")->isVisible());
+              QStringList({"Sending", "100 of 200", "stopped", ""}));
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(Window, F1FindsTheTopicOfTheFocusedControl) {

@@ -1,12 +1,15 @@
 // A host that records every call the connection object makes, and answers questions from a
-// script. Its Synchronize and WaitUntil run on a MainThreadQueue like the command-line host.
+// script. Its Synchronize and WaitForTransfer run on a MainThreadQueue like the command-line
+// host.
 #pragma once
 
 #include "link/MainThreadQueue.h"
 #include "link/ServerHost.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,35 +42,37 @@ public:
     void Inform(const std::string& text, const std::string& caption) override {
         Record("inform " + caption + ": " + text);
     }
-    int ExecuteStatus(const std::string& caption, bool showCancel) override {
+    StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override {
         Record("execute " + caption + (showCancel ? " cancel" : ""));
         return RunStatus();
     }
-    int ExecuteQuietStatus(const std::string& caption) override {
+    StatusEnd ExecuteQuietStatus(const std::string& caption) override {
         Record("execute quietly " + caption);
         return RunStatus();
     }
-    int RunStatus() {
+    StatusEnd RunStatus() {
         statusOpen = true;
-        statusResult = 0;
+        statusResult.reset();
         queue.WaitUntil([&] {
             // The user presses Cancel as soon as enough events have arrived, unless the
             // transfer has finished first.
-            if (cancelAfterEvents >= 0 && eventCount >= cancelAfterEvents && statusResult == 0)
-                statusResult = 2;
-            return statusResult != 0;
+            if (cancelAfterEvents >= 0 && eventCount >= cancelAfterEvents && !statusResult)
+                statusResult = StatusEnd::Cancelled;
+            return statusResult.has_value();
         });
         statusOpen = false;
-        return statusResult;
+        return *statusResult;
     }
     void UpdateStatus(const TransferEvent& event) override {
         events.push_back(event);
         ++eventCount;
         if (statusOpen && event.Kind == ekFinished)
-            statusResult = 1;
+            statusResult = StatusEnd::Finished;
     }
     void Synchronize(const std::function<void()>& fn) override { queue.Synchronize(fn); }
-    void WaitUntil(const std::function<bool()>& done) override { queue.WaitUntil(done); }
+    void WaitForTransfer(const TransferThread& thread) override {
+        queue.WaitUntil([&] { return thread.Finished(); });
+    }
 
     std::vector<std::string> Calls() {
         std::lock_guard lock(mutex);
@@ -92,8 +97,27 @@ private:
     std::mutex mutex;
     std::vector<std::string> calls;
     bool statusOpen = false;
-    int statusResult = 0;
+    std::optional<StatusEnd> statusResult;
     int eventCount = 0;
 };
+
+// How a job run under a host's status view ended.
+struct Ran {
+    StatusEnd view;
+    TransferOutcome outcome;
+};
+
+// Runs job on a transfer thread the way the connection does: the status view until ekFinished
+// (or Cancel), then the stop request, the wait that delivers the last events, and the join.
+inline Ran RunUnderStatus(FakeHost& host, std::unique_ptr<BlockJob> job) {
+    TransferThread thread(
+        std::move(job),
+        TransferEvents([&host](const TransferEvent& e) { host.UpdateStatus(e); },
+                       [&host](const std::function<void()>& fn) { host.Synchronize(fn); }));
+    const StatusEnd view = host.ExecuteStatus("Transfer", true);
+    thread.RequestStop();
+    host.WaitForTransfer(thread);
+    return {view, thread.Join()};
+}
 
 } // namespace kestrix::test

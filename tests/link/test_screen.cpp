@@ -25,7 +25,7 @@ TEST(CaptureScreen, BothLayoutsDecodeToTheSimulatorsPattern) {
         server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(sim.Port()));
         sim.Control("screen " + layout);
-        const std::string stream = server.CaptureScreen();
+        const std::string stream = server.CaptureScreen().stream;
         EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
         ASSERT_EQ(stream.size(), 1091u) << layout;
         EXPECT_EQ(stream[0] == '\x1B', layout == "A");
@@ -50,7 +50,7 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
         server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
         peer.Run({Send(std::string(1079, '\x55'))});
-        EXPECT_EQ(server.CaptureScreen(), "");
+        EXPECT_EQ(server.CaptureScreen().stream, "");
         EXPECT_EQ(peer.Finish(), "");
         ASSERT_EQ(host.events.size(), 2u);
         EXPECT_EQ(host.events[1].Kind, ekFinished);
@@ -64,7 +64,9 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
         server.SetSpeed("9600");
         ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
         peer.Run({Delay(300), Send(std::string(1091, '\x01'))});
-        EXPECT_EQ(server.CaptureScreen(), "");
+        const CapturedScreen got = server.CaptureScreen();
+        EXPECT_EQ(got.stream, "");
+        EXPECT_TRUE(got.transfer.cancelled);
         EXPECT_EQ(peer.Finish(), "");
         EXPECT_EQ(host.events.back().Kind, ekFinished);
     }
@@ -81,7 +83,7 @@ TEST(CaptureScreen, LayoutANeedsNoMoreThan1080Bytes) {
     stream[2] = '\x01';                 // column 0, row 0
     stream[2 + 135 * 7 + 130] = '\x80'; // column 130, row 63
     peer.Run({Send(stream)});
-    const std::string got = server.CaptureScreen();
+    const std::string got = server.CaptureScreen().stream;
     ASSERT_EQ(got.size(), 1091u);
     EXPECT_EQ(got.substr(0, 1080), stream);
     ScreenImage image;

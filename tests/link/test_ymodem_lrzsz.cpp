@@ -78,18 +78,7 @@ protected:
             GTEST_SKIP() << "socat and lrzsz are needed";
     }
 
-    Synchronizer Sync() {
-        return [this](const std::function<void()>& fn) { host.Synchronize(fn); };
-    }
-    TransferEventCallback Events() {
-        return [this](const TransferEvent& e) { host.UpdateStatus(e); };
-    }
-    template <class Thread> void RunToEnd(Thread& thread) {
-        host.ExecuteStatus("Transfer", true);
-        thread.RequestStop();
-        host.WaitUntil([&] { return thread.Finished(); });
-        thread.Join();
-    }
+    Ran RunToEnd(std::unique_ptr<BlockJob> job) { return RunUnderStatus(host, std::move(job)); }
 
     FakeHost host;
     TempFolder dir;
@@ -117,9 +106,8 @@ TEST_P(YModemToRx, FileArrivesWithOurPadding) {
     ASSERT_TRUE(rx.Ready());
     PortHandle port = OpenComPort(dir / "port", 9600);
     {
-        TYModemTX tx(port, path, Events(), row.small, Sync());
-        RunToEnd(tx);
-        EXPECT_TRUE(tx.Succeeded());
+        const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, row.small));
+        EXPECT_TRUE(tx.outcome.ok);
     }
     ClosePort(port);
     EXPECT_TRUE(rx.Wait(std::chrono::seconds(5)));
@@ -167,10 +155,9 @@ TEST_P(YModemFromSx, FileArrivesByteExact) {
     const std::int32_t expected = row.memory ? kMemoryMode : static_cast<std::int32_t>(row.size);
     std::string data;
     {
-        TYModemRX rx(port, path, Events(), expected, Sync());
-        RunToEnd(rx);
-        EXPECT_TRUE(rx.Succeeded());
-        data = rx.Data();
+        const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, expected));
+        EXPECT_TRUE(rx.outcome.ok);
+        data = rx.outcome.data;
     }
     ClosePort(port);
     EXPECT_TRUE(sx.Wait(std::chrono::seconds(5)));

@@ -120,11 +120,11 @@ TEST_P(YModemReceive, FileMode) {
     const ReceiveRow& row = GetParam();
     const std::string path = dir / "got.qv";
     peer.Run(row.script);
-    TYModemRX rx(port, path, Events(), row.expectedSize, Sync());
-    EXPECT_EQ(RunToEnd(rx), 1);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, row.expectedSize));
+    EXPECT_EQ(rx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_EQ(rx.Succeeded(), row.succeeded);
+    EXPECT_EQ(rx.outcome.ok, row.succeeded);
     const auto errors = OfKind(host.events, ekError);
     EXPECT_EQ(errors.size(), row.errors);
     for (const auto& e : errors)
@@ -140,7 +140,7 @@ TEST_P(YModemReceive, FileMode) {
     } else {
         EXPECT_EQ(dir.Names(), std::set<std::string>{}); // no partial file, no temporary file
     }
-    EXPECT_TRUE(rx.Data().empty());
+    EXPECT_TRUE(rx.outcome.data.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, YModemReceive, testing::ValuesIn(ReceiveTable()),
@@ -192,11 +192,10 @@ TEST_P(YModemLineFault, EndsByteExactOrFailsNeverShort) {
     peer.Run(script);
     ReceiveOptions options;
     options.requiredSize = static_cast<long long>(object.size());
-    TYModemRX rx(port, path, Events(), static_cast<std::int32_t>(object.size()) + 1, Sync(),
-                 options);
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(
+        port, path, static_cast<std::int32_t>(object.size()) + 1, options));
     EXPECT_EQ(peer.Finish(std::chrono::seconds(60)), "");
-    ASSERT_TRUE(rx.Succeeded()) << FailureText();
+    ASSERT_TRUE(rx.outcome.ok) << FailureText();
     EXPECT_EQ(ReadFile(path), object);
     EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
 }
@@ -248,10 +247,9 @@ TEST_F(YModemTest, ReceiveEndingShortOrRunningOnFailsAndKeepsTheOldFile) {
         peer.Run(script);
         ReceiveOptions options;
         options.requiredSize = 1000;
-        TYModemRX rx(port, path, Events(), 1009, Sync(), options);
-        RunToEnd(rx);
+        const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1009, options));
         EXPECT_EQ(peer.Finish(), "") << c.name;
-        EXPECT_FALSE(rx.Succeeded()) << c.name;
+        EXPECT_FALSE(rx.outcome.ok) << c.name;
         EXPECT_EQ(FailureText(), c.text) << c.name;
         EXPECT_EQ(ReadFile(path), "old copy") << c.name;
         EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"}) << c.name;
@@ -291,14 +289,13 @@ TEST_F(YModemTest, ReceiveAcknowledgesTheEotAfterAWholeObjectAtOnce) {
         ReceiveOptions options;
         options.requiredSize = c.requiredSize;
         const std::string path = dir / "got.qv";
-        TYModemRX rx(port, path, Events(),
-                     c.requiredSize ? static_cast<std::int32_t>(c.requiredSize) + 9 : kMemoryMode,
-                     Sync(), options);
-        RunToEnd(rx);
+        const Ran rx = RunToEnd(std::make_unique<TYModemRX>(
+            port, path,
+            c.requiredSize ? static_cast<std::int32_t>(c.requiredSize) + 9 : kMemoryMode, options));
         EXPECT_EQ(peer.Finish(), "") << c.name;
-        EXPECT_EQ(rx.Succeeded(), c.requiredSize <= 1024) << c.name << ": " << FailureText();
+        EXPECT_EQ(rx.outcome.ok, c.requiredSize <= 1024) << c.name << ": " << FailureText();
         // A refused EOT counts as a block that had to come again.
-        EXPECT_EQ(rx.RetriedBlocks(), c.endsAtOnce ? 0 : 1) << c.name;
+        EXPECT_EQ(rx.outcome.retriedBlocks, c.endsAtOnce ? 0 : 1) << c.name;
         fs::remove(path);
         DrainPort(port, 100, 0); // the byte behind an EOT taken at once
     }
@@ -335,11 +332,10 @@ TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
         peer.Run(script);
         ReceiveOptions options;
         options.check = c.asked;
-        TYModemRX rx(port, path, Events(), 1152, Sync(), options);
-        RunToEnd(rx);
+        const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1152, options));
         EXPECT_EQ(peer.Finish(), "") << c.name;
-        EXPECT_TRUE(rx.Succeeded()) << c.name << ": " << FailureText();
-        EXPECT_EQ(rx.Mode(), c.used) << c.name;
+        EXPECT_TRUE(rx.outcome.ok) << c.name << ": " << FailureText();
+        EXPECT_EQ(rx.outcome.mode, c.used) << c.name;
         EXPECT_EQ(ReadFile(path), d2 + d1) << c.name;
         EXPECT_TRUE(OfKind(host.events, ekError).empty()) << c.name;
     }
@@ -350,8 +346,7 @@ TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
 TEST_F(YModemTest, ReceiveProgressPerHeader) {
     peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(1, d2)), Expect(kNakB),
               Send(B(2, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
-    TYModemRX rx(port, dir / "p.qv", Events(), 5000, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, dir / "p.qv", 5000));
     EXPECT_EQ(peer.Finish(), "");
     const auto progress = OfKind(host.events, ekProgress);
     ASSERT_EQ(progress.size(), 3u);
@@ -367,11 +362,10 @@ TEST_F(YModemTest, ReceiveProgressPerHeader) {
 TEST_F(YModemTest, ReceiveMemoryModeKeepsPaddingAndTouchesNoFile) {
     peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(2, d1)), Expect(kAckB),
               Send(kEotB), Expect(kAckB)});
-    TYModemRX rx(port, dir / "calc/VAR", Events(), kMemoryMode, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, dir / "calc/VAR", kMemoryMode));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(rx.Succeeded());
-    EXPECT_EQ(EscapeBytes(rx.Data()), EscapeBytes(d2 + d1));
+    EXPECT_TRUE(rx.outcome.ok);
+    EXPECT_EQ(EscapeBytes(rx.outcome.data), EscapeBytes(d2 + d1));
     EXPECT_TRUE(dir.Names().empty());
     const auto progress = OfKind(host.events, ekProgress);
     ASSERT_EQ(progress.size(), 2u);
@@ -383,22 +377,20 @@ TEST_F(YModemTest, ReceiveMemoryModeKeepsPaddingAndTouchesNoFile) {
 
 TEST_F(YModemTest, ReceiveMemoryModeEotFirstIsEmptySuccess) {
     peer.Run({Expect(kNakB), Send(kEotB), Expect(kAckB)});
-    TYModemRX rx(port, "VAR", Events(), kMemoryMode, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, "VAR", kMemoryMode));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(rx.Succeeded());
-    EXPECT_TRUE(rx.Data().empty());
+    EXPECT_TRUE(rx.outcome.ok);
+    EXPECT_TRUE(rx.outcome.data.empty());
     EXPECT_EQ(host.events[host.events.size() - 2].Text, "VAR Received at 0 Kbyte/s");
     ExpectFinishedLast();
 }
 
 TEST_F(YModemTest, ReceiveMemoryModeFailureKeepsTheAcceptedBlocks) {
     peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(kCanB), Expect(kCan4)});
-    TYModemRX rx(port, "VAR", Events(), kMemoryMode, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, "VAR", kMemoryMode));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_FALSE(rx.Succeeded());
-    EXPECT_EQ(EscapeBytes(rx.Data()), EscapeBytes(d1));
+    EXPECT_FALSE(rx.outcome.ok);
+    EXPECT_EQ(EscapeBytes(rx.outcome.data), EscapeBytes(d1));
     EXPECT_EQ(FailureText(), kLineError);
 }
 
@@ -408,10 +400,9 @@ TEST_F(YModemTest, ReceiveReplacesAnExistingFile) {
     WriteFile(path, "old contents");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
-    TYModemRX rx(port, path, Events(), 128, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 128));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(rx.Succeeded());
+    EXPECT_TRUE(rx.outcome.ok);
     EXPECT_EQ(EscapeBytes(ReadFile(path)), EscapeBytes(d1));
     EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
     struct stat st {};
@@ -440,11 +431,11 @@ TEST_P(YModemReceiveCancel, SendsFourCansAndLeavesNoPartialFile) {
     peer.Run({Expect(kNakB), Send(b1.substr(0, 1)), Delay(300), Send(b1.substr(1)), Expect(kAckB),
               Expect(kCan4)});
     host.cancelAfterEvents = 1; // the progress of block 1
-    TYModemRX rx(port, path, Events(), 1000, Sync());
-    EXPECT_EQ(RunToEnd(rx), 2);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1000));
+    EXPECT_EQ(rx.view, StatusEnd::Cancelled);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(rx.Succeeded());
+    EXPECT_FALSE(rx.outcome.ok);
     EXPECT_EQ(FailureText(), kLineError);
     ExpectFinishedLast();
     if (GetParam().existing) {
@@ -464,10 +455,9 @@ TEST_F(YModemTest, ReceiveFromAVanishedPeerEndsWithTheConnectionError) {
     const std::string path = dir / "got.qv";
     WriteFile(path, "precious");
     peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Vanish()});
-    TYModemRX rx(port, path, Events(), 1000, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1000));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_FALSE(rx.Succeeded());
+    EXPECT_FALSE(rx.outcome.ok);
     EXPECT_EQ(FailureText(), kLineError);
     EXPECT_EQ(OfKind(host.events, ekError).size(), 1u);
     ExpectFinishedLast();
@@ -478,11 +468,10 @@ TEST_F(YModemTest, ReceiveFromAVanishedPeerEndsWithTheConnectionError) {
 TEST_F(YModemTest, ReceiveIntoAMissingFolderNamesThePathAndTheCode) {
     const std::string path = dir / "no/such/folder/got.qv";
     peer.Run({Expect(kCan4)});
-    TYModemRX rx(port, path, Events(), 1000, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1000));
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), ""); // no start request before the file was open
-    EXPECT_FALSE(rx.Succeeded());
+    EXPECT_FALSE(rx.outcome.ok);
     EXPECT_EQ(FailureText(), "Error (Unable to open file " + path + " 2)");
     ASSERT_EQ(host.events.size(), 2u);
     ExpectFinishedLast();
@@ -493,8 +482,7 @@ TEST_F(YModemTest, ReceiveOntoAFolderIsRefused) {
     const std::string path = dir / "sub";
     ASSERT_TRUE(fs::create_directory(path));
     peer.Run({Expect(kCan4)});
-    TYModemRX rx(port, path, Events(), 1000, Sync());
-    RunToEnd(rx);
+    const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1000));
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(FailureText(), "Error (Unable to open file " + path + " 21)");
     EXPECT_EQ(dir.Names(), std::set<std::string>{"sub"});
@@ -527,9 +515,8 @@ TEST_F(YModemTest, ReceiveWriteFailureEndsTheTransferAndKeepsTheOldFile) {
     peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kCan4)});
     {
         FileSizeLimit limit(100);
-        TYModemRX rx(port, path, Events(), 5000, Sync());
-        RunToEnd(rx);
-        EXPECT_FALSE(rx.Succeeded());
+        const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 5000));
+        EXPECT_FALSE(rx.outcome.ok);
     }
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");

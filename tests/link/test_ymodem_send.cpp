@@ -61,10 +61,10 @@ TEST_P(YModemSendSequence, BlocksOnTheLine) {
     script.push_back(Send(kAckB));
     peer.Run(script);
 
-    TYModemTX tx(port, path, Events(), row.small, Sync());
-    EXPECT_EQ(RunToEnd(tx), 1);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, row.small));
+    EXPECT_EQ(tx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(tx.Succeeded());
+    EXPECT_TRUE(tx.outcome.ok);
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
 
     const auto& events = host.events;
@@ -120,10 +120,9 @@ TEST_F(YModemTest, SendPadsWithThePreviousBlock) {
               Expect(Block('\x15', 6, file.substr(640, 128))), Send(kAckB),
               Expect(Block('\x15', 7, file.substr(768, 128))), Send(kAckB),
               Expect(Block('\x15', 8, last)), Send(kAckB), Expect(kEotB), Send(kAckB)});
-    TYModemTX tx(port, path, Events(), false, Sync());
-    RunToEnd(tx);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(tx.Succeeded());
+    EXPECT_TRUE(tx.outcome.ok);
 }
 
 TEST_F(YModemTest, SendPadsAShortFileWith1A) {
@@ -132,10 +131,9 @@ TEST_F(YModemTest, SendPadsAShortFileWith1A) {
     WriteFile(path, file);
     peer.Run({Send("D"), Expect(Block('D', 1, file + std::string(28, '\x1A'))), Send(kAckB),
               Expect(kEotB), Send(kAckB)});
-    TYModemTX tx(port, path, Events(), false, Sync());
-    RunToEnd(tx);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(tx.Succeeded());
+    EXPECT_TRUE(tx.outcome.ok);
 }
 
 // Answers to a one-block file, and what they lead to.
@@ -212,11 +210,11 @@ TEST_P(YModemSendAnswers, RetriesAndLimits) {
     const std::string path = dir / "one.qv";
     WriteFile(path, kOneBlockFile);
     peer.Run(row.script);
-    TYModemTX tx(port, path, Events(), false, Sync());
-    EXPECT_EQ(RunToEnd(tx), 1);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
+    EXPECT_EQ(tx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_EQ(tx.Succeeded(), row.succeeded);
+    EXPECT_EQ(tx.outcome.ok, row.succeeded);
     const auto errors = OfKind(host.events, ekError);
     EXPECT_EQ(errors.size(), row.errors);
     for (const auto& e : errors)
@@ -243,11 +241,10 @@ TEST_P(YModemSendOpen, NamesThePathAndTheCode) {
     const OpenRow& row = GetParam();
     const std::string path = row.file.empty() ? dir.Path() : dir / row.file;
     peer.Run({Send("C"), Expect(kCan3)});
-    TYModemTX tx(port, path, Events(), false, Sync());
-    RunToEnd(tx);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(tx.Succeeded());
+    EXPECT_FALSE(tx.outcome.ok);
     EXPECT_EQ(FailureText(),
               "Error (Unable to open file " + path + " " + std::to_string(row.code) + ")");
     ASSERT_EQ(host.events.size(), 3u);
@@ -270,11 +267,11 @@ TEST_F(YModemTest, SendCancelledMidTransferSendsThreeCans) {
     peer.Run({Send(kNakB), Expect(Block('\x15', 1, file.substr(0, 1024))), Delay(300), Send(kAckB),
               Expect(kCan3)});
     host.cancelAfterEvents = 3; // Connecting, Copying, the progress of block 1
-    TYModemTX tx(port, path, Events(), false, Sync());
-    EXPECT_EQ(RunToEnd(tx), 2);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
+    EXPECT_EQ(tx.view, StatusEnd::Cancelled);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(tx.Succeeded());
+    EXPECT_FALSE(tx.outcome.ok);
     EXPECT_EQ(FailureText(), kLineError);
     ExpectFinishedLast();
     EXPECT_EQ(ReadFile(path), file);
@@ -286,11 +283,11 @@ TEST_F(YModemTest, SendCancelledWhileWaitingForTheStart) {
     WriteFile(path, Pattern(128, 12));
     peer.Run({Expect(kCan3, 5000)});
     host.cancelAfterEvents = 1; // Connecting
-    TYModemTX tx(port, path, Events(), false, Sync());
-    EXPECT_EQ(RunToEnd(tx), 2);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
+    EXPECT_EQ(tx.view, StatusEnd::Cancelled);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(tx.Succeeded());
+    EXPECT_FALSE(tx.outcome.ok);
     ASSERT_EQ(host.events.size(), 3u);
     EXPECT_EQ(host.events[1], (TransferEvent{kLineError, ekError}));
     ExpectFinishedLast();
@@ -301,10 +298,10 @@ TEST_F(YModemTest, SendToAVanishedPeerEndsWithTheConnectionError) {
     const std::string path = dir / "two.qv";
     WriteFile(path, file);
     peer.Run({Send(kNakB), Expect(Block('\x15', 1, file.substr(0, 1024))), Vanish()});
-    TYModemTX tx(port, path, Events(), false, Sync());
-    EXPECT_EQ(RunToEnd(tx), 1);
+    const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
+    EXPECT_EQ(tx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_FALSE(tx.Succeeded());
+    EXPECT_FALSE(tx.outcome.ok);
     EXPECT_EQ(FailureText(), kLineError);
     EXPECT_EQ(OfKind(host.events, ekError).size(), 1u);
     ExpectFinishedLast();
@@ -317,11 +314,11 @@ TEST_F(YModemTest, SendWithoutCallbackStillTransfers) {
     WriteFile(path, file);
     peer.Run(
         {Send(kNakB), Expect(Block('\x15', 1, file)), Send(kAckB), Expect(kEotB), Send(kAckB)});
-    TYModemTX tx(port, path, nullptr, false, Sync());
-    host.WaitUntil([&] { return tx.Finished(); });
-    tx.Join();
+    // A job needs no thread of its own either: this one runs on the test's.
+    TYModemTX tx(port, path, false);
+    const TransferOutcome outcome = tx.Run({}, TransferEvents());
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(tx.Succeeded());
+    EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(host.events.empty());
 }
 

@@ -112,21 +112,9 @@ protected:
     void SetUp() override { port = OpenComPort(peer.SlavePath(), 9600); }
     void TearDown() override { ClosePort(port); }
 
-    Synchronizer Sync() {
-        return [this](const std::function<void()>& fn) { host.Synchronize(fn); };
-    }
-    TransferEventCallback Events() {
-        return [this](const TransferEvent& e) { host.UpdateStatus(e); };
-    }
-
-    // The status view until ekFinished (or Cancel), then stop, wait delivering events, join.
-    template <class Thread> int RunToEnd(Thread& thread) {
-        const int result = host.ExecuteStatus("Transfer", true);
-        thread.RequestStop();
-        host.WaitUntil([&] { return thread.Finished(); });
-        thread.Join();
-        return result;
-    }
+    // The job on a transfer thread under the status view until ekFinished (or Cancel), then
+    // stop, wait delivering events, join.
+    Ran RunToEnd(std::unique_ptr<BlockJob> job) { return RunUnderStatus(host, std::move(job)); }
 
     // Every run ends with exactly one ekFinished, and nothing after it.
     void ExpectFinishedLast() {

@@ -1,0 +1,91 @@
+#include "TransferJob.h"
+
+#include "ControlBytes.h"
+#include "YModem.h"
+#include "support/Errors.h"
+
+namespace kestrix {
+namespace {
+
+// After a failure the calculator needs a moment to see the CAN bytes and leave its transfer.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr auto kFailurePause = std::chrono::milliseconds(0); // no calculator on a fuzzed line
+#else
+constexpr auto kFailurePause = std::chrono::milliseconds(2000);
+#endif
+
+bool IsConnectionError(const std::exception& e) {
+    return dynamic_cast<const ConnectionError*>(&e) != nullptr;
+}
+
+} // namespace
+
+void TransferEvents::Notify(const std::string& text, int kind, long long position, long long max,
+                            int spare) const {
+    if (!callback_)
+        return;
+    const TransferEvent pending{text, kind, position, max, spare};
+    if (sync_)
+        sync_([&] { callback_(pending); });
+    else
+        callback_(pending);
+}
+
+void TransferEvents::NotifyQuietly(const std::string& text, int kind) const {
+    try {
+        Notify(text, kind);
+    } catch (...) {
+        // The run is ending anyway; the host's trouble must not keep the calculator waiting.
+    }
+}
+
+void TransferEvents::ReportProgress(long long done, long long total,
+                                    std::chrono::steady_clock::time_point start) const {
+    if (total <= 0)
+        return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+    Notify(ProgressText(done, total, elapsed), ekProgress, done, total, 0);
+}
+
+TransferOutcome BlockJob::Run(std::stop_token stop, const TransferEvents& events) {
+    TransferOutcome outcome;
+    try {
+        Transfer(stop, events, outcome);
+    } catch (const std::exception& e) {
+        outcome.ok = false;
+        outcome.failure = e.what();
+        outcome.lineLost = IsConnectionError(e);
+        events.NotifyQuietly(e.what(), ekError);
+        try {
+            WritePort(port_, std::string(static_cast<size_t>(cancelBytes_), kCAN));
+        } catch (const std::exception& gone) {
+            // The line is gone; there is nobody left to cancel.
+            outcome.lineLost = outcome.lineLost || IsConnectionError(gone);
+        }
+        // A calculator behind a device that is gone cannot be waited for.
+        if (!PortGone(port_))
+            std::this_thread::sleep_for(kFailurePause);
+    }
+    outcome.cancelled = !outcome.ok && stop.stop_requested();
+    events.NotifyQuietly("", ekFinished);
+    return outcome;
+}
+
+TransferThread::TransferThread(std::unique_ptr<BlockJob> job, TransferEvents events)
+    : job_(std::move(job))
+    , events_(std::move(events))
+    , thread_([this](std::stop_token stop) {
+        outcome_ = job_->Run(stop, events_);
+        finished_.store(true, std::memory_order_release);
+        finished_.notify_all();
+    }) {}
+
+TransferOutcome TransferThread::Join() {
+    if (thread_.joinable())
+        thread_.join();
+    return std::move(outcome_);
+}
+
+} // namespace kestrix
