@@ -28,15 +28,19 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -50,8 +54,9 @@ using namespace window;
 namespace {
 
 // A panel of the status bar, as wide as designed where the window has room. A text panel gives
-// way when the window is narrow (its text is cut at the end); a number panel never gets narrower
-// than its text: cut short, "Free Mem: 126934" would read "Free Mem: 126", another number.
+// way when the window is narrow or its text is long: the text then ends in "..." and the whole
+// of it is the panel's tool tip (and in the log). A number panel never gets narrower than its
+// text: cut short, "Free Mem: 126934" would read "Free Mem: 126", another number.
 class StatusPanel : public QLabel {
 public:
     enum class Narrow { CutText, KeepText };
@@ -62,6 +67,28 @@ public:
     QSize minimumSizeHint() const override {
         const QSize least = QLabel::minimumSizeHint();
         return narrow_ == Narrow::KeepText ? Wider(least, width_) : QSize(0, least.height());
+    }
+    // The text as the panel shows it.
+    QString Shown() const {
+        return narrow_ == Narrow::KeepText
+                   ? text()
+                   : fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (narrow_ == Narrow::KeepText)
+            return QLabel::paintEvent(event);
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), alignment(), palette(), isEnabled(),
+                              Shown(), foregroundRole());
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && Shown() != text()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(event);
     }
 
 private:
