@@ -28,23 +28,79 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace kestrix::gui {
 
 using namespace window;
+
+namespace {
+
+// A panel of the status bar, as wide as designed where the window has room. A text panel gives
+// way when the window is narrow or its text is long: the text then ends in "..." and the whole
+// of it is the panel's tool tip (and in the log). A number panel never gets narrower than its
+// text: cut short, "Free Mem: 126934" would read "Free Mem: 126", another number.
+class StatusPanel : public QLabel {
+public:
+    enum class Narrow { CutText, KeepText };
+    StatusPanel(int width, Narrow narrow)
+        : width_(width)
+        , narrow_(narrow) {}
+    QSize sizeHint() const override { return Wider(QLabel::sizeHint(), width_); }
+    QSize minimumSizeHint() const override {
+        const QSize least = QLabel::minimumSizeHint();
+        return narrow_ == Narrow::KeepText ? Wider(least, width_) : QSize(0, least.height());
+    }
+    // The text as the panel shows it.
+    QString Shown() const {
+        return narrow_ == Narrow::KeepText
+                   ? text()
+                   : fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (narrow_ == Narrow::KeepText)
+            return QLabel::paintEvent(event);
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), alignment(), palette(), isEnabled(),
+                              Shown(), foregroundRole());
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && Shown() != text()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    static QSize Wider(QSize size, int width) {
+        size.setWidth(std::max(size.width(), width));
+        return size;
+    }
+    int width_;
+    Narrow narrow_;
+};
+
+} // namespace
 
 QStringList PortSelectorItems() {
     QStringList ports{QString(kDefaultPort)};
@@ -285,10 +341,8 @@ void TFQVDir::BuildBrowser() {
 
 void TFQVDir::BuildStatusArea() {
     StatusBar2 = statusBar();
-    StatusPanel0 = new QLabel;
-    StatusPanel0->setMinimumWidth(300);
-    StatusPanel1 = new QLabel;
-    StatusPanel1->setMinimumWidth(50);
+    StatusPanel0 = new StatusPanel(300, StatusPanel::Narrow::CutText);
+    StatusPanel1 = new StatusPanel(50, StatusPanel::Narrow::KeepText);
     StatusBar2->addWidget(StatusPanel0, 1);
     StatusBar2->addPermanentWidget(StatusPanel1);
 
@@ -439,7 +493,15 @@ void TFQVDir::ConnectControls() {
     // One tick is one refresh: the timer stops at once, so no second tick can queue another.
     connect(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
-        Command([this] { Timer1Click(); }, "refresh");
+        // A refresh falls due while a copy runs and waits for its end; a copy cancelled or cut
+        // off by then has closed the session. Listing now would open it again behind the
+        // user's back and wipe the text that says it was closed: the next connect lists.
+        Command(
+            [this] {
+                if (Connected)
+                    Timer1Click();
+            },
+            "refresh");
     });
     // The node is looked up when the command runs: a click during another command waits for
     // it, and that command may have rebuilt the nodes.

@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -714,3 +715,57 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
 }
 
 } // namespace
+
+TEST_F(Window, RefreshDueAfterTheSessionClosedLeavesItClosed) {
+    // A delete asks for a refresh a second later; a copy typed ahead runs first, and its Cancel
+    // closes the session. The refresh that falls due must not open it again.
+    Qvsim sim;
+    test::ErrorRecorder errors;
+    auto w = test::ConnectedWindow(sim.Port());
+    ASSERT_TRUE(w->Connected);
+    QTimer* timer = Control<QTimer>(w, "Timer1");
+    QLabel* status = Control<QLabel>(w, "StatusPanel0");
+    w->RequestRefresh();
+    w->ToolButton4Click();
+    ASSERT_FALSE(w->Connected);
+    status->setText("Copy of BIG cancelled; the connection was closed.");
+    const auto commands = sim.LogLines("cmd ").size();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->Connected);
+    EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
+    EXPECT_EQ(status->text().toStdString(), "Copy of BIG cancelled; the connection was closed.");
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+TEST_F(Window, NarrowWindowKeepsTheFreeMemoryWholeAndTheStatusTextInItsTip) {
+    Qvsim sim;
+    auto w = test::ConnectedWindow(sim.Port());
+    ASSERT_TRUE(w->Connected);
+    QLabel* memory = Control<QLabel>(w, "StatusPanel1");
+    QLabel* status = Control<QLabel>(w, "StatusPanel0");
+    ASSERT_EQ(memory->text(), "Free Mem: 126934");
+    w->show();
+    w->resize(200, w->height());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    EXPECT_GE(memory->width(), memory->fontMetrics().horizontalAdvance(memory->text()));
+
+    // The status text that does not fit is cut; its tool tip holds the whole of it.
+    auto tipOver = [](QLabel* panel) {
+        QToolTip::hideText();
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), panel->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(panel, &hover);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString text = "Copy of BIG cancelled; the connection was closed. Press Connect to "
+                         "resume.";
+    status->setText(text);
+    ASSERT_LT(status->width(), status->fontMetrics().horizontalAdvance(text));
+    EXPECT_EQ(tipOver(status).toStdString(), text.toStdString());
+    // A text that fits has the status bar's own hint.
+    status->setText("Ready");
+    EXPECT_EQ(tipOver(status), Control<QStatusBar>(w, "StatusBar2")->toolTip());
+    QToolTip::hideText();
+}

@@ -173,10 +173,13 @@ TEST_F(RealX, DeleteEndAndCopyTypedAheadActInOrder) {
             return;
         typedAt = sim.Log().size();
     });
+    // Until the copy has ended: at this speed BIG's first block outlasts the time a block may
+    // take, so it fails after it; either way the status bar then says how the copy ended.
+    QLabel* status = Control<QLabel>(w, "StatusPanel0");
     ASSERT_TRUE(RunUntil(user, sim, [&] {
-        const auto log = sim.Log();
-        const std::size_t get = Find(log, "cmd G", start);
-        return get != std::string::npos && Find(log, "reply-ack", get) != std::string::npos;
+        const std::size_t get = Find(sim.Log(), "cmd G", start);
+        return get != std::string::npos &&
+               (status->text().startsWith("Copy of ") || status->text().startsWith("Received "));
     }));
     ASSERT_FALSE(user.failed) << user.why;
 
