@@ -67,8 +67,11 @@ void Calculator::Run() {
         const auto byte = pty_.ReadByte(0);
         if (!byte)
             continue;
-        if (!inServer_)
-            continue; // out of the server the calculator does not listen to the line
+        if (!inServer_) {
+            // Out of the server the calculator does not listen to the line.
+            log_.Line("info ignored " + Escape(std::string(1, static_cast<char>(*byte))));
+            continue;
+        }
         Command(*byte);
     }
 }

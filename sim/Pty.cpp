@@ -133,7 +133,7 @@ std::size_t Pty::ReadMaster() {
     for (;;) {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
-            slaveAbsent_ = false;
+            SetSlaveAbsent(false);
             AddNoise(buf, static_cast<std::size_t>(n));
             if (baud_ > 0) {
                 // The PC's driver hands the bytes over at once; the line delivers them one
@@ -152,11 +152,18 @@ std::size_t Pty::ReadMaster() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN)
-            slaveAbsent_ = false;
+            SetSlaveAbsent(false);
         else
-            slaveAbsent_ = true; // EIO or end: no slave open right now
+            SetSlaveAbsent(true); // EIO or end: no slave open right now
         return total;
     }
+}
+
+void Pty::SetSlaveAbsent(bool absent) {
+    const bool closed = absent && !slaveAbsent_;
+    slaveAbsent_ = absent;
+    if (closed && onClosed_)
+        onClosed_();
 }
 
 void Pty::ReadControl() {
@@ -225,7 +232,7 @@ void Pty::Pump(int timeoutMs) {
     const bool hangUp = masterAt >= 0 && (fds[masterAt].revents & (POLLHUP | POLLERR));
     if (slaveAbsent_ || (masterAt >= 0 && fds[masterAt].revents)) {
         if (ReadMaster() == 0 && hangUp)
-            slaveAbsent_ = true;
+            SetSlaveAbsent(true);
     }
     ReleaseArrived();
     if (stopSignal)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -35,6 +36,8 @@ public:
     void Close();
 
     void SetControlFd(int fd) { controlFd_ = fd; }
+    // Called each time the PC closes its end of the line (the last open slave is closed).
+    void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
     // Paces the line both ways at baud (10 bits per byte): what the PC writes becomes input
     // only at the rate a real line would deliver it, and Write sends no faster. 0: unpaced.
     void SetBaud(long baud);
@@ -69,6 +72,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void Pump(int timeoutMs);
+    // Notes whether a slave is open; open to absent is the PC closing its port.
+    void SetSlaveAbsent(bool absent);
     std::size_t ReadMaster();
     void ReadControl();
     // Moves the bytes whose time on the line is over from inLine_ to input_.
@@ -81,6 +86,7 @@ private:
     int controlFd_ = -1;
     bool controlEof_ = false;
     bool slaveAbsent_ = true;
+    std::function<void()> onClosed_;
     long baud_ = 0;
     double noise_ = 0;
     std::mt19937_64 noiseRandom_;

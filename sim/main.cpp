@@ -34,6 +34,8 @@
 //   stored PATH SIZE      a variable stored by P or xrecv (PATH like HOME/DIR/NAME)
 //   quit                  Q received
 //   manual xrecv NAME, manual xsend NAME, manual screen A
+//   info port closed      the PC closed its end of the line (it may open it again)
+//   info ignored TEXT     a byte that came while the calculator was out of the server
 //   info TEXT             anything else worth knowing (a give-up, a fault that fired)
 //
 // --count N forks N such calculators, each on PATH-1 ... PATH-N with its own log and dump;
@@ -147,6 +149,7 @@ int RunOne(const qvsim::Options& options) {
             pty.SetControlFd(STDIN_FILENO);
         pty.SetBaud(options.baud);
         pty.SetNoise(options.noise, options.seed);
+        pty.SetOnClosed([&log] { log.Line("info port closed"); });
         const std::string slave = pty.Open(options.link);
         std::printf("qvsim: ready %s -> %s\n", options.link.c_str(), slave.c_str());
         std::fflush(stdout);

@@ -18,6 +18,10 @@
 
 namespace kestrix::test {
 
+void RunEvents() {
+    QTest::qWait(5);
+}
+
 void EnsureApplication() {
     if (QApplication::instance())
         return;

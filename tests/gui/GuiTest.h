@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,6 +38,10 @@ public:
     QStringList texts;
     QStringList details;
 };
+
+// Lets the events run for a moment: what a GUI test's WaitFor does between its looks, since
+// what it waits for mostly happens in the event loop (test::WaitFor(done, RunEvents)).
+void RunEvents();
 
 // Raised by Control when the control is not there: the test fails at that line and goes no
 // further, instead of using a null pointer.

@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 
 #include "app/FileList.h"
 #include "app/Pictures.h"
@@ -25,7 +26,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QHelpContentWidget>
@@ -60,6 +60,7 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using namespace std::chrono_literals;
 using test::Control;
 using test::NewWindow;
 using test::Qvsim;
@@ -68,15 +69,6 @@ using test::SelectOnly;
 using test::TempFolder;
 
 namespace {
-
-// Lets events run until done() holds or ms have passed; returns done().
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
-}
 
 // A double click as an X server delivers it: press, release, double-click press, release.
 void DoubleClick(QWidget* widget, const QPoint& at) {
@@ -166,7 +158,7 @@ TEST_F(Daily, NameColumnStretchesAndLongNamesAreShortenedInTheMiddle) {
     TFileList* list = Control<TFileList>(w, "ListView1");
     w->resize(640, 420);
     w->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     const QString longName = "A_RATHER_LONG_NAME_THAT_NEEDS_MORE_ROOM_THAN_THE_COLUMN_HAS_XYZ";
     list->AddEntry("GAMES", 0, 134);
     list->AddEntry(longName.toStdString(), 1, 25);
@@ -296,8 +288,11 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
-    // Nothing that comes later by itself takes it away.
-    QTest::qWait(1300);
+    // Nothing that comes later by itself takes it away. The refresh timer is what could: a marker
+    // set now for the timer's interval fires after any tick it had due.
+    bool intervalPassed = false;
+    QTimer::singleShot(Control<QTimer>(w, "Timer1")->interval(), [&] { intervalPassed = true; });
+    ASSERT_TRUE(test::WaitFor([&] { return intervalPassed; }, test::RunEvents));
     EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");
     // The next command's own texts do.
     Control<QAction>(w, "ToolButton4")->trigger();
@@ -454,7 +449,7 @@ TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
 
     // Plugged in: listed within two seconds.
     ASSERT_EQ(::symlink(b.Path().c_str(), (folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return ports->Ports().contains(calcB); }, 2000));
+    EXPECT_TRUE(test::WaitFor([&] { return ports->Ports().contains(calcB); }, 2s, test::RunEvents));
     // The user picks it.
     ports->setFocus();
     QTest::keyClick(ports, Qt::Key_Down);
@@ -462,33 +457,33 @@ TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
 
     // Another one comes: sorted in, the choice stays.
     ASSERT_EQ(::symlink(a.Path().c_str(), (folder / "calc-a").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return ports->Ports().size() == 3; }, 2000));
+    EXPECT_TRUE(test::WaitFor([&] { return ports->Ports().size() == 3; }, 2s, test::RunEvents));
     EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
     EXPECT_EQ(ports->currentText(), calcB);
 
     // Pulled out: still chosen, marked as not there, last in the list; back again: chosen
     // again in its place.
     ASSERT_EQ(::unlink((folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return ports->CurrentIsAbsent(); }, 2000));
+    EXPECT_TRUE(test::WaitFor([&] { return ports->CurrentIsAbsent(); }, 2s, test::RunEvents));
     EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
     EXPECT_EQ(ports->currentText(), calcB);
     EXPECT_TRUE(ports->ShownText().endsWith("calc-b (not present)"))
         << ports->ShownText().toStdString();
     ASSERT_EQ(::symlink(b.Path().c_str(), (folder / "calc-b").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return !ports->CurrentIsAbsent(); }, 2000));
+    EXPECT_TRUE(test::WaitFor([&] { return !ports->CurrentIsAbsent(); }, 2s, test::RunEvents));
     EXPECT_EQ(ports->currentText(), calcB);
 
-    // A link to nothing is no port.
+    // A link to nothing is no port: the port made after it is listed, the link is not.
     ASSERT_EQ(::symlink((folder / "missing").c_str(), (folder / "dangling").c_str()), 0);
-    QTest::qWait(TPortWatcher::kSettleMs + 300);
-    EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB}));
 
     // A port that comes while the list is open: the list opens again around every port.
     w->show();
     ports->showPopup();
     ASSERT_TRUE(ports->view()->isVisible());
     ASSERT_EQ(::symlink(a.Path().c_str(), (folder / "calc-c").c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return ports->Ports().size() == 4; }, 2000));
+    const QString calcC = QString::fromStdString(folder / "calc-c");
+    EXPECT_TRUE(test::WaitFor([&] { return ports->Ports().contains(calcC); }, 2s, test::RunEvents));
+    EXPECT_EQ(ports->Ports(), QStringList({"Auto", calcA, calcB, calcC}));
     EXPECT_TRUE(ports->view()->isVisible());
     EXPECT_GE(ports->view()->viewport()->height(), 4 * ports->view()->sizeHintForRow(0));
     ports->hidePopup();
@@ -505,10 +500,10 @@ TEST_F(Daily, LongPortNamesAreShortenedInTheMiddleWithTheWholePathAsTip) {
     // A window wide enough shows the whole path; a narrow one shortens it.
     const int charWidth = selector->fontMetrics().averageCharWidth();
     w->resize(charWidth * 120, w->height());
-    EXPECT_TRUE(WaitFor([&] { return selector->ShownText() == longPort; }, 2000))
+    EXPECT_TRUE(test::WaitFor([&] { return selector->ShownText() == longPort; }, test::RunEvents))
         << selector->ShownText().toStdString();
     w->resize(charWidth * 75, w->height());
-    EXPECT_TRUE(WaitFor([&] { return selector->ShownText() != longPort; }, 2000));
+    EXPECT_TRUE(test::WaitFor([&] { return selector->ShownText() != longPort; }, test::RunEvents));
     const QString shown = selector->ShownText();
     EXPECT_NE(shown, longPort);
     EXPECT_TRUE(shown.startsWith("/dev/serial/")) << shown.toStdString();
@@ -543,7 +538,7 @@ TEST_F(Daily, HelpViewerGoesBackForwardAndHomeOpensOnOneClickAndFiltersTheIndex)
 
     // One click on a contents entry.
     QHelpContentWidget* contents = viewer.Engine()->contentWidget();
-    ASSERT_TRUE(WaitFor([&] { return contents->model()->rowCount() > 0; }, 2000));
+    ASSERT_TRUE(test::WaitFor([&] { return contents->model()->rowCount() > 0; }, test::RunEvents));
     contents->expandAll();
     QModelIndex logEntry;
     const QModelIndex top = contents->model()->index(0, 0);

@@ -3,6 +3,7 @@
 // the bytes on the line.
 #include "GuiTest.h"
 #include "Qvsim.h"
+#include "WaitFor.h"
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -77,9 +77,7 @@ TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
         EXPECT_EQ(seen, QStringList(c.shown)) << seen.join("|").toStdString();
         EXPECT_EQ(bar->currentMessage(), "");
         // The refresh the delete asked for shows what is left.
-        for (int i = 0; i < 1000 && refresh->isActive(); ++i)
-            QTest::qWait(10);
-        ASSERT_FALSE(refresh->isActive());
+        ASSERT_TRUE(test::WaitFor([&] { return !refresh->isActive(); }, test::RunEvents));
         for (const QString& name : c.selected)
             EXPECT_EQ(test::Row(list, name), -1) << name.toStdString();
     }

@@ -1,5 +1,6 @@
 #include "PtyPeer.h"
 
+#include "WaitFor.h"
 #include "link/Checks.h"
 #include "support/CalcCharset.h"
 
@@ -60,10 +61,7 @@ void PtyPeer::Run(std::vector<PeerStep> script) {
 }
 
 std::string PtyPeer::Finish(std::chrono::milliseconds timeout) {
-    const auto until = Clock::now() + timeout;
-    while (!done_ && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!done_)
+    if (!WaitFor([this] { return done_.load(); }, timeout))
         return "peer script did not finish";
     if (thread_.joinable())
         thread_.join();

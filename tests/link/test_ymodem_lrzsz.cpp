@@ -2,11 +2,11 @@
 // sum mode (lrzsz's CRC mode is CRC-16/XMODEM, which the calculator does not use). socat gives
 // them a pty of their own and talks to them through pipes, so that rx's flush on exit cannot
 // swallow its last ACK.
+#include "WaitFor.h"
 #include "test_ymodem_support.h"
 
 #include <csignal>
 #include <sys/wait.h>
-#include <thread>
 
 namespace kestrix {
 namespace {
@@ -43,26 +43,15 @@ public:
 
     // Waits until socat has made the pty.
     bool Ready() const {
-        for (int i = 0; i < 500; ++i) {
-            if (fs::exists(link_))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return test::WaitFor([&] { return fs::exists(link_); }, std::chrono::seconds(5));
     }
 
     // Waits for socat (and so the lrzsz command) to end; true when it did.
     bool Wait(std::chrono::milliseconds timeout) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (pid_ > 0) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        if (pid_ > 0 &&
+            !test::WaitFor([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, timeout))
+            return false;
+        pid_ = -1;
         return true;
     }
 

@@ -1,6 +1,7 @@
 // qvsim as a running process, talked to over its pty with plain termios calls: what a PC
 // program sees on the line, byte for byte.
 #include "Children.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -151,13 +151,10 @@ public:
         Control("quit");
         close(control_);
         int status = 0;
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                close(answers_);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(50ms);
+        if (kestrix::test::WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 5s)) {
+            pid_ = -1;
+            close(answers_);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
@@ -284,15 +281,24 @@ private:
     return ::testing::AssertionFailure() << "missing \"" << expected[at] << "\" in log:\n" << all;
 }
 
-// The log is written by another process: give it up to 5 s to show the expected events.
+// The log is written by another process: give it time to show the expected events.
 ::testing::AssertionResult LogShows(const Sim& sim, const std::vector<std::string>& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    for (;;) {
-        auto result = InOrder(sim.LogLines(), expected);
-        if (result || std::chrono::steady_clock::now() > deadline)
-            return result;
-        std::this_thread::sleep_for(50ms);
-    }
+    kestrix::test::WaitFor([&] { return bool(InOrder(sim.LogLines(), expected)); });
+    return InOrder(sim.LogLines(), expected);
+}
+
+// The log lines after the first one equal to `from`, up to the next one starting with `to`.
+std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& from,
+                                 const std::string& to) {
+    auto begin = std::find(lines.begin(), lines.end(), from);
+    if (begin == lines.end())
+        return {"<no " + from + ">"};
+    ++begin;
+    const auto end =
+        std::find_if(begin, lines.end(), [&](const std::string& l) { return l.rfind(to, 0) == 0; });
+    if (end == lines.end())
+        return {"<no " + to + ">"};
+    return {begin, end};
 }
 
 // qvsim run to its end with args (words without blanks); what it printed and its status.
@@ -381,21 +387,25 @@ TEST(SimPty, ServerExchangeVersionEvalListAndRefusedPacket) {
 
     sim.Send("M");
     EXPECT_EQ(sim.Reply(), "126934");
-    // The server never talks unasked.
-    EXPECT_TRUE(sim.Quiet(400ms));
+    ASSERT_TRUE(LogShows(sim, {"reply 126934", "reply-ack"}));
 
-    // The PC closes the port and opens it again: the calculator is still there.
+    // The PC closes the port and, once the calculator has seen it closed, opens it again: the
+    // calculator is still there.
     sim.ClosePort();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(LogShows(sim, {"reply 126934", "reply-ack", "info port closed"}));
     sim.OpenPort();
     sim.Send("V");
     EXPECT_EQ(sim.Reply(), "QV XModem Server 2.1");
 
-    EXPECT_TRUE(
-        LogShows(sim, {"cmd V", "reply QV XModem Server 2.1", "reply-ack", "cmd E", "nak-out",
-                       "packet-in 'NOTE' IFERR PURGE THEN PGDIR END",
-                       "eval 'NOTE' IFERR PURGE THEN PGDIR END", "cmd E", "packet-in HOME  MATH ",
-                       "cmd L", "reply-ack", "cmd M", "reply 126934", "reply-ack", "cmd V"}));
+    EXPECT_TRUE(LogShows(sim, {"cmd V", "reply QV XModem Server 2.1", "reply-ack", "cmd E",
+                               "nak-out", "packet-in 'NOTE' IFERR PURGE THEN PGDIR END",
+                               "eval 'NOTE' IFERR PURGE THEN PGDIR END", "cmd E",
+                               "packet-in HOME  MATH ", "cmd L", "reply-ack", "cmd M",
+                               "reply 126934", "reply-ack", "info port closed", "cmd V"}));
+    // The server never talks unasked: it sent nothing between its last answer and the next
+    // command (the log has a line for everything it sends).
+    EXPECT_EQ(Between(sim.LogLines(), "reply 126934", "cmd V"),
+              std::vector<std::string>({"reply-ack", "info port closed"}));
 }
 
 TEST(SimPty, ReplyIsSentAgainAfterNakAndGivenUpAfterTheFourth) {
@@ -408,7 +418,6 @@ TEST(SimPty, ReplyIsSentAgainAfterNakAndGivenUpAfterTheFourth) {
         EXPECT_FALSE(ok);
         sim.Send(std::string(1, NAK));
     }
-    EXPECT_TRUE(sim.Quiet(500ms)) << "no fifth sending after the fourth NAK";
     // The fifth reply (the last spoiled one) and then a good one.
     sim.Send("V");
     bool ok = true;
@@ -418,6 +427,11 @@ TEST(SimPty, ReplyIsSentAgainAfterNakAndGivenUpAfterTheFourth) {
     EXPECT_EQ(sim.Reply(), "QV XModem Server 2.1");
     EXPECT_TRUE(LogShows(sim, {"cmd V", "reply QV XModem Server 2.1", "reply-nak", "reply-nak",
                                "reply-nak", "reply-nak", "cmd V", "reply-nak", "reply-ack"}));
+    // No fifth sending after the fourth NAK: four replies and their NAKs, then the next command.
+    std::vector<std::string> fourTimes;
+    for (int i = 0; i < 4; ++i)
+        fourTimes.insert(fourTimes.end(), {"reply QV XModem Server 2.1", "reply-nak"});
+    EXPECT_EQ(Between(sim.LogLines(), "cmd V", "cmd V"), fourTimes);
 }
 
 struct ModeCase {
@@ -537,7 +551,7 @@ TEST(SimPty, ManualScreenAndQuitLeavesNoLink) {
     EXPECT_EQ(sim.Answer(5s), "qvsim: ok screen B");
     // After a manual command the server is left: a V gets no answer until "server".
     sim.Send("V");
-    EXPECT_TRUE(sim.Quiet(400ms));
+    ASSERT_TRUE(LogShows(sim, {"manual screen B", "info ignored V"}));
     ASSERT_TRUE(sim.Control("server"));
     EXPECT_EQ(sim.Answer(5s), "qvsim: ok server");
     sim.Send("V");
@@ -639,16 +653,20 @@ TEST_P(SimPtyBlockFaults, SenderMisbehavesAfterOneBlock) {
         EXPECT_EQ(sim.Receive(3), std::string(3, '\x18'));
         EXPECT_TRUE(LogShows(sim, {"block-out 1 1024 1", "can-out"}));
     } else if (after == "quiet") {
-        EXPECT_TRUE(sim.Quiet(1500ms));
-        EXPECT_TRUE(LogShows(sim, {"block-out 1 1024 1", "info stalled"}));
+        // The calculator gives up once the line has been quiet a while, having sent nothing
+        // after block 1 (the log has a line for everything it sends).
+        ASSERT_TRUE(LogShows(sim, {"block-out 1 1024 1", "info stalled",
+                                   "info send failed: stalled after 1 blocks"}));
+        EXPECT_EQ(Between(sim.LogLines(), "block-out 1 1024 1", "info send failed"),
+                  std::vector<std::string>({"info stalled"}));
+        EXPECT_TRUE(sim.Quiet(0ms));
     } else { // vanish: the device goes away and qvsim ends by itself
         pollfd fd{sim.Port(), POLLIN, 0};
         ASSERT_EQ(poll(&fd, 1, 5000), 1);
         char byte;
         EXPECT_LE(read(sim.Port(), &byte, 1), 0) << "end of file or EIO, no data";
-        for (int i = 0; i < 100 && fs::exists(fs::symlink_status(sim.Link())); ++i)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(sim.Link())));
+        EXPECT_TRUE(kestrix::test::WaitFor(
+            [&] { return !fs::exists(fs::symlink_status(sim.Link())); }, 5s));
         EXPECT_EQ(sim.Quit(), 0);
     }
 }

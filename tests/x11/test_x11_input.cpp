@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
-#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -112,7 +111,7 @@ protected:
         list = Control<TFileList>(w, "ListView1");
         view = list->CurrentView();
         view->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return view->hasFocus(); }));
+        ASSERT_TRUE(test::WaitFor([this] { return view->hasFocus(); }, test::RunEvents));
     }
     // Chooses the entry shown as caption as a click would: current and alone selected.
     void Choose(const QString& caption) {
@@ -125,20 +124,14 @@ protected:
     // what the user's script found and how the simulator's log ends.
     ::testing::AssertionResult RunUntil(User& user, const Qvsim& sim,
                                         const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (!(user.finished && done())) {
-            if (std::chrono::steady_clock::now() > until) {
-                auto failure = ::testing::AssertionFailure();
-                failure << (user.finished ? "" : "the user's script did not end; ") << user.why
-                        << "\nlog:";
-                const auto log = sim.Log();
-                for (std::size_t i = log.size() > 30 ? log.size() - 30 : 0; i < log.size(); ++i)
-                    failure << "\n  " << log[i];
-                return failure;
-            }
-            QTest::qWait(10);
-        }
-        return ::testing::AssertionSuccess();
+        if (test::WaitFor([&] { return user.finished && done(); }, 60s, test::RunEvents))
+            return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure();
+        failure << (user.finished ? "" : "the user's script did not end; ") << user.why << "\nlog:";
+        const auto log = sim.Log();
+        for (std::size_t i = log.size() > 30 ? log.size() - 30 : 0; i < log.size(); ++i)
+            failure << "\n  " << log[i];
+        return failure;
     }
     void TearDown() override {
         w.reset();
@@ -290,7 +283,7 @@ TEST_F(RealX, DoubleClickDuringAListingOpensTheDirectoryAfterIt) {
     EXPECT_LE(clickedAt, listed);
     // GAMES is listed after the refresh's listing, which it did not interrupt.
     EXPECT_NE(Find(log, "cmd L", listed), std::string::npos);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Row(list, "ARCADE") >= 0; }, 30000));
+    EXPECT_TRUE(test::WaitFor([&] { return Row(list, "ARCADE") >= 0; }, test::RunEvents));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
