@@ -1,7 +1,7 @@
 #include "BlockCheckMenu.h"
 
 #include "dialogs/Settings.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 
 #include <QAction>
 #include <QActionGroup>

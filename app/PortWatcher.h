@@ -1,9 +1,9 @@
-// TPortWatcher: the window's side of the port watch (link/PortWatch.h). It reads the watch's
+// TPortWatcher: the window's side of the port watch (link/serial/PortWatch.h). It reads the watch's
 // events in the event loop and reports once a burst has settled, so that the port selector
 // follows a USB adapter plugged in or pulled out without a restart.
 #pragma once
 
-#include "link/PortWatch.h"
+#include "link/serial/PortWatch.h"
 
 #include <QObject>
 #include <QStringList>

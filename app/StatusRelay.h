@@ -9,7 +9,7 @@
 // Threads: GUI thread only.
 #pragma once
 
-#include "link/TransferEvent.h"
+#include "link/transfer/TransferEvent.h"
 
 #include <QString>
 

@@ -16,7 +16,7 @@
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 #include "dialogs/TWindowPosSave.h"
-#include "link/Serial.h"
+#include "link/serial/Serial.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 

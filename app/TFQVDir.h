@@ -17,9 +17,9 @@
 #include "FileList.h"
 #include "PortSelector.h"
 #include "StatusRelay.h"
-#include "link/ServerHost.h"
-#include "link/XModemServer.h"
-#include "link/XPObject.h"
+#include "link/server/ServerHost.h"
+#include "link/server/XModemServer.h"
+#include "link/server/XPObject.h"
 
 #include <QMainWindow>
 #include <QSet>

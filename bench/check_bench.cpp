@@ -9,9 +9,9 @@
 //
 //   check_bench [BYTES]     (default 8192; rounded up to whole 1024-byte blocks)
 #include "Qvsim.h"
-#include "link/MainThreadQueue.h"
-#include "link/Serial.h"
-#include "link/YModem.h"
+#include "link/serial/Serial.h"
+#include "link/server/MainThreadQueue.h"
+#include "link/transfer/YModem.h"
 #include "support/Utils.h"
 
 #include <chrono>

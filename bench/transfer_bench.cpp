@@ -38,10 +38,10 @@
 // block took beyond that, the turn-around of both ends together.
 #include "Children.h"
 #include "FakeHost.h"
-#include "link/MainThreadQueue.h"
-#include "link/Serial.h"
-#include "link/XModemServer.h"
-#include "link/YModem.h"
+#include "link/serial/Serial.h"
+#include "link/server/MainThreadQueue.h"
+#include "link/server/XModemServer.h"
+#include "link/transfer/YModem.h"
 
 #include <algorithm>
 #include <cerrno>

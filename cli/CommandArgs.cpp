@@ -1,6 +1,6 @@
 #include "CommandArgs.h"
 
-#include "link/XPObject.h"
+#include "link/server/XPObject.h"
 #include "support/CalcCharset.h"
 
 #include <algorithm>

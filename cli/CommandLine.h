@@ -4,7 +4,7 @@
 
 #include "TerminalHost.h"
 
-#include "link/Checks.h"
+#include "link/transfer/Checks.h"
 
 #include <string>
 #include <vector>

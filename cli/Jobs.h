@@ -7,7 +7,7 @@
 #include "CommandArgs.h"
 #include "CommandLine.h"
 
-#include "link/PortRunner.h"
+#include "link/jobs/PortRunner.h"
 
 #include <map>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "LocalFiles.h"
 
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 #include "objfile/FixObj.h"
 #include "support/Errors.h"
 #include "support/Utils.h"

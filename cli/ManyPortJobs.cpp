@@ -7,8 +7,8 @@
 #include "TreeCopy.h"
 #include "TreeWalk.h"
 
-#include "link/PortRunner.h"
-#include "link/Serial.h"
+#include "link/jobs/PortRunner.h"
+#include "link/serial/Serial.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"

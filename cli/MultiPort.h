@@ -6,7 +6,7 @@
 
 #include "Jobs.h"
 
-#include "link/Checks.h"
+#include "link/transfer/Checks.h"
 
 #include <string>
 #include <vector>

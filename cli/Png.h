@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ScreenDecode.h"
+#include "objfile/ScreenDecode.h"
 
 #include <string>
 

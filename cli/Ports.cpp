@@ -2,8 +2,8 @@
 
 #include "CommandArgs.h"
 
-#include "link/PortInfo.h"
-#include "link/Serial.h"
+#include "link/serial/PortInfo.h"
+#include "link/serial/Serial.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // terminal, Ctrl-C as the Cancel button of a transfer.
 #pragma once
 
-#include "link/MainThreadQueue.h"
-#include "link/ServerHost.h"
+#include "link/server/MainThreadQueue.h"
+#include "link/server/ServerHost.h"
 
 #include <atomic>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "TreeWalk.h"
 
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 
 #include <filesystem>
 #include <string>

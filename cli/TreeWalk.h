@@ -9,8 +9,8 @@
 // depth that the calculator's memory never reaches.
 #pragma once
 
-#include "link/XModemServer.h"
-#include "link/XPObject.h"
+#include "link/server/XModemServer.h"
+#include "link/server/XPObject.h"
 #include "support/Errors.h"
 
 #include <cstddef>

@@ -9,7 +9,7 @@
 // reappear by itself at the next start.
 #pragma once
 
-#include "link/ScreenDecode.h"
+#include "objfile/ScreenDecode.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -57,7 +57,7 @@ public:
     explicit TFCapture(QWidget* owner = nullptr);
 
     // Decodes the calculator's screen stream (layout told by its first byte, see
-    // link/ScreenDecode.h), draws it, sets the picture area to twice the picture's size, puts
+    // objfile/ScreenDecode.h), draws it, sets the picture area to twice the picture's size, puts
     // the picture on the clipboard and shows the window in front. A stream too short to hold a
     // screen changes nothing and returns false.
     bool ShowScreen(const std::string& data);

@@ -3,7 +3,7 @@
 // that it has finished. Every event text also goes to the log window.
 #pragma once
 
-#include "link/TransferEvent.h"
+#include "link/transfer/TransferEvent.h"
 
 #include <QDialog>
 #include <QPoint>

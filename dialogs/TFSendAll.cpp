@@ -1,6 +1,6 @@
 #include "TFSendAll.h"
 
-#include "link/Serial.h"
+#include "link/serial/Serial.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

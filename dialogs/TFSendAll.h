@@ -5,7 +5,7 @@
 // fails shows why and never holds up the others; Cancel stops them all.
 #pragma once
 
-#include "link/PortRunner.h"
+#include "link/jobs/PortRunner.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "DisplayText.h"
 #include "TWindowPosSave.h"
-#include "link/Trace.h"
+#include "link/serial/Trace.h"
 
 #include <QAction>
 #include <QApplication>

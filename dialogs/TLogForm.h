@@ -1,10 +1,10 @@
 // TLogForm: the log window. Every text a transfer reports is appended here, for the life of the
-// program, and so is every trace line while tracing is on (KESTRIX_TRACE=1, see link/Trace.h);
-// nothing clears it. Each line carries the time it arrived. The window shows no empty lines,
-// and a transfer's progress as one line that each new report of it replaces. The user can copy the
-// lines (the selection, or everything when nothing is selected) and save them to a text file. The
-// main window creates the one instance at start and keeps it hidden until the user asks for it
-// (View > Log).
+// program, and so is every trace line while tracing is on (KESTRIX_TRACE=1, see
+// link/serial/Trace.h); nothing clears it. Each line carries the time it arrived. The window shows
+// no empty lines, and a transfer's progress as one line that each new report of it replaces. The
+// user can copy the lines (the selection, or everything when nothing is selected) and save them to
+// a text file. The main window creates the one instance at start and keeps it hidden until the user
+// asks for it (View > Log).
 #pragma once
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-// The functions of link/Serial.h over an in-memory line (see FakeSerial.h).
+// The functions of link/serial/Serial.h over an in-memory line (see FakeSerial.h).
 #include "FakeSerial.h"
 
 #include <algorithm>

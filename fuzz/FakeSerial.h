@@ -4,7 +4,7 @@
 // never waits; a drain discards nothing, as if the line had already fallen quiet.
 #pragma once
 
-#include "link/Serial.h"
+#include "link/serial/Serial.h"
 
 #include <string>
 

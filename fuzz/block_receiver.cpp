@@ -6,7 +6,7 @@
 // check, occurs on the line as the sender builds it; that a success ends with ACK; and that a
 // failure ends with four CAN bytes and no ACK after them.
 #include "FakeSerial.h"
-#include "link/YModem.h"
+#include "link/transfer/YModem.h"
 
 #include <cstdint>
 #include <cstdlib>

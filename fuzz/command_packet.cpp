@@ -5,8 +5,8 @@
 // when the data was capped), the data and its sum, one after the other. Failures may only be
 // the system's own errors.
 #include "FakeSerial.h"
-#include "link/Checks.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
+#include "link/transfer/Checks.h"
 #include "support/Errors.h"
 
 #include <cstdint>

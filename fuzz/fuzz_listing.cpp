@@ -3,7 +3,7 @@
 // length byte, the name, the type code (through the kind it stands for), the 3-byte nibble
 // count (through the size) and two unused bytes, back to back, and that parsing stopped only
 // where the next entry would have been cut short by the end of the reply.
-#include "link/XPObject.h"
+#include "link/server/XPObject.h"
 
 #include <cstddef>
 #include <cstdint>

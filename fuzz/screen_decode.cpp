@@ -1,6 +1,6 @@
 // Fuzzes the screen decoder against the pixel rule written out plainly, and the PBM writer
 // against its fixed size.
-#include "link/ScreenDecode.h"
+#include "objfile/ScreenDecode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "sim/Protocol.h"
 
-#include "link/Checks.h"
+#include "link/transfer/Checks.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 // kestrix-cli end to end against the simulated calculator: what a script sees (output, files,
 // exit status) for every command, and for the failures a user meets.
 #include "CliTest.h"
-#include "link/ScreenDecode.h"
-#include "link/Serial.h"
+#include "link/serial/Serial.h"
+#include "objfile/ScreenDecode.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 

@@ -2,7 +2,7 @@
 // calculator fails alone, and the files of different calculators never mix.
 #include "CliTest.h"
 #include "cli/MultiPort.h"
-#include "link/PortRunner.h"
+#include "link/jobs/PortRunner.h"
 #include "support/Utils.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "dialogs/TFProperty.h"
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 
 #include <QAbstractItemView>
 #include <QAction>

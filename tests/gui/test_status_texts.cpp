@@ -8,7 +8,7 @@
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
 #include "dialogs/TLogForm.h"
-#include "link/Trace.h"
+#include "link/serial/Trace.h"
 
 #include <QAction>
 #include <QComboBox>

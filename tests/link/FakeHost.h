@@ -3,8 +3,8 @@
 // host.
 #pragma once
 
-#include "link/MainThreadQueue.h"
-#include "link/ServerHost.h"
+#include "link/server/MainThreadQueue.h"
+#include "link/server/ServerHost.h"
 
 #include <deque>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "PtyPeer.h"
 
 #include "WaitFor.h"
-#include "link/Checks.h"
+#include "link/transfer/Checks.h"
 #include "support/CalcCharset.h"
 
 #include <cerrno>

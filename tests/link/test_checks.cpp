@@ -1,4 +1,4 @@
-#include "link/Checks.h"
+#include "link/transfer/Checks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the failures a user meets, and the manual-mode port.
 #include "FakeHost.h"
 #include "Qvsim.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>

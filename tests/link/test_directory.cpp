@@ -2,8 +2,8 @@
 // parser as a table, and every command line byte-exact against a scripted peer.
 #include "FakeHost.h"
 #include "PtyPeer.h"
-#include "link/XModemServer.h"
-#include "link/XPObject.h"
+#include "link/server/XModemServer.h"
+#include "link/server/XPObject.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>

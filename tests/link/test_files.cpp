@@ -3,7 +3,7 @@
 #include "FakeHost.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 

@@ -2,7 +2,7 @@
 // on the line, what the PC side returns, and whether it ends in the connection error.
 #include "FakeHost.h"
 #include "PtyPeer.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 

@@ -6,7 +6,7 @@
 #include "Qvsim.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 

@@ -4,9 +4,9 @@
 #include "PtyPeer.h"
 #include "TempFolder.h"
 
-#include "link/PortInfo.h"
-#include "link/PortWatch.h"
-#include "link/Serial.h"
+#include "link/serial/PortInfo.h"
+#include "link/serial/PortWatch.h"
+#include "link/serial/Serial.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "PtyPeer.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
-#include "link/ScreenDecode.h"
-#include "link/XModemServer.h"
+#include "link/server/XModemServer.h"
+#include "objfile/ScreenDecode.h"
 #include "support/Utils.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "PtyPeer.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
-#include "link/Serial.h"
+#include "link/serial/Serial.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "FakeHost.h"
 #include "PtyPeer.h"
 #include "TempFolder.h"
-#include "link/Checks.h"
-#include "link/Serial.h"
-#include "link/YModem.h"
+#include "link/serial/Serial.h"
+#include "link/transfer/Checks.h"
+#include "link/transfer/YModem.h"
 #include "support/CalcCharset.h"
 
 #include <gtest/gtest.h>

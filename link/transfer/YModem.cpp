@@ -1,4 +1,4 @@
-#include "YModem.h"
+#include "link/transfer/YModem.h"
 
 #include "support/Errors.h"
 #include "support/Utils.h"

@@ -1,4 +1,4 @@
-#include "link/ScreenDecode.h"
+#include "objfile/ScreenDecode.h"
 
 namespace kestrix {
 

@@ -1,4 +1,4 @@
-#include "Checks.h"
+#include "link/transfer/Checks.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "MainThreadQueue.h"
+#include "link/server/MainThreadQueue.h"
 
 namespace kestrix {
 

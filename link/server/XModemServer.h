@@ -12,12 +12,12 @@
 // The object reaches its host (the window, the terminal, a test) only through ServerHost.
 #pragma once
 
-#include "Checks.h"
-#include "ControlBytes.h"
-#include "Serial.h"
-#include "ServerHost.h"
-#include "TransferEvent.h"
-#include "XPObject.h"
+#include "link/serial/Serial.h"
+#include "link/server/ServerHost.h"
+#include "link/server/XPObject.h"
+#include "link/transfer/Checks.h"
+#include "link/transfer/ControlBytes.h"
+#include "link/transfer/TransferEvent.h"
 #include "support/Errors.h"
 
 #include <functional>

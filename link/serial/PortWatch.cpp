@@ -1,6 +1,6 @@
-#include "PortWatch.h"
+#include "link/serial/PortWatch.h"
 
-#include "Serial.h"
+#include "link/serial/Serial.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -14,9 +14,9 @@
 //     for (const auto& r : runner.Results()) ... r.phase, r.message ...
 #pragma once
 
-#include "MainThreadQueue.h"
-#include "ServerHost.h"
-#include "XModemServer.h"
+#include "link/server/MainThreadQueue.h"
+#include "link/server/ServerHost.h"
+#include "link/server/XModemServer.h"
 #include "support/SettingsFile.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Trace.h"
+#include "link/serial/Trace.h"
 
 #include <chrono>
 #include <cstdio>

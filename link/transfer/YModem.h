@@ -34,10 +34,10 @@
 // was and no partial file behind. A failed write to that file ends the transfer.
 #pragma once
 
-#include "Checks.h"
-#include "ControlBytes.h"
-#include "Serial.h"
-#include "TransferJob.h"
+#include "link/serial/Serial.h"
+#include "link/transfer/Checks.h"
+#include "link/transfer/ControlBytes.h"
+#include "link/transfer/TransferJob.h"
 
 #include <chrono>
 #include <cstdint>

@@ -23,9 +23,9 @@
 // in Notify for a main thread that does not deliver: wait for Finished() first.
 #pragma once
 
-#include "Checks.h"
-#include "Serial.h"
-#include "TransferEvent.h"
+#include "link/serial/Serial.h"
+#include "link/transfer/Checks.h"
+#include "link/transfer/TransferEvent.h"
 
 #include <atomic>
 #include <chrono>

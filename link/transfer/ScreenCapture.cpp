@@ -1,6 +1,6 @@
-#include "ScreenCapture.h"
+#include "link/transfer/ScreenCapture.h"
 
-#include "ScreenDecode.h"
+#include "objfile/ScreenDecode.h"
 #include "support/Errors.h"
 
 #include <chrono>

@@ -1,11 +1,11 @@
 // The file operations of the connection: copies through the server (G and P), manual
 // transfers to the calculator's own XRECV and from its XSEND, the family check before a file
 // is sent, and the identification that ends every connect.
-#include "XModemServer.h"
+#include "link/server/XModemServer.h"
 
-#include "Pause.h"
-#include "ScreenCapture.h"
-#include "YModem.h"
+#include "link/server/Pause.h"
+#include "link/transfer/ScreenCapture.h"
+#include "link/transfer/YModem.h"
 #include "objfile/FixObj.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"

@@ -1,6 +1,6 @@
 // TSRX: receives one screen stream that the calculator sends on its own (a key combination on
 // the calculator), on a port opened for a manual operation. The stream has a fixed length:
-// 1080 bytes, and 11 more unless it starts with ESC (see ScreenDecode.h for the layouts).
+// 1080 bytes, and 11 more unless it starts with ESC (see objfile/ScreenDecode.h for the layouts).
 //
 // A BlockJob (TransferJob.h): the run reports 10 % when it starts listening, 90 % once the
 // stream is complete, and ekFinished last; all three events carry no text. It does not look at
@@ -10,7 +10,7 @@
 // calculator sends the stream in one go, at a pace far above 2 ms a byte.
 #pragma once
 
-#include "TransferJob.h"
+#include "link/transfer/TransferJob.h"
 
 namespace kestrix {
 

@@ -1,6 +1,6 @@
-#include "XPObject.h"
+#include "link/server/XPObject.h"
 
-#include "XModemServer.h"
+#include "link/server/XModemServer.h"
 #include "support/Errors.h"
 
 namespace kestrix {

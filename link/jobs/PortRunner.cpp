@@ -1,4 +1,4 @@
-#include "PortRunner.h"
+#include "link/jobs/PortRunner.h"
 
 #include "support/Errors.h"
 #include "support/Utils.h"

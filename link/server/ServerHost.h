@@ -7,8 +7,8 @@
 // have work run on the main thread.
 #pragma once
 
-#include "TransferEvent.h"
-#include "TransferJob.h"
+#include "link/transfer/TransferEvent.h"
+#include "link/transfer/TransferJob.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Serial.h"
+#include "link/serial/Serial.h"
 
-#include "PortInfo.h"
-#include "Trace.h"
+#include "link/serial/PortInfo.h"
+#include "link/serial/Trace.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 

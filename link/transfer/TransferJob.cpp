@@ -1,7 +1,7 @@
-#include "TransferJob.h"
+#include "link/transfer/TransferJob.h"
 
-#include "ControlBytes.h"
-#include "YModem.h"
+#include "link/transfer/ControlBytes.h"
+#include "link/transfer/YModem.h"
 #include "support/Errors.h"
 
 namespace kestrix {

@@ -1,4 +1,4 @@
-#include "PortInfo.h"
+#include "link/serial/PortInfo.h"
 
 #include <algorithm>
 #include <cerrno>

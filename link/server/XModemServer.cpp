@@ -1,8 +1,8 @@
-#include "XModemServer.h"
+#include "link/server/XModemServer.h"
 
-#include "Checks.h"
-#include "Pause.h"
-#include "Trace.h"
+#include "link/serial/Trace.h"
+#include "link/server/Pause.h"
+#include "link/transfer/Checks.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 

@@ -1,8 +1,8 @@
 // The server operations that are plain command exchanges: directories, listing, free memory,
 // delete and rename.
-#include "XModemServer.h"
+#include "link/server/XModemServer.h"
 
-#include "Pause.h"
+#include "link/server/Pause.h"
 
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
