@@ -90,8 +90,6 @@ public:
 
     // True while a port is selected (after Connect or OpenPort succeeded, and still after Quit).
     bool IsOpen() const { return !portName_.empty(); }
-    // Raises "Error (No device connected. ...)" when no port is open.
-    void CheckConnected() const;
 
     // Closes any open port; "" stays closed; "auto" in any case searches every port; otherwise
     // opens the port, reads the version and identifies the calculator. Failures raise
@@ -116,9 +114,6 @@ public:
     // connected after the calculator has had its moment to act on it. Packets longer than
     // 0xFFFF bytes are refused before anything is sent.
     void SendPacket(const std::string& data);
-    // The letter, then its packet. A packet too long for the 2-byte length field is refused
-    // before the letter goes out, so the calculator never waits for a packet that cannot come.
-    void SendCommandPacket(char letter, const std::string& data);
     // The calculator's reply packet, its length and its data each waited for up to timeoutMs (plus
     // 30 ms per byte): a good one is acknowledged and returned (at most 10000 data bytes are kept);
     // a bad or missing one is refused with NAK, four times at most before the connection error. A
@@ -195,6 +190,11 @@ public:
     void SetVerify(bool verify) { verify_ = verify; }
 
 private:
+    // Raises "Error (No device connected. ...)" when no port is open.
+    void CheckConnected() const;
+    // The letter, then its packet. A packet too long for the 2-byte length field is refused
+    // before the letter goes out, so the calculator never waits for a packet that cannot come.
+    void SendCommandPacket(char letter, const std::string& data);
     // Connect's "auto": tries every port of the machine until one has a calculator (its port
     // then stays open), and says so on the status line when none has.
     void AutoDetect();

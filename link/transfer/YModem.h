@@ -1,5 +1,5 @@
-// The block transfer threads: one PC file (or one object's bytes) moved in XModem-style blocks
-// over a port that the connection object lends to the thread for the length of the transfer.
+// The block transfers: one PC file (or one object's bytes) moved in XModem-style blocks over a
+// port that the connection object lends to the job for the length of the transfer.
 //
 // On the line:
 //
@@ -20,8 +20,9 @@
 // fails ("cut short"), and a sender that runs more than one block past the expected
 // size is cancelled; without one, the received bytes are capped at kMemoryModeLimit.
 //
-// Jobs. Each object is a BlockJob (TransferJob.h): it does one transfer on the thread that calls
-// Run, usually a TransferThread's, reports through TransferEvents and returns a TransferOutcome.
+// Jobs. Each object is a BlockJob (link/transfer/TransferJob.h): it does one transfer on the thread
+// that calls Run, usually a TransferThread's, reports through TransferEvents and returns a
+// TransferOutcome.
 //
 // A stop request is honoured at fixed points, where the run then fails with the connection
 // error: the sender after every answer to a block, before every EOT and for every byte that is
