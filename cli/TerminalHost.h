@@ -41,9 +41,7 @@ public:
     StatusEnd ExecuteQuietStatus(const std::string& caption) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override { queue_.Synchronize(fn); }
-    void WaitForTransfer(const TransferThread& thread) override {
-        queue_.WaitUntil([&] { return thread.Finished(); });
-    }
+    void WaitForTransfer(const TransferThread& thread) override { queue_.WaitForTransfer(thread); }
 
     bool Connected() const { return connected_; }
     const std::string& RomRevision() const { return romRevision_; }

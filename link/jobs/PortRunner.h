@@ -81,9 +81,7 @@ public:
     StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override;
     void UpdateStatus(const TransferEvent& event) override;
     void Synchronize(const std::function<void()>& fn) override { queue_.Synchronize(fn); }
-    void WaitForTransfer(const TransferThread& thread) override {
-        queue_.WaitUntil([&] { return thread.Finished(); });
-    }
+    void WaitForTransfer(const TransferThread& thread) override { queue_.WaitForTransfer(thread); }
 
     bool Connected() const { return connected_; }
     const std::string& FamilyCode() const { return familyCode_; }

@@ -3,6 +3,8 @@
 // thread pumps it.
 #pragma once
 
+#include "link/transfer/TransferJob.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -27,6 +29,10 @@ public:
 
     // Pumps until done() holds. Main thread only.
     void WaitUntil(const std::function<bool()>& done);
+    // Pumps until thread has Finished(): ServerHost::WaitForTransfer for the hosts on a queue.
+    void WaitForTransfer(const TransferThread& thread) {
+        WaitUntil([&] { return thread.Finished(); });
+    }
 
     bool OnMainThread() const { return std::this_thread::get_id() == main_; }
 

@@ -70,9 +70,7 @@ public:
             statusResult = StatusEnd::Finished;
     }
     void Synchronize(const std::function<void()>& fn) override { queue.Synchronize(fn); }
-    void WaitForTransfer(const TransferThread& thread) override {
-        queue.WaitUntil([&] { return thread.Finished(); });
-    }
+    void WaitForTransfer(const TransferThread& thread) override { queue.WaitForTransfer(thread); }
 
     std::vector<std::string> Calls() {
         std::lock_guard lock(mutex);

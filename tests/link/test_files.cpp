@@ -1,5 +1,6 @@
 // Copies through the server, manual transfers, the family check and the identification,
 // against the simulated calculator (and its log of what reached it).
+#include "ConnectedServer.h"
 #include "FakeHost.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
@@ -25,18 +26,7 @@ using test::Qvsim;
 
 using Folder = test::TempFolder;
 
-// A server connected (and identified) to a simulator, with the current directory HOME.
-struct Connected {
-    explicit Connected(std::vector<std::string> args = {}, bool control = false)
-        : sim(std::move(args), control) {
-        server.SetSpeed("9600");
-        server.Connect(sim.Port());
-        server.ChangeDir("\\");
-    }
-    Qvsim sim;
-    FakeHost host;
-    TXModemServer server{host};
-};
+using Connected = test::ConnectedServer<>;
 
 TEST(Identification, FindsFamilyAndRomRevisionAndCleansUp) {
     const struct {

@@ -2,6 +2,7 @@
 // copy that a sum-mode copy with blocks sent again is compared with, the start byte that
 // answers a put's name packet, the end of transfer whose acknowledgement is lost, a put that
 // ends between the start byte and the first block, and the CRC request a calculator ignores.
+#include "ConnectedServer.h"
 #include "FakeHost.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
@@ -24,19 +25,7 @@ using test::FakeHost;
 using test::Qvsim;
 using Folder = test::TempFolder;
 
-// A server connected (and identified) to a simulator, with the current directory HOME.
-template <class Host = FakeHost> struct Connected {
-    explicit Connected(std::vector<std::string> args = {}, CheckMode check = kCheckByteSum)
-        : sim(std::move(args)) {
-        server.SetSpeed("9600");
-        server.SetReceiveCheck(check);
-        server.Connect(sim.Port());
-        server.ChangeDir("\\");
-    }
-    Qvsim sim;
-    Host host;
-    TXModemServer server{host};
-};
+template <class Host = FakeHost> using Connected = test::ConnectedServer<Host>;
 
 // The demo's BIG as a clean copy gives it.
 std::string CleanBig(const Folder& f) {
@@ -209,7 +198,7 @@ TEST(NoisyLine, AnUnconfirmedCopyPutsBackTheFileItReplaced) {
 
 TEST(CrcRequest, AnUnansweredOneIsNotRepeatedOnTheSameConnection) {
     Folder f;
-    Connected<> t({"--sum-only"}, kCheckTableCrc);
+    Connected<> t({"--sum-only"}, false, kCheckTableCrc);
     // The connect's copy asked three times and fell back to the sum.
     EXPECT_EQ(Count(t.sim.LogLines("info start C ignored")), 3u);
     ASSERT_TRUE(t.server.GetFile("X", f / "x.qv", 20));
