@@ -39,6 +39,7 @@ using namespace kestrix;
 using namespace kestrix::gui;
 using test::Captions;
 using test::Control;
+using test::FindLogLine;
 using test::Qvsim;
 using test::Row;
 
@@ -73,15 +74,6 @@ private:
 
 std::vector<std::string> Lines(const Qvsim& sim) {
     return sim.Log();
-}
-
-// The index of the first log line at or after from that starts with prefix (npos: none).
-std::size_t Find(const std::vector<std::string>& log, const std::string& prefix,
-                 std::size_t from = 0) {
-    for (std::size_t i = from; i < log.size(); ++i)
-        if (log[i].rfind(prefix, 0) == 0)
-            return i;
-    return std::string::npos;
 }
 
 long CountFrom(const std::vector<std::string>& log, const std::string& line, std::size_t from) {
@@ -136,17 +128,18 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
     ASSERT_TRUE(keys.done);
 
     const auto log = Lines(sim);
-    const std::size_t purge = Find(log, "eval 'HELLO' IFERR PURGE", start);
+    const std::size_t purge = FindLogLine(log, "eval 'HELLO' IFERR PURGE", start);
     ASSERT_NE(purge, std::string::npos);
-    EXPECT_EQ(Find(log, "eval '" + last.toStdString() + "' IFERR PURGE", start), std::string::npos);
+    EXPECT_EQ(FindLogLine(log, "eval '" + last.toStdString() + "' IFERR PURGE", start),
+              std::string::npos);
     // The change of directory and the purge, nothing else inside the delete.
-    EXPECT_EQ(Find(log, "cmd E", start), Find(log, "packet-in HOME", start) - 1);
-    EXPECT_EQ(Find(log, "cmd ", Find(log, "cmd E", start) + 1), purge - 2);
+    EXPECT_EQ(FindLogLine(log, "cmd E", start), FindLogLine(log, "packet-in HOME", start) - 1);
+    EXPECT_EQ(FindLogLine(log, "cmd ", FindLogLine(log, "cmd E", start) + 1), purge - 2);
     // The copy waited for the delete, then fetched the entry End had selected.
-    const std::size_t get = Find(log, "cmd G", start);
+    const std::size_t get = FindLogLine(log, "cmd G", start);
     ASSERT_NE(get, std::string::npos);
     EXPECT_GT(get, purge);
-    EXPECT_EQ(Find(log, "packet-in " + last.toStdString(), get), get + 1);
+    EXPECT_EQ(FindLogLine(log, "packet-in " + last.toStdString(), get), get + 1);
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 1);
     EXPECT_TRUE(copied[0].endsWith("/" + last));
@@ -178,8 +171,8 @@ TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     EXPECT_FALSE(timer->isActive());
 
     const auto log = Lines(sim);
-    const std::size_t get = Find(log, "cmd G", start);
-    const std::size_t end = Find(log, "eot-out", get);
+    const std::size_t get = FindLogLine(log, "cmd G", start);
+    const std::size_t end = FindLogLine(log, "eot-out", get);
     ASSERT_NE(end, std::string::npos);
     for (std::size_t i = get; i < end; ++i)
         EXPECT_TRUE(log[i] != "cmd E" && log[i] != "cmd L" && log[i] != "cmd M") << log[i];
@@ -266,10 +259,11 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
     emit list->captionEdited(Row(list, "HELLO"), "HELLO", "HI");
     ASSERT_TRUE(input.done);
     const auto log = Lines(sim);
-    const std::size_t rename = Find(log, "eval 'HELLO' DUP RCL SWAP PURGE 'HI' STO", start);
+    const std::size_t rename = FindLogLine(log, "eval 'HELLO' DUP RCL SWAP PURGE 'HI' STO", start);
     ASSERT_NE(rename, std::string::npos);
-    ASSERT_NE(Find(log, "cmd L", start), std::string::npos);
-    EXPECT_EQ(Find(log, "cmd L", start), Find(log, "cmd L", rename)); // nothing listed inside
+    ASSERT_NE(FindLogLine(log, "cmd L", start), std::string::npos);
+    EXPECT_EQ(FindLogLine(log, "cmd L", start),
+              FindLogLine(log, "cmd L", rename)); // nothing listed inside
     EXPECT_EQ(treeView->currentItem(), games);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 

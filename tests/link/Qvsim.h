@@ -3,10 +3,21 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace kestrix::test {
+
+// The index of the first line of a simulator's log at or after from that starts with prefix
+// (npos: none).
+inline std::size_t FindLogLine(const std::vector<std::string>& log, const std::string& prefix,
+                               std::size_t from = 0) {
+    for (std::size_t i = from; i < log.size(); ++i)
+        if (log[i].rfind(prefix, 0) == 0)
+            return i;
+    return std::string::npos;
+}
 
 class Qvsim {
 public:

@@ -31,6 +31,7 @@ using namespace kestrix;
 using namespace kestrix::gui;
 using namespace std::chrono_literals;
 using test::Control;
+using test::FindLogLine;
 using test::Qvsim;
 using test::Row;
 
@@ -50,15 +51,6 @@ bool Xdo(const std::vector<std::string>& args) {
     if (::waitpid(child, &status, 0) != child)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The index of the first log line at or after from that starts with prefix (npos: none).
-std::size_t Find(const std::vector<std::string>& log, const std::string& prefix,
-                 std::size_t from = 0) {
-    for (std::size_t i = from; i < log.size(); ++i)
-        if (log[i].rfind(prefix, 0) == 0)
-            return i;
-    return std::string::npos;
 }
 
 // The user: a thread that acts when the simulator's log shows the exchange it waits for, and
@@ -82,7 +74,8 @@ public:
 
     // Waits until a log line from from on starts with prefix; records a failure otherwise.
     bool WaitFor(const Qvsim& sim, const std::string& prefix, std::size_t from) {
-        if (test::WaitFor([&] { return Find(sim.Log(), prefix, from) != std::string::npos; }))
+        if (test::WaitFor(
+                [&] { return FindLogLine(sim.Log(), prefix, from) != std::string::npos; }))
             return true;
         Fail("no log line " + prefix);
         return false;
@@ -170,22 +163,23 @@ TEST_F(RealX, DeleteEndAndCopyTypedAheadActInOrder) {
     // take, so it fails after it; either way the status bar then says how the copy ended.
     QLabel* status = Control<QLabel>(w, "StatusPanel0");
     ASSERT_TRUE(RunUntil(user, sim, [&] {
-        const std::size_t get = Find(sim.Log(), "cmd G", start);
+        const std::size_t get = FindLogLine(sim.Log(), "cmd G", start);
         return get != std::string::npos &&
                (status->text().startsWith("Copy of ") || status->text().startsWith("Received "));
     }));
     ASSERT_FALSE(user.failed) << user.why;
 
     const auto log = sim.Log();
-    const std::size_t purge = Find(log, "eval 'HELLO' IFERR PURGE", start);
+    const std::size_t purge = FindLogLine(log, "eval 'HELLO' IFERR PURGE", start);
     ASSERT_NE(purge, std::string::npos);
     // The keys were typed before the purge reached the calculator: they were typed ahead.
     EXPECT_LT(typedAt, purge + 1);
-    EXPECT_EQ(Find(log, "eval '" + last.toStdString() + "' IFERR PURGE", start), std::string::npos);
+    EXPECT_EQ(FindLogLine(log, "eval '" + last.toStdString() + "' IFERR PURGE", start),
+              std::string::npos);
     // The copy waited for the delete and fetched the entry End had chosen.
-    const std::size_t get = Find(log, "cmd G", start);
+    const std::size_t get = FindLogLine(log, "cmd G", start);
     EXPECT_GT(get, purge);
-    EXPECT_EQ(Find(log, "packet-in " + last.toStdString(), get), get + 1);
+    EXPECT_EQ(FindLogLine(log, "packet-in " + last.toStdString(), get), get + 1);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
@@ -209,19 +203,19 @@ TEST_F(RealX, KeyTypedDuringAListingRunsAfterIt) {
     });
     ASSERT_TRUE(RunUntil(user, sim, [&] {
         const auto log = sim.Log();
-        const std::size_t get = Find(log, "cmd G", start);
-        return get != std::string::npos && Find(log, "eot-out", get) != std::string::npos;
+        const std::size_t get = FindLogLine(log, "cmd G", start);
+        return get != std::string::npos && FindLogLine(log, "eot-out", get) != std::string::npos;
     }));
     ASSERT_FALSE(user.failed) << user.why;
 
     const auto log = sim.Log();
-    const std::size_t listing = Find(log, "cmd L", start);
-    const std::size_t listed = Find(log, "reply-ack", listing);
+    const std::size_t listing = FindLogLine(log, "cmd L", start);
+    const std::size_t listed = FindLogLine(log, "reply-ack", listing);
     ASSERT_NE(listed, std::string::npos);
     EXPECT_LE(typedAt, listed);
-    const std::size_t get = Find(log, "cmd G", start);
+    const std::size_t get = FindLogLine(log, "cmd G", start);
     EXPECT_GT(get, listed);
-    EXPECT_EQ(Find(log, "packet-in NOTE", get), get + 1);
+    EXPECT_EQ(FindLogLine(log, "packet-in NOTE", get), get + 1);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
@@ -248,8 +242,8 @@ TEST_F(RealX, EscapeTypedDuringACopyCancelsIt) {
     EXPECT_EQ(status->text(), "Copy of BIG cancelled; the connection was closed. Press Connect to "
                               "resume.");
     const auto log = sim.Log();
-    EXPECT_NE(Find(log, "can-in", start), std::string::npos);
-    EXPECT_EQ(Find(log, "eot-out", start), std::string::npos);
+    EXPECT_NE(FindLogLine(log, "can-in", start), std::string::npos);
+    EXPECT_EQ(FindLogLine(log, "eot-out", start), std::string::npos);
     EXPECT_FALSE(Control<QWidget>(w, "FCmStatus")->isVisible());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
@@ -278,11 +272,11 @@ TEST_F(RealX, DoubleClickDuringAListingOpensTheDirectoryAfterIt) {
     ASSERT_FALSE(user.failed) << user.why;
 
     const auto log = sim.Log();
-    const std::size_t listed = Find(log, "reply-ack", Find(log, "cmd L", start));
+    const std::size_t listed = FindLogLine(log, "reply-ack", FindLogLine(log, "cmd L", start));
     ASSERT_NE(listed, std::string::npos);
     EXPECT_LE(clickedAt, listed);
     // GAMES is listed after the refresh's listing, which it did not interrupt.
-    EXPECT_NE(Find(log, "cmd L", listed), std::string::npos);
+    EXPECT_NE(FindLogLine(log, "cmd L", listed), std::string::npos);
     EXPECT_TRUE(test::WaitFor([&] { return Row(list, "ARCADE") >= 0; }, test::RunEvents));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
