@@ -22,6 +22,7 @@ Faults FaultsFrom(const Options& o) {
     f.repeatBlock = o.repeatBlock;
     f.refuseBlock = o.refuseBlock;
     f.twinError = o.twinError;
+    f.silentTwin = o.silentTwin;
     f.sumOnly = o.sumOnly;
     f.loseNameAck = o.loseNameAck;
     f.loseEotAck = o.loseEotAck;
@@ -144,7 +145,13 @@ void Calculator::Store(const std::string& name, const std::string& received) {
         return;
     }
     // The blocks pad the file; keep the object only, as far as its own structure says.
-    auto node = MakeVar(name, TrimObjectFile(received));
+    std::string file = TrimObjectFile(received);
+    if (options_.storeDamaged && file.size() > 10) {
+        // A bit of the object's data, past its prologue: the size stays, the content does not.
+        file[file.size() - 1] ^= 0x10;
+        log_.Line("info stored damaged " + Escape(name));
+    }
+    auto node = MakeVar(name, file);
     Node& dir = evaluator_.Current();
     if (auto existing = dir.Find(name); existing && existing->isDir) {
         log_.Line("info not stored over directory " + Escape(name));

@@ -127,6 +127,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.refuseBlock = Number<int>(option, arg());
             if (o.refuseBlock < 1)
                 throw std::invalid_argument("--refuse-block: blocks count from 1");
+        } else if (option == "--silent-twin") {
+            o.silentTwin = Number<int>(option, arg());
+            if (o.silentTwin < 1)
+                throw std::invalid_argument("--silent-twin: blocks count from 1");
         } else if (option == "--twin-error") {
             o.twinError = Number<int>(option, arg());
             if (o.twinError < 1)
@@ -139,6 +143,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.loseNameAck = true;
         } else if (option == "--lose-eot-ack") {
             o.loseEotAck = true;
+        } else if (option == "--store-damaged") {
+            o.storeDamaged = true;
         } else if (option == "--seed") {
             o.seed = Number<std::uint64_t>(option, arg());
         } else {
@@ -190,6 +196,9 @@ Faults:
   --twin-error N        as --refuse-block, and the block's next crossing carries two bit
                         errors that cancel out in the 8-bit sum (unseen in that mode; a
                         received one is stored with them). Once per run.
+  --silent-twin N       the first time block N crosses the line it carries two bit errors
+                        that cancel out in the 8-bit sum, with no damage the sum sees before
+                        (a CRC sees them). Once per run.
   --sum-only            when sending, ignore the CRC start bytes C and D (a calculator that
                         knows only the 8-bit sum)
   --noise P             line noise: every byte on the line, either way, has one random bit
@@ -198,6 +207,8 @@ Faults:
                         goes on and starts receiving)
   --lose-eot-ack        when receiving, the ACK of the final EOT is lost on the line (the
                         object is stored all the same)
+  --store-damaged       every variable received by P is stored with one bit of its object
+                        changed (a memory that spoils what it is given)
   --seed N              seed of the fault randomness (default 1)
   --help                this text
   --version             the program's version

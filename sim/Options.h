@@ -37,10 +37,12 @@ struct Options {
     int repeatBlock = -1;
     int refuseBlock = -1;
     int twinError = -1;
+    int silentTwin = -1;
     bool sumOnly = false;
     double noise = 0;
     bool loseNameAck = false;
     bool loseEotAck = false;
+    bool storeDamaged = false;
     std::uint64_t seed = 1;
     bool help = false;    // --help, -h
     bool version = false; // --version

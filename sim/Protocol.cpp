@@ -153,6 +153,10 @@ int Protocol::OneTimeFault(int number) {
         faults_.twinAfter = -1;
         return 2;
     }
+    if (faults_.silentTwin == number) {
+        faults_.silentTwin = -1;
+        return 2;
+    }
     return 0;
 }
 

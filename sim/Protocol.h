@@ -36,6 +36,7 @@ struct Faults {
     int refuseBlock = -1; // block number damaged (sending) or refused (receiving) once
     int twinError = -1;   // the same, then that block once more with errors the sum misses
     int twinAfter = -1;   // (set by twinError) the block whose next crossing gets the twin errors
+    int silentTwin = -1;  // block number whose first crossing carries errors the sum misses
     bool sumOnly = false; // as a sender, take only NAK as a start byte
     bool loseNameAck = false; // the ACK of a put's name packet never reaches the PC
     bool loseEotAck = false;  // the ACK of a received file's EOT never reaches the PC
