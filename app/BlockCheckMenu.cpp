@@ -19,8 +19,8 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
         const char* caption;
         CheckMode mode;
     } choices[] = {
-        {"sum", "&8-bit Sum (every calculator)", kCheckByteSum},
         {"crc", "&CRC-16 (C), else Sum", kCheckTableCrc},
+        {"sum", "&8-bit Sum (every calculator)", kCheckByteSum},
         {"kermit", "CRC-16/&Kermit (D), else Sum", kCheckNibbleCrc},
     };
     const QString stored = LoadReceiveCheck();
@@ -40,12 +40,13 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
             SaveReceiveCheck(key);
         });
     }
-    QAction* verify = new QAction("Verify &Noisy Copies", menu);
+    QAction* verify = new QAction("Verify Sum-&Mode Copies", menu);
     verify->setObjectName("mnuVerifyCopies");
     verify->setCheckable(true);
     verify->setChecked(LoadVerifyCopies());
-    verify->setStatusTip("After a copy in the 8-bit sum mode that needed blocks again, fetch the "
-                         "object once more and compare");
+    verify->setStatusTip("Fetch back every variable put in the 8-bit sum mode and compare it "
+                         "with the file; after a get in the sum that needed blocks again, fetch "
+                         "the object once more and compare");
     server.SetVerify(verify->isChecked());
     menu->insertAction(before, verify);
     QObject::connect(verify, &QAction::toggled, menu, [&server](bool on) {

@@ -220,8 +220,19 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
     for (const QString& path : paths)
         names.push_back(CalculatorNameOfFile(FileBytes(QFileInfo(path).fileName())));
     std::vector<bool> skip(names.size(), false);
+    // A name the calculator cannot store under is refused; the others are sent.
+    QStringList refused;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (const std::string why = UnstorableNameText(names[i]); !why.empty()) {
+            skip[i] = true;
+            refused << QFileInfo(paths[static_cast<int>(i)]).fileName() +
+                           " not sent: " + FromBytes(why);
+        }
+    }
     bool replaceAll = false;
     for (std::size_t i = 0; i < names.size() && !replaceAll; ++i) {
+        if (skip[i])
+            continue;
         bool exists = false;
         for (int row = 0; row < ListView1->Count() && !exists; ++row)
             exists = ListView1->Name(row) == names[i];
@@ -244,6 +255,7 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
     Exchange([&] { Server->ChangeDir(folder); });
     qint64 bytes = 0;
     QStringList notes;
+    std::vector<TransferResult> sent;
     for (int i = 0; i < paths.size(); ++i) {
         if (skip[static_cast<std::size_t>(i)])
             continue;
@@ -252,15 +264,27 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
         if (!Transferred(
                 "Copy of " + name, true,
                 [&] {
-                    return Exchange(
-                        [&] { return Server->PutFile(FileBytes(name), FileBytes(path)); });
+                    sent.push_back(Exchange(
+                        [&] { return Server->PutFile(FileBytes(name), FileBytes(path)); }));
+                    return sent.back();
                 },
                 &notes))
             return false;
         bytes += QFileInfo(path).size();
     }
-    if (!paths.isEmpty()) {
-        notes.prepend(ResultText("Sent", QFileInfo(paths.front()).fileName(), paths.size(), bytes));
+    // What the calculator stored is what its listing shows.
+    const std::vector<std::string> unconfirmed =
+        Exchange([&] { return Server->UnconfirmedPuts(folder, sent); });
+    for (const auto& name : unconfirmed)
+        refused << NameText(name) + " not confirmed: the calculator's listing does not show it "
+                                    "with the size of its file";
+    if (!refused.isEmpty()) {
+        KeepFailure(refused.join(". "));
+        return false;
+    }
+    if (!sent.empty()) {
+        notes.prepend(ResultText("Sent", QFileInfo(paths.front()).fileName(),
+                                 static_cast<int>(sent.size()), bytes));
         ShowLastCommand(notes.join(". ").toStdString());
     }
     return true;

@@ -22,10 +22,11 @@ Options:
 // The usage continues after the default speed.
 constexpr const char* kUsageRest = R"()
   --yes | --no       answer the family warning and the manual-mode prompts without asking
-  --check sum|crc|kermit  the check asked for when receiving (default sum; crc and kermit
-                     fall back to sum when the calculator does not answer them)
-  --no-verify        do not compare a second copy after a copy in the 8-bit sum mode that
-                     needed blocks again (by default get and put then fetch once more)
+  --check crc|sum|kermit  the check asked for when receiving (default crc, the 16-bit CRC;
+                     crc and kermit fall back to sum when the calculator does not answer them)
+  --no-verify        do not fetch back a variable put in the 8-bit sum mode to compare it
+                     with the file, nor a second copy after a get in the sum that needed
+                     blocks again (by default both are checked)
   -q, --quiet        print nothing but results and errors
   -v, --verbose      print every status text of the exchange
   -h, --help         this text

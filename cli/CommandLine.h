@@ -4,6 +4,7 @@
 
 #include "TerminalHost.h"
 
+#include "link/server/XModemServer.h"
 #include "link/transfer/Checks.h"
 
 #include <string>
@@ -18,7 +19,7 @@ struct Options {
     bool allPorts = false;
     std::string speed;
     Answer answer = Answer::Ask;
-    CheckMode check = kCheckByteSum;
+    CheckMode check = kDefaultReceiveCheck;
     bool verify = true; // not --no-verify: a noisy sum-mode copy is compared with a second one
     bool quiet = false;
     bool verbose = false;

@@ -6,6 +6,7 @@
 
 #include "Jobs.h"
 
+#include "link/server/XModemServer.h"
 #include "link/transfer/Checks.h"
 
 #include <string>
@@ -21,7 +22,7 @@ struct MultiPortRequest {
     bool yes = false; // --yes: send files of the other family too
     bool quiet = false;
     bool verbose = false;
-    CheckMode check = kCheckByteSum; // --check
+    CheckMode check = kDefaultReceiveCheck; // --check
     bool verify = true;              // not --no-verify
 };
 

@@ -291,14 +291,22 @@ int Get(const Options& o, const Args& a) {
 int Put(const Options& o, const Args& a) {
     const bool noClobber = a.flags.count("-n") > 0;
     const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
-    // Every file is checked before the calculator is called: a folder, fifo or device, or a
-    // name the calculator cannot hold, fails at once and sends nothing.
+    // Every file is checked before the calculator is called: a folder, fifo or device fails at
+    // once and sends nothing; a name the calculator cannot store under is refused, and the
+    // others are sent.
     std::vector<std::string> names;
+    std::vector<std::string> refused;
     for (const auto& file : a.operands) {
         if (const std::string why = ObjectFileProblem(file); !why.empty())
             throw Failed(file + ": not sent: " + why);
         names.push_back(CalculatorNameOfFile(fs::path(file).filename().string()));
+        if (const std::string why = UnstorableNameText(names.back()); !why.empty())
+            refused.push_back(file + ": not sent: " + why);
     }
+    for (const auto& why : refused)
+        std::fprintf(stderr, "kestrix-cli: %s\n", TerminalText(why).c_str());
+    if (refused.size() == a.operands.size())
+        return 1; // nothing to send
     Session s(o);
     std::set<std::string> existing;
     if (noClobber) {
@@ -307,21 +315,34 @@ int Put(const Options& o, const Args& a) {
     } else {
         s.server.ChangeDir(ObjectPath(dirs));
     }
+    std::vector<TransferResult> sent;
     for (size_t i = 0; i < a.operands.size(); ++i) {
         const std::string& file = a.operands[i];
+        if (!NameProblem(names[i]).empty())
+            continue;
         if (existing.count(names[i])) {
             Say(o, DisplayPath(dirs) + "/" + TypedName(names[i]) + " exists: not replaced");
             continue;
         }
-        const TransferResult sent = s.server.PutFile(fs::path(file).filename().string(), file);
-        if (!sent) {
-            if (sent.declined)
+        sent.push_back(s.server.PutFile(fs::path(file).filename().string(), file));
+        const TransferResult& put = sent.back();
+        if (!put) {
+            if (put.declined)
                 throw Failed(file + " was not sent: it is not a file of this calculator's family");
-            s.TransferFailed("sending " + file + " failed", sent);
+            s.TransferFailed("sending " + file + " failed", put);
         }
-        ShowNote(sent);
+        ShowNote(put);
     }
-    return 0;
+    // What the calculator stored is what its listing shows.
+    int failures = static_cast<int>(refused.size());
+    for (const auto& name : s.server.UnconfirmedPuts(ObjectPath(dirs), sent)) {
+        std::fprintf(stderr,
+                     "kestrix-cli: %s/%s: not confirmed: the calculator's listing does not show "
+                     "it with the size of its file\n",
+                     DisplayPath(dirs).c_str(), TypedName(name).c_str());
+        ++failures;
+    }
+    return failures ? 1 : 0;
 }
 
 int Rm(const Options& o, const Args& a) {

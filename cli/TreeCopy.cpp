@@ -75,14 +75,19 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
 
 namespace {
 
-// Sends one object file into the current directory dirs.
-void RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& file) {
+// Sends one object file into the current directory dirs; sent is what the put returned.
+void RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& file,
+                 TransferResult& sent) {
     r.CheckCancelled();
-    TransferResult sent;
     std::string shown;
     try {
         shown = DisplayPath(dirs) + "/" + TypedName(CalculatorNameOfFile(file.filename().string()));
         if (const std::string why = ObjectFileProblem(file.string()); !why.empty()) {
+            r.PartFailed(r.Path(file.string()) + ": not sent: " + why);
+            return;
+        }
+        const std::string name = CalculatorNameOfFile(file.filename().string());
+        if (const std::string why = UnstorableNameText(name); !why.empty()) {
             r.PartFailed(r.Path(file.string()) + ": not sent: " + why);
             return;
         }
@@ -101,6 +106,16 @@ void RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
     r.TransferFailed();
     r.PartFailed(r.Path(file.string()) + ": " +
                  (sent.declined ? std::string("not sent (family)") : r.Reason(sent.reason)));
+}
+
+// After the files of a folder went into dirs: each one that the calculator's listing does not
+// show with its object's size fails the restore.
+void ConfirmRestored(TreeCopyReport& r, const std::vector<std::string>& dirs,
+                     const std::vector<TransferResult>& sent) {
+    for (const auto& name : r.Server().UnconfirmedPuts(ObjectPath(dirs), sent))
+        r.PartFailed(DisplayPath(dirs) + "/" + TypedName(name) +
+                     ": not confirmed: the calculator's listing does not show it with the size "
+                     "of its file");
 }
 
 } // namespace
@@ -129,8 +144,12 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
-    for (const auto& file : files)
-        RestoreFile(r, dirs, file);
+    std::vector<TransferResult> sent;
+    for (const auto& file : files) {
+        sent.emplace_back();
+        RestoreFile(r, dirs, file, sent.back());
+    }
+    ConfirmRestored(r, dirs, sent);
     for (const auto& sub : folders) {
         std::string name;
         try {

@@ -16,7 +16,8 @@ ConnectionSettings LoadConnectionSettings() {
 
 QString LoadReceiveCheck() {
     const QString check = QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString();
-    return check == "crc" || check == "kermit" ? check : QString("sum");
+    // The 16-bit CRC unless the user chose another.
+    return check == "sum" || check == "kermit" ? check : QString("crc");
 }
 
 void SaveReceiveCheck(const QString& check) {

@@ -30,10 +30,11 @@ ConnectionSettings LoadConnectionSettings();
 void SaveConnectionSettings(const ConnectionSettings& settings);
 
 // The check asked for when receiving, value "ReceiveCheck" beside the connection settings:
-// "sum" (the default, and what any other text reads as), "crc" or "kermit".
+// "crc" (the default, and what any other text reads as), "sum" or "kermit".
 QString LoadReceiveCheck();
 void SaveReceiveCheck(const QString& check);
-// Whether a noisy sum-mode copy is compared with a second one, value "VerifyCopies" (default on).
+// Whether copies in the 8-bit sum are compared with another fetch, value "VerifyCopies"
+// (default on).
 bool LoadVerifyCopies();
 void SaveVerifyCopies(bool verify);
 

@@ -317,6 +317,19 @@ void CheckNewDirectoryName(std::string_view name) {
         RaiseError("Cannot create directory '" + CalcToText(name) + "': " + problem);
 }
 
+std::string UnstorableNameText(std::string_view name) {
+    const std::string problem = NameProblem(name);
+    if (problem.empty())
+        return {};
+    return "the calculator cannot store a variable named '" + CalcToText(name) + "' (" + problem +
+           ")";
+}
+
+void CheckStorableName(std::string_view name, std::string_view pcFile) {
+    if (const std::string why = UnstorableNameText(name); !why.empty())
+        RaiseError(std::string(pcFile) + " not sent: " + why);
+}
+
 std::string EscapeBytes(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {

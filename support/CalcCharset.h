@@ -67,6 +67,13 @@ void CheckQuotable(std::string_view name, std::string_view action);
 // is not empty.
 void CheckNewDirectoryName(std::string_view name);
 
+// "the calculator cannot store a variable named 'NAME' (<why>)" when NameProblem(name) is not
+// empty (it would store nothing, or something other than NAME), else "".
+std::string UnstorableNameText(std::string_view name);
+// Throws KestrixError("Error (FILE not sent: " + UnstorableNameText(name) + ")") when the
+// calculator cannot store under name.
+void CheckStorableName(std::string_view name, std::string_view pcFile);
+
 // Bytes of unknown meaning (a file's header) as readable ASCII: printable ASCII is kept, every
 // other byte and the backslash are written \xNN.
 std::string EscapeBytes(std::string_view bytes);

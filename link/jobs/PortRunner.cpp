@@ -1,5 +1,6 @@
 #include "link/jobs/PortRunner.h"
 
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 
@@ -311,23 +312,34 @@ PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
     return [files = std::move(files), dirPath = std::move(dirPath)](PortContext& c) {
         c.CheckCancelled();
         c.server.ChangeDir(dirPath);
+        std::vector<TransferResult> sent;
         for (const auto& file : files) {
             c.CheckCancelled();
             const std::string name = LastPathComponent(file);
+            // A name the calculator cannot store under is refused; the others go on.
+            if (const std::string why = UnstorableNameText(CalculatorNameOfFile(name));
+                !why.empty()) {
+                c.PartFailed(file + ": not sent: " + why);
+                continue;
+            }
             c.Begin(name);
-            const TransferResult sent = c.server.PutFile(name, file);
-            if (!sent) {
+            sent.push_back(c.server.PutFile(name, file));
+            const TransferResult& put = sent.back();
+            if (!put) {
                 c.CheckCancelled();
-                if (sent.declined)
+                if (put.declined)
                     throw KestrixError(file + " was not sent: it is not a file of this "
                                               "calculator's family");
-                const std::string& why = sent.reason;
+                const std::string& why = put.reason;
                 throw KestrixError("sending " + file + " failed" +
                                    (why.empty() ? std::string() : ": " + OneLine(why)));
             }
             // A noisy line's comparison says what it found after the step.
-            c.Step("sent " + name + (sent.note.empty() ? "" : " (" + sent.note + ")"));
+            c.Step("sent " + name + (put.note.empty() ? "" : " (" + put.note + ")"));
         }
+        for (const auto& name : c.server.UnconfirmedPuts(dirPath, sent))
+            c.PartFailed(CalcToText(name) + ": not confirmed: the calculator's listing does not "
+                                            "show it with the size of its file");
     };
 }
 

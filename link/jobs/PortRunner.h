@@ -154,7 +154,7 @@ struct PortRunnerOptions {
     // Set from outside (a signal handler) to cancel like Cancel(); may be null.
     const std::atomic<bool>* cancel = nullptr;
     // The check asked for when receiving (TXModemServer::ReceiveCheck).
-    CheckMode receiveCheck = kCheckByteSum;
+    CheckMode receiveCheck = kDefaultReceiveCheck;
     // TXModemServer::SetVerify.
     bool verify = true;
 };
@@ -227,7 +227,10 @@ std::string PortFolderName(const std::string& port);
 std::vector<std::string> PortFolderNames(const std::vector<std::string>& ports);
 
 // The job both front ends use to hand out files: each PC file into the calculator directory
-// dirPath (a TXPObject path; "\\" is HOME), stopping at the first file that fails.
+// dirPath (a TXPObject path; "\\" is HOME), stopping at the first transfer that fails. A file
+// whose name the calculator cannot store under is refused and the others are sent; the end
+// confirms by the listing every put that was not fetched back (TXModemServer::UnconfirmedPuts).
+// Each refused or unconfirmed file fails the port, naming it.
 PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath);
 
 } // namespace kestrix

@@ -266,11 +266,40 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
                                       const std::string& pcFile) {
     CheckConnected();
     const std::string name = CalculatorNameOfFile(calculatorName);
+    CheckStorableName(name, pcFile);
     if (!CheckFileFamily(pcFile)) {
         TransferResult declined;
         declined.declined = true;
         return declined;
     }
+    Sent first = SendOnce(name, pcFile);
+    if (!verify_ || !first.result.ok || first.mode != kCheckByteSum)
+        return first.result;
+    TransferResult checked = VerifyPut(name, pcFile, first.result, first.retried);
+    if (checked.ok || checked.cancelled)
+        return checked;
+    // The stored copy is not the file (or could not be compared): once more, then it counts.
+    const std::string shown = CalcToText(LastPathComponent(name));
+    ReportStatus("Sending " + shown + " again");
+    Sent second = SendOnce(name, pcFile);
+    if (!second.result.ok) {
+        second.result.reason =
+            checked.reason + "; sending it again failed: " + second.result.reason;
+        return second.result;
+    }
+    if (second.mode != kCheckByteSum)
+        return second.result;
+    TransferResult again = VerifyPut(name, pcFile, second.result, second.retried);
+    if (again.ok)
+        again.note = (again.note.empty() ? "" : again.note + ". ") + shown +
+                     " failed its check once and was sent again; the copy fetched back now "
+                     "matches the file";
+    else if (!again.cancelled)
+        again.reason += "; it was sent twice and failed its check both times";
+    return again;
+}
+
+TXModemServer::Sent TXModemServer::SendOnce(const std::string& name, const std::string& pcFile) {
     ReportStatus("Sending PUT command");
     const char start = SendPutCommand(name);
     SendOptions options;
@@ -288,6 +317,7 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
     const Ran ran = RunJob(std::move(job), "Copying " + CalcToText(name));
     const TransferOutcome& sent = ran.outcome;
     TransferResult result = ResultOf(ran);
+    result.storedName = name;
     Pause(kPauseAfterPut);
     ReportStatus("");
     const std::string shown = CalcToText(LastPathComponent(name));
@@ -302,9 +332,14 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
         result.note = shown + " on the calculator may now be incomplete";
         result.reason += "\r\n" + result.note;
     }
-    if (verify_ && result.ok && sent.mode == kCheckByteSum && sent.retriedBlocks > 0)
-        result = VerifyPut(name, pcFile, std::move(result), sent.retriedBlocks);
-    return result;
+    if (result.ok) {
+        try {
+            result.objectSize = static_cast<long long>(StoredObject(FileToString(pcFile)).size());
+        } catch (const KestrixError&) {
+            // The file went away after it was sent: nothing to compare a listing with.
+        }
+    }
+    return {std::move(result), sent.mode, sent.retriedBlocks};
 }
 
 bool TXModemServer::StoredWhole(const std::string& name, const std::string& pcFile) {
@@ -324,10 +359,31 @@ bool TXModemServer::StoredWhole(const std::string& name, const std::string& pcFi
     return false;
 }
 
+std::vector<std::string> TXModemServer::UnconfirmedPuts(const std::string& dirPath,
+                                                        const std::vector<TransferResult>& puts) {
+    std::vector<const TransferResult*> open;
+    for (const auto& p : puts)
+        if (p.ok && !p.verified)
+            open.push_back(&p);
+    if (open.empty())
+        return {};
+    const TItemList entries = ListDir(dirPath);
+    std::vector<std::string> missing;
+    for (const TransferResult* p : open) {
+        const bool shown = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+            return e->Name == p->storedName && !e->IsDirectory() && e->Size == p->objectSize;
+        });
+        if (!shown)
+            missing.push_back(p->storedName);
+    }
+    return missing;
+}
+
 TransferResult TXModemServer::VerifyPut(const std::string& name, const std::string& pcFile,
                                         TransferResult sent, int retried) {
     const std::string shown = CalcToText(LastPathComponent(name));
-    const std::string note = NoisyLineNote(shown, retried);
+    // After blocks sent again the line is the news; after a clean sending the result is.
+    const std::string noisy = retried > 0 ? NoisyLineNote(shown, retried) + ", and " : "";
     sent.verified = true;
     const std::string object = StoredObject(FileToString(pcFile));
     ScratchFolder scratch;
@@ -336,17 +392,21 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
     const TransferResult back = GetFile(name, copy, static_cast<int>(object.size()));
     if (!back.ok) {
         sent.ok = false;
-        sent.reason = note + ", and fetching it back to compare failed: " + back.reason;
+        sent.cancelled = back.cancelled;
+        sent.reason = noisy + "fetching it back to compare failed (" +
+                      ReplaceAll(back.reason, "\r\n", " ") + "): " + shown +
+                      " on the calculator may be damaged";
         return sent;
     }
     if (StoredObject(FileToString(copy)) != object) {
         sent.ok = false;
-        sent.reason = note + ", and the variable fetched back differs from the file: " + shown +
+        sent.reason = noisy + "the variable fetched back differs from the file: " + shown +
                       " on the calculator is damaged";
         return sent;
     }
-    sent.note = (sent.note.empty() ? "" : sent.note + ". ") + note +
-                "; the variable fetched back matches the file";
+    if (retried > 0)
+        sent.note = (sent.note.empty() ? "" : sent.note + ". ") + NoisyLineNote(shown, retried) +
+                    "; the variable fetched back matches the file";
     return sent;
 }
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrix {
 
@@ -42,6 +43,11 @@ inline constexpr const char* kNotConnectedText =
 inline constexpr const char* kNoDeviceDetectedText =
     "No device detected. Check the cable connections and the calculator.";
 
+// The check the PC asks for when it receives: the 16-bit CRC, which sees the errors that the
+// 8-bit sum lets pass (two bit errors in one block can cancel out in a sum). A calculator that
+// does not answer it gets the sum after a few requests.
+inline constexpr CheckMode kDefaultReceiveCheck = kCheckTableCrc;
+
 // How a copy ended. Converts to true only when the other side acknowledged its end.
 struct TransferResult {
     bool ok = false;
@@ -57,9 +63,13 @@ struct TransferResult {
     // on a noisy line, or that the calculator stored the object although the end of the
     // transfer was never acknowledged. Empty when there is nothing to say.
     std::string note;
-    // A noisy line (blocks sent again in the 8-bit sum mode) made the copy be checked against
-    // another one fetched from the calculator.
+    // The copy was checked against another one fetched from the calculator: a get whose line
+    // was noisy (blocks sent again in the 8-bit sum mode), a put in the 8-bit sum mode.
     bool verified = false;
+    // PutFile: the name the variable was stored under and the size of its object in bytes, as
+    // the listing shows it (-1 before the file was read), for a later look at the listing.
+    std::string storedName;
+    long long objectSize = -1;
     // The errno with which the PC file failed (ENOSPC: the disk is full); 0 when it did not.
     int fileError = 0;
 
@@ -149,6 +159,11 @@ public:
     TransferResult GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing = true);
     TransferResult PutFile(const std::string& calculatorName, const std::string& pcFile);
+    // After puts into the directory dirPath: lists it and returns the names of those puts whose
+    // variable it does not show with the object's size. Puts that were verified (fetched back)
+    // are confirmed already and cost nothing; the listing is made only when one is left.
+    std::vector<std::string> UnconfirmedPuts(const std::string& dirPath,
+                                             const std::vector<TransferResult>& puts);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
     // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
     TransferResult SendFileManual(const std::string& pcFile);
@@ -182,10 +197,13 @@ public:
     // to the sum when the calculator does not answer it.
     CheckMode ReceiveCheck() const { return receiveCheck_; }
     void SetReceiveCheck(CheckMode mode) { receiveCheck_ = mode; }
-    // Whether a copy in the 8-bit sum mode that needed blocks again is checked against a second
-    // fetch from the calculator (on by default): two errors in one block can cancel out in the
-    // sum and pass unseen. A get fetches the object again (a third time when the two differ, and
-    // keeps the copy two agree on); a put fetches the stored variable back and compares it.
+    // Whether copies in the 8-bit sum mode are checked against a fetch from the calculator (on
+    // by default): two errors in one block can cancel out in the sum and pass unseen. A get in
+    // the sum that needed blocks again fetches the object again (a third time when the two
+    // differ, and keeps the copy two agree on). Every put that the calculator received in the
+    // sum (the calculator picks the check of a put) fetches the stored variable back and
+    // compares it; when it differs the file is sent once more and checked again, and a second
+    // difference fails the put, saying that the variable on the calculator is damaged.
     bool Verify() const { return verify_; }
     void SetVerify(bool verify) { verify_ = verify; }
 
@@ -247,6 +265,13 @@ private:
     // After a put whose line was noisy: fetches the stored variable back and compares it.
     TransferResult VerifyPut(const std::string& name, const std::string& pcFile,
                              TransferResult sent, int retried);
+    // One sending of pcFile as name, with what the calculator did with it.
+    struct Sent {
+        TransferResult result;
+        CheckMode mode = kCheckByteSum;
+        int retried = 0;
+    };
+    Sent SendOnce(const std::string& name, const std::string& pcFile);
     // After a put that failed once every block was acknowledged: whether the listing of the
     // current directory holds name with the size of pcFile's object.
     bool StoredWhole(const std::string& name, const std::string& pcFile);
@@ -266,7 +291,7 @@ private:
     std::string deviceVersion_;
     std::string family_;
     std::string receivedData_;
-    CheckMode receiveCheck_ = kCheckByteSum;
+    CheckMode receiveCheck_ = kDefaultReceiveCheck;
     // The calculator on this connection did not answer a CRC request (forgotten at every
     // connect and open).
     bool crcUnanswered_ = false;

@@ -198,6 +198,7 @@ TEST_F(Cli, RestoreSkipsALoopingLinkAndWhatIsNoObject) {
     fs::create_directory_symlink(".", work / "src/LOOP"); // would nest for ever
     StringToFile("", work / "src/EMPTY.qv");
     StringToFile("just some text\n", work / "src/TEXT.qv");
+    StringToFile(Real(3), work / "src/%.qv"); // the empty name
     for (int ports : {1, 2}) {
         TempFolder empty;
         Qvsim a({"--tree", empty.Path()}), b({"--tree", empty.Path()});
@@ -211,7 +212,9 @@ TEST_F(Cli, RestoreSkipsALoopingLinkAndWhatIsNoObject) {
               (work / "src/EMPTY.qv") +
                   ": not sent: it is not a calculator object (the file is empty)",
               (work / "src/TEXT.qv") +
-                  ": not sent: it is not a calculator object (it does not start with QVQV)"})
+                  ": not sent: it is not a calculator object (it does not start with QVQV)",
+              (work / "src/%.qv") + ": not sent: the calculator cannot store a variable named "
+                                    "'' (the name is empty)"})
             EXPECT_NE(r.err.find(why), std::string::npos) << ports << " ports: " << r.err;
         for (const Qvsim* sim : sims) {
             EXPECT_EQ(sim->LogLines("stored HOME/GOOD ").size(), 1u) << r.err;
@@ -242,6 +245,31 @@ TEST_F(Cli, RenameNeverReplacesAVariableUnaskedNorSendsAnUnusableName) {
     r = Run({"mv", "--force", "NOTE", "X"}, sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(sim.LogLines("eval 'NOTE' DUP RCL SWAP PURGE 'X' STO ").size(), 1u);
+}
+
+TEST_F(Cli, PutsAreConfirmedByTheListingAndUnstorableNamesRefused) {
+    // A CRC put is not fetched back; the listing says what the calculator stored. It stores
+    // nothing over the directory GAMES.
+    StringToFile(Real(1), work / "GAMES.qv");
+    StringToFile(Real(2), work / "NEW.qv");
+    StringToFile(Real(3), work / "1ST.qv");
+    for (int ports : {1, 2}) {
+        Qvsim a({"--start-byte", "C"}), b({"--start-byte", "C"});
+        std::vector<const Qvsim*> sims = {&a, &b};
+        sims.resize(static_cast<size_t>(ports));
+        const CliResult r = Run({"put", work / "GAMES.qv", work / "1ST.qv", work / "NEW.qv"}, sims);
+        EXPECT_EQ(r.status, 1) << r.err;
+        for (const std::string& why :
+             {std::string("GAMES: not confirmed: the calculator's listing does not show it"),
+              (work / "1ST.qv") + ": not sent: the calculator cannot store a variable named '1ST' "
+                                  "(a name cannot start with a digit)"})
+            EXPECT_NE(r.err.find(why), std::string::npos) << ports << " ports: " << r.err;
+        for (const Qvsim* sim : sims) {
+            EXPECT_EQ(sim->LogLines("stored HOME/NEW ").size(), 1u) << r.err;
+            EXPECT_EQ(sim->LogLines("packet-in 1ST").size(), 0u) << r.err;
+            EXPECT_EQ(sim->LogLines("cmd L").size(), 1u) << "one listing confirms them all";
+        }
+    }
 }
 
 TEST_F(Cli, PutRefusesWhatIsNoFileAtOnceAndSendsNothing) {
@@ -475,19 +503,43 @@ TEST_F(Cli, CtrlCDuringATransferCancelsItAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_empty(work.Path())) << "no partial or temporary file may be left";
 }
 
+TEST_F(Cli, GetsAskForTheCrcAndSeeErrorsTheSumMisses) {
+    // Block 30 of BIG carries two bit errors that cancel out in the 8-bit sum.
+    std::string clean;
+    {
+        Qvsim sim;
+        ASSERT_EQ(Run({"get", "BIG", "-o", work / "clean.qv"}, sim).status, 0);
+        clean = FileToString(work / "clean.qv");
+    }
+    const struct {
+        std::vector<std::string> options;
+        bool exact;
+    } cases[] = {{{}, true}, {{"--check", "sum", "--no-verify"}, false}};
+    for (const auto& c : cases) {
+        Qvsim sim({"--silent-twin", "30"});
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"get", "BIG", "-o", work / "big.qv"});
+        const CliResult r = Run(args, sim);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(sim.LogLines("start C").size(), c.options.empty() ? 2u : 0u);
+        EXPECT_EQ(FileToString(work / "big.qv") == clean, c.exact) << r.err;
+    }
+}
+
 TEST_F(Cli, NoisyCopyIsComparedWithASecondOneUnlessTurnedOff) {
     // Block 3 of the copy is refused once: a sum-mode copy on a noisy line.
     const std::string note = "kestrix-cli: BIG: the line is noisy (1 block sent again in the 8-bit "
                              "sum mode); 2 copies were fetched and the kept one matched another\n";
     {
         Qvsim sim({"--refuse-block", "3"});
-        const CliResult r = Run({"get", "BIG", "-o", work.Path()}, sim);
+        const CliResult r = Run({"--check", "sum", "get", "BIG", "-o", work.Path()}, sim);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
         EXPECT_EQ(sim.LogLines("cmd G").size(), 3u); // the connect's, the copy, the second copy
     }
     Qvsim sim({"--refuse-block", "3"});
-    const CliResult r = Run({"--no-verify", "get", "BIG", "-o", work.Path()}, sim);
+    const CliResult r =
+        Run({"--check", "sum", "--no-verify", "get", "BIG", "-o", work.Path()}, sim);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("noisy"), std::string::npos) << r.err;
     EXPECT_EQ(sim.LogLines("cmd G").size(), 2u);
@@ -499,7 +551,7 @@ TEST_F(Cli, BackupAndRestoreGiveANoisyCopysNote) {
         "kestrix-cli: BIG: the line is noisy (1 block sent again in the 8-bit sum mode); ";
     {
         Qvsim sim({"--refuse-block", "3"});
-        const CliResult r = Run({"backup", work / "bk"}, sim);
+        const CliResult r = Run({"--check", "sum", "backup", work / "bk"}, sim);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find(noisy + "2 copies were fetched and the kept one matched another\n"),
                   std::string::npos)

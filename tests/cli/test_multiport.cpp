@@ -114,7 +114,8 @@ TEST_F(MultiPort, PutNoClobberKeepsWhatEachCalculatorHas) {
 
 TEST_F(MultiPort, NoisyCopiesSayWhatTheComparisonFound) {
     Qvsim noisy({"--refuse-block", "3"}), clean;
-    const CliResult got = Run({"get", "BIG", "-o", work / "dest"}, {&noisy, &clean});
+    const CliResult got =
+        Run({"--check", "sum", "get", "BIG", "-o", work / "dest"}, {&noisy, &clean});
     ASSERT_EQ(got.status, 0) << got.err;
     EXPECT_NE(got.err.find(noisy.Port() + ": copied BIG (BIG: the line is noisy"),
               std::string::npos)

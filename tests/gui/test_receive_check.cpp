@@ -19,18 +19,18 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
     const struct {
         const char* stored;
         CheckMode mode;
-    } cases[] = {{"", kCheckByteSum}, {"kermit", kCheckNibbleCrc}, {"md5", kCheckByteSum}};
+    } cases[] = {{"", kCheckTableCrc}, {"kermit", kCheckNibbleCrc}, {"md5", kCheckTableCrc}};
     for (const auto& c : cases) {
         test::ClearSettings();
         if (*c.stored)
             QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", c.stored);
         auto w = test::NewWindow();
         EXPECT_EQ(w->Server->ReceiveCheck(), c.mode) << c.stored;
-        auto* crc = test::Control<QAction>(w, "mnuReceiveCheck_crc");
-        crc->trigger();
-        EXPECT_TRUE(crc->isChecked());
-        EXPECT_EQ(w->Server->ReceiveCheck(), kCheckTableCrc);
-        EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "crc");
+        auto* sum = test::Control<QAction>(w, "mnuReceiveCheck_sum");
+        sum->trigger();
+        EXPECT_TRUE(sum->isChecked());
+        EXPECT_EQ(w->Server->ReceiveCheck(), kCheckByteSum);
+        EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "sum");
         w->close();
     }
 }

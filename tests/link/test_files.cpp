@@ -203,13 +203,41 @@ TEST(Copies, PutFileNames) {
     Folder f;
     ASSERT_TRUE(t.server.GetFile("X", f / "x", 20));
     const std::pair<std::string, std::string> cases[] = {
-        {"prog.Qv", "prog"},    {"prog", "prog"},        {"GAME.QV2", "GAME.QV2"},
-        {"N.TXT", "N.TXT"},     {"ΣDAT.qv", "\\x85DAT"}, {"x\u0305%25.qv", "\\x81%"},
-        {"L%0AM.qv", "L\\x0AM"}};
+        {"prog.Qv", "prog"}, {"prog", "prog"},        {"GAME.QV2", "GAME.QV2"},
+        {"N.TXT", "N.TXT"},  {"ΣDAT.qv", "\\x85DAT"}, {"x\u0305%25.qv", "\\x81%"},
+        {"A.B.qv", "A.B"}};
     for (const auto& [given, sent] : cases) {
         ASSERT_TRUE(t.server.PutFile(given, f / "x")) << given;
-        EXPECT_EQ(t.sim.LogLines("packet-in ").back(), "packet-in " + sent) << given;
+        EXPECT_TRUE(t.sim.LogLines("stored ").back().starts_with("stored HOME/" + sent + " "))
+            << given << ": " << t.sim.LogLines("stored ").back();
     }
+}
+
+TEST(Copies, NamesTheCalculatorCannotStoreUnderAreRefusedBeforeAnythingIsSent) {
+    Connected t;
+    Folder f;
+    ASSERT_TRUE(t.server.GetFile("X", f / "x", 20));
+    const std::pair<std::string, std::string> cases[] = {
+        {"%.qv", "the name is empty"},
+        {"L%0AM.qv", "a name cannot contain %0A"},
+        {"3D.qv", "a name cannot start with a digit"},
+        {"MY GAME.qv", "a name cannot contain a blank"},
+        {"A'B.qv", "a name cannot contain an apostrophe"},
+    };
+    const size_t commands = t.sim.LogLines("cmd ").size();
+    for (const auto& [given, why] : cases) {
+        try {
+            t.server.PutFile(given, f / "x");
+            ADD_FAILURE() << given << " was sent";
+        } catch (const KestrixError& e) {
+            EXPECT_NE(std::string(e.what()).find(
+                          (f / "x") + " not sent: the calculator cannot store a variable named '"),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(t.sim.LogLines("cmd ").size(), commands);
 }
 
 TEST(FamilyCheck, WarningTextAndAnswers) {

@@ -78,38 +78,81 @@ TEST(NoisyLine, GetComparesFurtherCopiesAndKeepsTheOneTwoAgreeOn) {
     }
 }
 
-TEST(NoisyLine, PutFetchesTheStoredVariableBackAndComparesIt) {
+TEST(PutCheck, APutInTheSumIsFetchedBackAndSentOnceMoreWhenItDiffers) {
     Folder f;
     CleanBig(f);
     const struct {
-        std::vector<std::string> fault;
+        std::vector<std::string> sim;
+        bool verify;
         bool ok;
-        std::string text; // in the note when ok, else in the reason
+        bool verified;
+        size_t puts;      // P commands
+        size_t fetches;   // G commands after the connect's own
+        std::string text; // in the note when ok, else in the reason; "" none at all
     } cases[] = {
-        {{"--refuse-block", "2"}, true, "the variable fetched back matches the file"},
-        {{"--twin-error", "2"}, false, "B2 on the calculator is damaged"},
+        // The calculator picks the check of a put: in the sum, even a clean put is compared.
+        {{}, true, true, true, 1, 1, ""},
+        {{}, false, true, false, 1, 0, ""},
+        // In a CRC it needs no comparison.
+        {{"--start-byte", "C"}, true, true, false, 1, 0, ""},
+        {{"--refuse-block", "2"},
+         true,
+         true,
+         true,
+         1,
+         1,
+         "B2: the line is noisy (1 block sent again in the 8-bit sum mode); the variable fetched "
+         "back matches the file"},
+        // Errors the sum cannot see: the stored copy differs, the second sending is whole.
+        {{"--twin-error", "2"},
+         true,
+         true,
+         true,
+         2,
+         2,
+         "B2 failed its check once and was sent again; the copy fetched back now matches the "
+         "file"},
+        {{"--silent-twin", "2"},
+         true,
+         true,
+         true,
+         2,
+         2,
+         "B2 failed its check once and was sent again"},
+        // A calculator that spoils every copy: the second difference is the end.
+        {{"--store-damaged"},
+         true,
+         false,
+         true,
+         2,
+         2,
+         "the variable fetched back differs from the file: B2 on the calculator is damaged; it "
+         "was sent twice and failed its check both times"},
     };
     for (const auto& c : cases) {
-        Connected<> t(c.fault);
+        const std::string what = c.sim.empty() ? std::string("clean") : c.sim[0];
+        Connected<> t(c.sim);
+        t.server.SetVerify(c.verify);
         const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
-        EXPECT_EQ(sent.ok, c.ok) << c.fault[0] << ": " << sent.reason;
-        EXPECT_TRUE(sent.verified);
-        EXPECT_NE((c.ok ? sent.note : sent.reason).find(c.text), std::string::npos)
-            << sent.note << sent.reason;
-        EXPECT_EQ(Count(t.sim.LogLines("cmd G")), 2u); // the connect's and the fetch back
+        EXPECT_EQ(sent.ok, c.ok) << what << ": " << sent.reason;
+        EXPECT_EQ(sent.verified, c.verified) << what;
+        EXPECT_EQ(Count(t.sim.LogLines("cmd P")), c.puts) << what;
+        EXPECT_EQ(Count(t.sim.LogLines("cmd G")), 1 + c.fetches) << what;
+        const std::string& said = c.ok ? sent.note : sent.reason;
+        if (c.text.empty())
+            EXPECT_EQ(said, "") << what;
+        else
+            EXPECT_NE(said.find(c.text), std::string::npos) << what << ": " << said;
     }
 }
 
-TEST(NoisyLine, CleanCopiesFetchNothingMore) {
+TEST(NoisyLine, CleanGetsFetchNothingMore) {
     Folder f;
-    CleanBig(f);
     Connected<> t;
-    const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
-    ASSERT_TRUE(sent);
-    const TransferResult got = t.server.GetFile("B2", f / "b2.qv", 70005);
+    const TransferResult got = t.server.GetFile("BIG", f / "big.qv", 70005);
     ASSERT_TRUE(got);
-    EXPECT_FALSE(sent.verified || got.verified);
-    EXPECT_EQ(sent.note + got.note, "");
+    EXPECT_FALSE(got.verified);
+    EXPECT_EQ(got.note, "");
     EXPECT_EQ(Count(t.sim.LogLines("cmd G")), 2u);
 }
 
@@ -120,9 +163,9 @@ TEST(PutEdges, StartByteInPlaceOfTheNamesAckGoesOnWithTheTransfer) {
     const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
     ASSERT_TRUE(sent) << sent.reason;
     // The name went once; no length byte was read as an end, no block as command letters.
-    EXPECT_EQ(Count(t.sim.LogLines("packet-in B2")), 1u);
+    EXPECT_EQ(Count(t.sim.LogLines("cmd P")), 1u);
     EXPECT_EQ(Count(t.sim.LogLines("stored HOME/B2 ")), 1u);
-    EXPECT_EQ(t.sim.LogLines("cmd ").back(), "cmd P");
+    EXPECT_EQ(t.sim.LogLines("cmd ").back(), "cmd G"); // the comparison's fetch
     ASSERT_TRUE(t.server.GetFile("B2", f / "back.qv", 70005));
     EXPECT_EQ(FileToString(f / "back.qv"), clean);
 }
@@ -136,7 +179,13 @@ TEST(PutEdges, LostAcknowledgementOfTheEndIsCheckedInTheListing) {
     EXPECT_NE(sent.note.find("B2 was stored whole on the calculator"), std::string::npos)
         << sent.note;
     EXPECT_TRUE(t.host.connected);
-    EXPECT_EQ(t.sim.LogLines("cmd ").back(), "cmd L");
+    // The listing after the put (the failed end's CAN bytes come before it), then the
+    // comparison's fetch.
+    const auto commands = t.sim.LogLines("cmd ");
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(commands.end() - 2, commands.end()),
+              (std::vector<std::string>{"cmd L", "cmd G"}));
+    EXPECT_EQ(Count(t.sim.LogLines("cmd P")), 1u);
 }
 
 TEST(PutEdges, FailureAfterTheStartSaysTheVariableMayBeIncomplete) {
