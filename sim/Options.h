@@ -40,6 +40,7 @@ struct Options {
     bool sumOnly = false;
     double noise = 0;
     bool loseNameAck = false;
+    int loseLetters = 0;
     bool loseEotAck = false;
     std::uint64_t seed = 1;
     bool help = false;    // --help, -h
