@@ -19,6 +19,10 @@ namespace {
 // was damaged on the line.
 constexpr size_t kMaxReplyData = 10000;
 
+// How long the line must stay quiet before a command that brought no reply is sent again (the
+// quiet window of DrainPort, which a refusal would have cost).
+constexpr int kQuietBeforeAskingAgainMs = 200;
+
 } // namespace
 
 int ReplySilenceMs(int speed) {
@@ -89,7 +93,7 @@ void TXModemServer::Connect(const std::string& port) {
         OpenSelectedPort(detail);
         silent = true;
         SendCommand(kCmdVersion);
-        deviceVersion_ = ReceivePacket(500);
+        deviceVersion_ = OnLine([&] { return ReceiveFrame(500, kCmdVersion); });
         silent = false;
         SetFamily("");
         host_.SetRomRevision("");
@@ -287,7 +291,7 @@ std::string TXModemServer::ReceivePacket(int timeoutMs) {
     return OnLine([&] { return ReceiveFrame(timeoutMs); });
 }
 
-std::string TXModemServer::ReceiveFrame(int timeoutMs) {
+std::string TXModemServer::ReceiveFrame(int timeoutMs, char askAgain) {
     SetPortTimeouts(port_, timeoutMs, 30);
     SetupPortBuffers(port_, 10000, 10000);
     // The first byte waits the caller's time-out; after it, a line that falls silent ends the
@@ -327,6 +331,22 @@ std::string TXModemServer::ReceiveFrame(int timeoutMs) {
             return data;
         }
         ++attempts;
+        // Nothing at all came back: the calculator most likely never got its command, and a
+        // NAK would ask it for a reply it never began. The command goes once more in place of
+        // the first NAK, once the line has stayed quiet as long as the drain would have waited,
+        // so a port without a calculator costs no more than before.
+        if (askAgain && attempts == 1 && lengthBytes == 0) {
+            SetPortTimeouts(port_, kQuietBeforeAskingAgainMs, 0);
+            std::string next(1, '\0');
+            const bool quiet = ReadPort(port_, next) == 0;
+            SetPortTimeouts(port_, timeoutMs, 30);
+            if (quiet) {
+                DebugLog("no reply: the command goes again");
+                WritePort(port_, std::string(1, askAgain));
+                Pause(kPauseAfterLetter);
+                continue;
+            }
+        }
         DrainPort(port_, timeoutMs, 30);
         WritePort(port_, std::string(1, kNAK));
         if (attempts >= 4)

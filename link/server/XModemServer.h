@@ -92,7 +92,10 @@ public:
     bool IsOpen() const { return !portName_.empty(); }
 
     // Closes any open port; "" stays closed; "auto" in any case searches every port; otherwise
-    // opens the port, reads the version and identifies the calculator. Failures raise
+    // opens the port, reads the version and identifies the calculator. A version request that
+    // brings no byte at all within its 500 ms is sent once more in place of the first refusal
+    // (the single letter may have been lost); a port without a calculator still costs four
+    // waits for the reply, about 3 s, as when it was refused four times. Failures raise
     // "Error (The connectivity kit is unable to open the communication com :" + port + ")".
     void Connect(const std::string& port);
     // Opens the port without any exchange (manual transfers, screen capture). Returns false when
@@ -222,7 +225,9 @@ private:
     // The framing of SendPacket and ReceivePacket, without the connected state.
     // startAnswers: a receiver's start byte acknowledges the frame too; returned (0 for ACK).
     char SendFrame(const std::string& frame, bool startAnswers = false);
-    std::string ReceiveFrame(int timeoutMs);
+    // askAgain: the command letter the reply answers, sent once more in place of the first NAK
+    // when nothing at all came back (a lost letter); 0 refuses with NAK only.
+    std::string ReceiveFrame(int timeoutMs, char askAgain = 0);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
     // The status view a transfer runs under.
