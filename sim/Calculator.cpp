@@ -53,7 +53,8 @@ Calculator::Calculator(const Options& options, Pty& pty, EventLog& log, std::sha
     , pty_(pty)
     , log_(log)
     , protocol_(pty, log, FaultsFrom(options), options.seed)
-    , evaluator_(std::move(home), InfoFrom(options)) {}
+    , evaluator_(std::move(home), InfoFrom(options))
+    , lettersToLose_(options.loseLetters) {}
 
 void Calculator::Run() {
     for (;;) {
@@ -71,6 +72,11 @@ void Calculator::Run() {
         if (!inServer_) {
             // Out of the server the calculator does not listen to the line.
             log_.Line("info ignored " + Escape(std::string(1, static_cast<char>(*byte))));
+            continue;
+        }
+        if (lettersToLose_ > 0) {
+            --lettersToLose_;
+            log_.Line("info letter lost " + Escape(std::string(1, static_cast<char>(*byte))));
             continue;
         }
         Command(*byte);

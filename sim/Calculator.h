@@ -46,6 +46,7 @@ private:
     Protocol protocol_;
     Evaluator evaluator_;
     bool inServer_ = true;
+    int lettersToLose_ = 0; // --lose-letters: command letters still to be lost
 };
 
 } // namespace qvsim

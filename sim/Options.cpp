@@ -141,6 +141,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.noise = Probability(option, arg());
         } else if (option == "--lose-name-ack") {
             o.loseNameAck = true;
+        } else if (option == "--lose-letters") {
+            o.loseLetters = Count(option, arg());
         } else if (option == "--lose-eot-ack") {
             o.loseEotAck = true;
         } else if (option == "--store-damaged") {
@@ -205,6 +207,8 @@ Faults:
                         flipped with probability P (0.001: one byte in a thousand)
   --lose-name-ack       P: the ACK of the name packet is lost on the line (the calculator
                         goes on and starts receiving)
+  --lose-letters N      the first N command letters sent to the server are lost on the line
+                        (the server never sees them)
   --lose-eot-ack        when receiving, the ACK of the final EOT is lost on the line (the
                         object is stored all the same)
   --store-damaged       every variable received by P is stored with one bit of its object

@@ -41,6 +41,7 @@ struct Options {
     bool sumOnly = false;
     double noise = 0;
     bool loseNameAck = false;
+    int loseLetters = 0;
     bool loseEotAck = false;
     bool storeDamaged = false;
     std::uint64_t seed = 1;

@@ -37,6 +37,7 @@ bool SetArbitrarySpeed(int fd, int speed);
 struct SerialPort {
     int fd = -1;
     std::string path;
+    int speed = 0;
     int readConstantMs = 0;
     int readMultiplierMs = 0;
     // Once the line reported an error, the handle refuses all I/O until it is reopened.
@@ -400,6 +401,7 @@ PortHandle OpenComPort(const std::string& name, int speed) {
     auto* port = new SerialPort;
     port->fd = fd;
     port->path = name;
+    port->speed = speed;
     port->haveCounters = ReadCounters(fd, port->counters);
     DebugLog("opened " + name + " at " + std::to_string(speed) + " baud");
     return port;
@@ -415,16 +417,27 @@ void SetupPortBuffers(PortHandle handle, int, int) {
     Checked(handle);
 }
 
-int ReadPort(PortHandle handle, std::string& buffer) {
-    SerialPort& port = Checked(handle);
+namespace {
+
+constexpr int kNoSilenceLimit = -1;
+
+// The read of ReadPort and ReadPortUntilSilent: until the buffer is full, the deadline has
+// passed, or (with limits) no first byte came within firstByteMs or no next one within
+// silenceMs of the last.
+int ReadWithin(SerialPort& port, std::string& buffer, int firstByteMs, int silenceMs) {
     CheckLineErrors(port);
     const size_t want = buffer.size();
     if (want == 0)
         return 0;
+    const auto begun = Clock::now();
     const auto deadline =
-        Clock::now() + std::chrono::milliseconds(port.readConstantMs +
-                                                 static_cast<long long>(port.readMultiplierMs) *
-                                                     static_cast<long long>(want));
+        begun + std::chrono::milliseconds(port.readConstantMs +
+                                          static_cast<long long>(port.readMultiplierMs) *
+                                              static_cast<long long>(want));
+    // When the line counts as silent: no first byte by then, or no next byte.
+    auto silentAt = firstByteMs == kNoSilenceLimit
+                        ? deadline
+                        : std::min(deadline, begun + std::chrono::milliseconds(firstByteMs));
     size_t got = 0;
     for (;;) {
         const ssize_t n = ::read(port.fd, buffer.data() + got, want - got);
@@ -432,6 +445,8 @@ int ReadPort(PortHandle handle, std::string& buffer) {
             got += static_cast<size_t>(n);
             if (got == want)
                 break;
+            if (silenceMs != kNoSilenceLimit)
+                silentAt = std::min(deadline, Clock::now() + std::chrono::milliseconds(silenceMs));
             continue;
         }
         if (n == 0) {
@@ -442,7 +457,7 @@ int ReadPort(PortHandle handle, std::string& buffer) {
             continue;
         if (errno != EAGAIN)
             LineFailed(port, "read");
-        const int left = RemainingMs(deadline);
+        const int left = RemainingMs(silentAt);
         if (left == 0)
             break;
         pollfd p{port.fd, POLLIN, 0};
@@ -458,6 +473,16 @@ int ReadPort(PortHandle handle, std::string& buffer) {
     TraceBytes("<", port.path, std::string_view(buffer.data(), got));
     CheckLineErrors(port);
     return static_cast<int>(got);
+}
+
+} // namespace
+
+int ReadPort(PortHandle handle, std::string& buffer) {
+    return ReadWithin(Checked(handle), buffer, kNoSilenceLimit, kNoSilenceLimit);
+}
+
+int ReadPortUntilSilent(PortHandle handle, std::string& buffer, int firstByteMs, int silenceMs) {
+    return ReadWithin(Checked(handle), buffer, std::max(0, firstByteMs), std::max(0, silenceMs));
 }
 
 void WritePort(PortHandle handle, const std::string& data) {
@@ -533,6 +558,10 @@ bool PortGone(PortHandle handle) {
 
 std::string PortPath(PortHandle handle) {
     return handle == kNoPort ? std::string() : handle->path;
+}
+
+int PortSpeed(PortHandle handle) {
+    return handle == kNoPort ? 0 : handle->speed;
 }
 
 bool PortStillThere(PortHandle handle) {

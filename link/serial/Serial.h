@@ -6,8 +6,8 @@
 //
 //   * a read waits until the whole buffer is filled or until its one deadline runs out:
 //     constant + multiplier x bytes requested (milliseconds), with no limit on the gap between
-//     bytes. A time-out is not an error: ReadPort returns the count received and zero-fills the
-//     rest of the buffer. An empty buffer returns 0 at once.
+//     bytes (ReadPortUntilSilent adds one). A time-out is not an error: ReadPort returns the
+//     count received and zero-fills the rest of the buffer. An empty buffer returns 0 at once.
 //   * a write hands every byte to the driver, or stops at its deadline of 100 ms + 10 ms per
 //     byte; like the calculator's side, the protocol above notices missing bytes, not this layer.
 //
@@ -65,6 +65,13 @@ void SetupPortBuffers(PortHandle port, int inputBytes, int outputBytes);
 // Reads up to buffer.size() bytes within the read deadline; see above.
 int ReadPort(PortHandle port, std::string& buffer);
 
+// ReadPort that also ends when the line falls silent: when no byte arrives within firstByteMs
+// of the call, or when, after a byte, the next does not follow within silenceMs. The read
+// deadline of SetPortTimeouts still bounds the whole read; the result and the zero fill are
+// those of ReadPort. For a reply whose length the peer announces: a damaged length that claims
+// more bytes than are coming costs silenceMs, not the deadline of every byte claimed.
+int ReadPortUntilSilent(PortHandle port, std::string& buffer, int firstByteMs, int silenceMs);
+
 // Writes all of data within the write deadline; the count actually written is not returned.
 void WritePort(PortHandle port, const std::string& data);
 
@@ -85,6 +92,9 @@ bool PortGone(PortHandle port);
 
 // The device path a handle was opened with (for messages and tests).
 std::string PortPath(PortHandle port);
+
+// The line speed in baud the handle was opened with (0 for kNoPort).
+int PortSpeed(PortHandle port);
 
 // Whether the open handle still reaches the device its path names now: false after the line
 // reported an error, after a hang-up (a USB adapter pulled out, a simulator that ended), and

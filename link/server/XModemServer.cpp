@@ -15,10 +15,30 @@
 namespace kestrix {
 namespace {
 
-// A receiving buffer never holds more than this many data bytes of one packet.
+// The calculator keeps every reply within this many data bytes; a length field that claims more
+// was damaged on the line.
 constexpr size_t kMaxReplyData = 10000;
 
+// How long the line must stay quiet before a command that brought no reply is sent again (the
+// quiet window of DrainPort, which a refusal would have cost).
+constexpr int kQuietBeforeAskingAgainMs = 200;
+
 } // namespace
+
+int ReplySilenceMs(int speed) {
+    // A byte takes 10 bits on the line. Within one reply the calculator sends byte after byte;
+    // what makes gaps is outside the line: a USB serial adapter holds received bytes for its
+    // latency timer (16 ms by default), a simulator paces its output in slices of a few
+    // milliseconds, and either end on a loaded machine can be descheduled for tens of
+    // milliseconds, rarely a few hundred. 400 ms stays clear of all of that (twice the quiet
+    // window after which a drain takes the line for quiet), and 40 byte times on top keep it
+    // clear of a calculator that refills a small send buffer at slow speeds: 442 ms at 9600
+    // baud, 733 ms at 1200, 403 ms at 115200.
+    constexpr int kFloorMs = 400;
+    constexpr int kByteTimes = 40;
+    const int byteTimesMs = speed > 0 ? kByteTimes * 10 * 1000 / speed : 0;
+    return kFloorMs + byteTimesMs;
+}
 
 std::string NoAnswerDetail(const std::string& port, const std::string& speed) {
     return "The port " + port +
@@ -73,7 +93,7 @@ void TXModemServer::Connect(const std::string& port) {
         OpenSelectedPort(detail);
         silent = true;
         SendCommand(kCmdVersion);
-        deviceVersion_ = ReceivePacket(500);
+        deviceVersion_ = OnLine([&] { return ReceiveFrame(500, kCmdVersion); });
         silent = false;
         SetFamily("");
         host_.SetRomRevision("");
@@ -271,27 +291,37 @@ std::string TXModemServer::ReceivePacket(int timeoutMs) {
     return OnLine([&] { return ReceiveFrame(timeoutMs); });
 }
 
-std::string TXModemServer::ReceiveFrame(int timeoutMs) {
+std::string TXModemServer::ReceiveFrame(int timeoutMs, char askAgain) {
     SetPortTimeouts(port_, timeoutMs, 30);
     SetupPortBuffers(port_, 10000, 10000);
+    // The first byte waits the caller's time-out; after it, a line that falls silent ends the
+    // read: the calculator sends a reply in one go, so bytes that a damaged length claims
+    // beyond those sent never come.
+    const int silenceMs = ReplySilenceMs(PortSpeed(port_));
     for (int attempts = 0;;) {
         std::string length(2, '\0');
         bool good = false;
         std::string data;
-        if (ReadPort(port_, length) == 2) {
+        const int lengthBytes = ReadPortUntilSilent(port_, length, timeoutMs, silenceMs);
+        if (lengthBytes == 2) {
             if (length[0] == kCmdVersion)
                 return {};
             const size_t size = static_cast<unsigned char>(length[0]) * 256u +
                                 static_cast<unsigned char>(length[1]);
             DebugLog("got command packet size = " + std::to_string(size));
-            data.assign(std::min(size, kMaxReplyData), '\0');
-            if (ReadPort(port_, data) == static_cast<int>(data.size())) {
-                std::string sum(1, '\0');
-                good = ReadPort(port_, sum) == 1 &&
-                       static_cast<unsigned char>(sum[0]) == ByteSum(data);
-                DebugLog(good ? "CRC ok " : "CRC pb ");
+            if (size > kMaxReplyData) {
+                DebugLog("the command packet size is more than a reply holds");
             } else {
-                DebugLog("cannot get the command packet");
+                data.assign(size, '\0');
+                if (ReadPortUntilSilent(port_, data, silenceMs, silenceMs) ==
+                    static_cast<int>(data.size())) {
+                    std::string sum(1, '\0');
+                    good = ReadPortUntilSilent(port_, sum, silenceMs, silenceMs) == 1 &&
+                           static_cast<unsigned char>(sum[0]) == ByteSum(data);
+                    DebugLog(good ? "CRC ok " : "CRC pb ");
+                } else {
+                    DebugLog("cannot get the command packet");
+                }
             }
         } else {
             DebugLog("cannot get the command packet size");
@@ -300,8 +330,24 @@ std::string TXModemServer::ReceiveFrame(int timeoutMs) {
             WritePort(port_, std::string(1, kACK));
             return data;
         }
-        DrainPort(port_, timeoutMs, 30);
         ++attempts;
+        // Nothing at all came back: the calculator most likely never got its command, and a
+        // NAK would ask it for a reply it never began. The command goes once more in place of
+        // the first NAK, once the line has stayed quiet as long as the drain would have waited,
+        // so a port without a calculator costs no more than before.
+        if (askAgain && attempts == 1 && lengthBytes == 0) {
+            SetPortTimeouts(port_, kQuietBeforeAskingAgainMs, 0);
+            std::string next(1, '\0');
+            const bool quiet = ReadPort(port_, next) == 0;
+            SetPortTimeouts(port_, timeoutMs, 30);
+            if (quiet) {
+                DebugLog("no reply: the command goes again");
+                WritePort(port_, std::string(1, askAgain));
+                Pause(kPauseAfterLetter);
+                continue;
+            }
+        }
+        DrainPort(port_, timeoutMs, 30);
         WritePort(port_, std::string(1, kNAK));
         if (attempts >= 4)
             RaiseConnectionError();

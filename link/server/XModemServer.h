@@ -102,7 +102,10 @@ public:
     bool IsOpen() const { return !portName_.empty(); }
 
     // Closes any open port; "" stays closed; "auto" in any case searches every port; otherwise
-    // opens the port, reads the version and identifies the calculator. Failures raise
+    // opens the port, reads the version and identifies the calculator. A version request that
+    // brings no byte at all within its 500 ms is sent once more in place of the first refusal
+    // (the single letter may have been lost); a port without a calculator still costs four
+    // waits for the reply, about 3 s, as when it was refused four times. Failures raise
     // "Error (The connectivity kit is unable to open the communication com :" + port + ")".
     void Connect(const std::string& port);
     // Opens the port without any exchange (manual transfers, screen capture). Returns false when
@@ -124,12 +127,15 @@ public:
     // connected after the calculator has had its moment to act on it. Packets longer than
     // 0xFFFF bytes are refused before anything is sent.
     void SendPacket(const std::string& data);
-    // The calculator's reply packet, its length and its data each waited for up to timeoutMs (plus
-    // 30 ms per byte): a good one is acknowledged and returned (at most 10000 data bytes are kept);
-    // a bad or missing one is refused with NAK, four times at most before the connection error. A
-    // reply whose first byte is the version letter V is the calculator answering with nothing
-    // to frame (no length follows the letter, so nothing could be read as one): the receive
-    // ends at once, empty and not acknowledged.
+    // The calculator's reply packet. Its first byte is waited for up to timeoutMs; after that the
+    // reply must come without a pause longer than ReplySilenceMs (and within timeoutMs + 30 ms
+    // per byte). A good one is acknowledged and returned. A bad or missing one is refused with
+    // NAK, four times at most before the connection error: a wrong sum, a reply cut short, and
+    // a length above 10000, the most the calculator ever sends at once (refused as soon as the
+    // length has arrived, so a damaged length never makes the PC wait for bytes that are not
+    // coming). A reply whose first byte is the version letter V is the calculator answering
+    // with nothing to frame (no length follows the letter, so nothing could be read as one):
+    // the receive ends at once, empty and not acknowledged.
     std::string ReceivePacket(int timeoutMs);
     void Quit();
 
@@ -237,7 +243,9 @@ private:
     // The framing of SendPacket and ReceivePacket, without the connected state.
     // startAnswers: a receiver's start byte acknowledges the frame too; returned (0 for ACK).
     char SendFrame(const std::string& frame, bool startAnswers = false);
-    std::string ReceiveFrame(int timeoutMs);
+    // askAgain: the command letter the reply answers, sent once more in place of the first NAK
+    // when nothing at all came back (a lost letter); 0 refuses with NAK only.
+    std::string ReceiveFrame(int timeoutMs, char askAgain = 0);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
     // The status view a transfer runs under.
@@ -317,6 +325,11 @@ std::string ReadFileHeader(const std::string& pcFile);
 
 // "AUTO" for any spelling of auto; any other name unchanged (device paths are case-sensitive).
 std::string NormalizePortName(const std::string& port);
+
+// How long the line may fall silent inside a reply packet at speed baud before the read of the
+// reply ends: well beyond the gaps that adapters, simulators and loaded machines put between the
+// bytes of one reply, and short enough that a damaged length fails in seconds.
+int ReplySilenceMs(int speed);
 
 // The explanation of a failed connect on a port that opened but where no calculator answered
 // the version request.

@@ -25,6 +25,9 @@ constexpr int kStartAttempts = 6;
 constexpr int kSendRetries = 10;
 // Unusable header bytes for one block before the receiver gives up.
 constexpr int kHeaderRetries = 5;
+// Repeats of the block just accepted (each one acknowledged again) before the receiver gives
+// up: a sender whose ACKs keep getting lost gives up after as many sendings of one block.
+constexpr int kRepeatLimit = kSendRetries;
 // After silence the sender gives a slow calculator a moment before it sends the block again.
 constexpr auto kSilencePause = std::chrono::milliseconds(800);
 long long ElapsedMs(Clock::time_point start) {
@@ -413,7 +416,7 @@ void TYModemRX::Receive(std::stop_token stop, const TransferEvents& events,
 
     bool ended = false;
     for (std::uint32_t blockCounter = 1; !ended; ++blockCounter) {
-        for (int headerRetries = 0;;) {
+        for (int headerRetries = 0, repeats = 0;;) {
             if (stop.stop_requested())
                 RaiseConnectionError();
             const int waitMs = !started && crcRequests ? kCrcStartWaitMs : kReadTimeoutMs;
@@ -423,9 +426,15 @@ void TYModemRX::Receive(std::stop_token stop, const TransferEvents& events,
                     SetPortTimeouts(port_, kReadTimeoutMs, 0);
                 started = true;
                 // A rejected block is asked for again without limit; the sender limits it.
-                if (ReceiveBlock(events, outcome, c == kSOH ? kSmallBlock : kLargeBlock,
-                                 blockCounter, out))
+                const BlockAnswer answer = ReceiveBlock(
+                    events, outcome, c == kSOH ? kSmallBlock : kLargeBlock, blockCounter, out);
+                if (answer == BlockAnswer::Accepted)
                     break;
+                if (answer == BlockAnswer::Repeat) {
+                    if (++repeats > kRepeatLimit)
+                        RaiseConnectionError();
+                    WriteByte(port_, kACK);
+                }
                 continue;
             }
             // With the whole object in, nothing but the end can follow; otherwise an EOT counts
@@ -467,8 +476,9 @@ void TYModemRX::Receive(std::stop_token stop, const TransferEvents& events,
     outcome.ok = true;
 }
 
-bool TYModemRX::ReceiveBlock(const TransferEvents& events, TransferOutcome& outcome, int length,
-                             std::uint32_t blockCounter, Output& out) {
+TYModemRX::BlockAnswer TYModemRX::ReceiveBlock(const TransferEvents& events,
+                                               TransferOutcome& outcome, int length,
+                                               std::uint32_t blockCounter, Output& out) {
     if (!clockStarted_) {
         start_ = Clock::now();
         clockStarted_ = true;
@@ -485,17 +495,23 @@ bool TYModemRX::ReceiveBlock(const TransferEvents& events, TransferOutcome& outc
     const auto number = static_cast<unsigned char>(buffer[0]);
     const auto complement = static_cast<unsigned char>(buffer[1]);
     const std::string_view data(buffer.data() + 2, length);
-    const bool accepted =
-        got == static_cast<int>(buffer.size()) && number == (blockCounter & 0xFF) &&
-        complement == 255 - number &&
+    const bool whole =
+        got == static_cast<int>(buffer.size()) && complement == 255 - number &&
         BlockCheckBytes(outcome.mode, data) == std::string_view(buffer).substr(2 + length);
-    if (!accepted) {
-        // Also a repeat of the previous block: its number is not the one expected now.
+    if (whole && blockCounter > 1 && number == ((blockCounter - 1) & 0xFF)) {
+        // The block just accepted, again: the sender missed our ACK. The caller acknowledges it
+        // again; it is dropped (the first copy is kept, as XModem receivers do, whatever this
+        // one holds). It counts as a block that came again: the line lost a byte, and in the
+        // 8-bit sum mode that makes the copy be checked against a second fetch.
+        ++outcome.retriedBlocks;
+        return BlockAnswer::Repeat;
+    }
+    if (!whole || number != (blockCounter & 0xFF)) {
         ++outcome.retriedBlocks;
         events.Notify(kConnectionErrorText, ekError);
         DrainPort(port_, kReadTimeoutMs, 0);
         WriteByte(port_, kNAK);
-        return false;
+        return BlockAnswer::Rejected;
     }
 
     // A sender that runs on past the object (or past anything a calculator can hold) would
@@ -517,7 +533,7 @@ bool TYModemRX::ReceiveBlock(const TransferEvents& events, TransferOutcome& outc
     }
     outcome.bytes += length;
     WriteByte(port_, kACK);
-    return true;
+    return BlockAnswer::Accepted;
 }
 
 } // namespace kestrix

@@ -20,6 +20,11 @@
 // fails ("cut short"), and a sender that runs more than one block past the expected
 // size is cancelled; without one, the received bytes are capped at kMemoryModeLimit.
 //
+// A lost ACK. A sender that missed the ACK of a block sends the same block again; the receiver
+// acknowledges a whole, well-checked block with the number of the one it just accepted and
+// drops it, as XModem receivers do, so one lost ACK costs one block's time. A sender that
+// repeats one block more than ten times is given up on.
+//
 // Jobs. Each object is a BlockJob (link/transfer/TransferJob.h): it does one transfer on the thread
 // that calls Run, usually a TransferThread's, reports through TransferEvents and returns a
 // TransferOutcome.
@@ -148,8 +153,12 @@ private:
                   TransferOutcome& outcome) override;
     void Receive(std::stop_token stop, const TransferEvents& events, TransferOutcome& outcome,
                  Output& out);
-    bool ReceiveBlock(const TransferEvents& events, TransferOutcome& outcome, int length,
-                      std::uint32_t blockCounter, Output& out);
+    // One block after its header byte: the expected one is stored and acknowledged; a whole
+    // repeat of the one before (the sender missed our ACK) is dropped, for the caller to
+    // acknowledge; anything else is refused with NAK after the line is drained.
+    enum class BlockAnswer { Accepted, Repeat, Rejected };
+    BlockAnswer ReceiveBlock(const TransferEvents& events, TransferOutcome& outcome, int length,
+                             std::uint32_t blockCounter, Output& out);
     // Whether nothing follows within ms (an EOT); whether a CAN follows or nothing (a CAN).
     // Both set the read time-out to restoreMs again.
     bool LineStaysQuiet(int ms, int restoreMs);

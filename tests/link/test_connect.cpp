@@ -1,8 +1,10 @@
 // Connecting to a whole simulated calculator: the version, the status texts, the port search,
 // the failures a user meets, and the manual-mode port.
 #include "FakeHost.h"
+#include "PtyPeer.h"
 #include "Qvsim.h"
 #include "link/server/XModemServer.h"
+#include "support/CalcCharset.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +159,38 @@ TEST(Connect, SilentCalculatorAndBadSpeedFailWithTheConnectMessage) {
     ClosePort(held);
 }
 
+// The single letter V lost on the line: the calculator never answered, so the PC asks once
+// more, and the connect succeeds with no refusal sent.
+TEST(Connect, AsksForTheVersionAgainWhenTheFirstRequestIsLost) {
+    Qvsim sim({"--lose-letters", "1"});
+    FakeHost host;
+    TXModemServer server(host);
+    server.SetSpeed("9600");
+    ASSERT_NO_THROW(server.Connect(sim.Port()));
+    EXPECT_TRUE(server.IsOpen());
+    EXPECT_FALSE(server.DeviceVersion().empty());
+    EXPECT_EQ(sim.LogLines("info letter lost V").size(), 1u);
+    EXPECT_EQ(sim.LogLines("cmd V").size(), 1u);
+    EXPECT_TRUE(sim.LogLines("cmd \\x15").empty()); // no NAK reached the server
+}
+
+// What a port without a calculator sees: the version request twice (the second in place of
+// the first NAK), then three NAKs, and the connect fails; four waits for a reply in all, as
+// many as with four NAKs.
+TEST(Connect, APortWithoutACalculatorIsAskedTwiceThenRefusedThreeTimes) {
+    test::PtyPeer peer;
+    const std::string nak(1, '\x15');
+    peer.Run({test::Expect("V"), test::Expect("V", 3000), test::Expect(nak, 3000),
+              test::Expect(nak, 3000), test::Expect(nak, 3000)});
+    FakeHost host;
+    TXModemServer server(host);
+    server.SetSpeed("9600");
+    EXPECT_THROW(server.Connect(peer.SlavePath()), KestrixError);
+    EXPECT_FALSE(server.IsOpen());
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(EscapeBytes(peer.Leftover(std::chrono::milliseconds(300))), "");
+}
+
 TEST(AutoDetect, TriesPortsInCaseInsensitiveOrderAndSkipsOneWithoutACalculator) {
     Qvsim silent({"--silent"});
     Qvsim calculator;
@@ -173,7 +207,8 @@ TEST(AutoDetect, TriesPortsInCaseInsensitiveOrderAndSkipsOneWithoutACalculator) 
     server.Connect("auto");
     EXPECT_TRUE(server.IsOpen());
     EXPECT_EQ(server.PortName(), second);
-    EXPECT_EQ(silent.LogLines("cmd V").size(), 1u);
+    // The silent port was asked twice: nothing at all came back from the first request.
+    EXPECT_EQ(silent.LogLines("cmd V").size(), 2u);
     EXPECT_EQ(calculator.LogLines("cmd V").size(), 1u);
     EXPECT_NE(
         std::find(host.statuses.begin(), host.statuses.end(), "Device connected on " + second),

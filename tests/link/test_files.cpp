@@ -179,7 +179,6 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
     const std::vector<std::string> faults[] = {
         {"--flip-prob", "0.2", "--seed", "7"},
         {"--drop-prob", "0.04", "--seed", "11"}, // each drop costs a 2 s read time-out
-        {"--repeat-block", "5"},
     };
     for (const auto& fault : faults) {
         Connected t(fault);
@@ -196,6 +195,28 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
                   0)
             << fault[0] << ": no block was rejected, so the fault did not fire";
     }
+}
+
+// The calculator missed the PC's ACK of block 5 and sends it again: the repeat is acknowledged
+// and dropped, so the copy goes on and ends byte-exact, with no block refused.
+TEST(Copies, AGetWithOneLostAckIsExact) {
+    Folder f;
+    std::string clean;
+    {
+        Connected t;
+        ASSERT_TRUE(t.server.GetFile("BIG", f / "clean", 70005));
+        clean = FileToString(f / "clean");
+    }
+    Connected t({"--repeat-block", "5"});
+    const TransferResult got = t.server.GetFile("BIG", f / "got", 70005);
+    ASSERT_TRUE(got.ok) << got.reason;
+    EXPECT_EQ(FileToString(f / "got"), clean);
+    EXPECT_EQ(std::count_if(t.host.events.begin(), t.host.events.end(),
+                            [](const TransferEvent& e) { return e.Kind == ekError; }),
+              0);
+    // The fault fired: block 5 went out twice in the first copy.
+    const auto sent = t.sim.LogLines("block-out 5 ");
+    EXPECT_GE(sent.size(), 2u);
 }
 
 TEST(Copies, PutFileNames) {

@@ -23,6 +23,14 @@ std::string Pattern(size_t size) {
     return data;
 }
 
+// A packet whose length field has one bit flipped (mask on the high byte, or on the low).
+std::string FlippedLength(const std::string& data, unsigned char high, unsigned char low = 0) {
+    std::string frame = PtyPeer::Packet(data);
+    frame[0] = static_cast<char>(frame[0] ^ high);
+    frame[1] = static_cast<char>(frame[1] ^ low);
+    return frame;
+}
+
 // A packet whose sum byte is off by one.
 std::string BadPacket(const std::string& data) {
     std::string frame = PtyPeer::Packet(data);
@@ -137,6 +145,52 @@ std::vector<Exchange> Exchanges() {
                      Expect(kAckB)},
                     false,
                     "ok",
+                    0});
+    // A damaged length: refused as soon as it is plainly wrong, never waited out byte by byte
+    // (the claimed bytes would have cost 30 ms each). Above 10000, the most the calculator sends
+    // at once, it is refused when the length has arrived; a length that claims more than came
+    // is refused when the line falls silent.
+    rows.push_back({"receive_length_above_10000_is_refused_at_once",
+                    std::nullopt,
+                    {Send(FlippedLength("abc", 0x80)), Expect(kNakB, 1000),
+                     Send(PtyPeer::Packet("abc")), Expect(kAckB)},
+                    false,
+                    "abc",
+                    0});
+    rows.push_back({"receive_length_of_10001_is_refused_at_once",
+                    std::nullopt,
+                    {Send(std::string("\x27\x11", 2)), Expect(kNakB, 1000),
+                     Send(PtyPeer::Packet("abc")), Expect(kAckB)},
+                    false,
+                    "abc",
+                    0});
+    rows.push_back({"receive_lost_length_byte_is_refused_when_the_line_falls_silent",
+                    std::nullopt,
+                    {Send(PtyPeer::Packet("abcdef").substr(1)), Expect(kNakB, 2000),
+                     Send(PtyPeer::Packet("abcdef")), Expect(kAckB)},
+                    false,
+                    "abcdef",
+                    0});
+    rows.push_back({"receive_length_too_long_by_a_low_bit_is_refused_when_silent",
+                    std::nullopt,
+                    {Send(FlippedLength(Pattern(300), 0, 0x80)), Expect(kNakB, 2000),
+                     Send(PtyPeer::Packet("ok")), Expect(kAckB)},
+                    false,
+                    "ok",
+                    0});
+    std::vector<PeerStep> damagedEveryTime;
+    for (int i = 0; i < 4; ++i) {
+        damagedEveryTime.push_back(Send(FlippedLength("HP 1.0", 0x80)));
+        damagedEveryTime.push_back(Expect(kNakB, 1000));
+    }
+    rows.push_back(
+        {"receive_damaged_length_four_times_fails", std::nullopt, damagedEveryTime, true, "", 0});
+    // Bytes that come slowly but without a real pause are one reply.
+    rows.push_back({"receive_paced_reply",
+                    std::nullopt,
+                    {SendSlowly(PtyPeer::Packet("abcdef"), 60), Expect(kAckB)},
+                    false,
+                    "abcdef",
                     0});
     return rows;
 }

@@ -83,6 +83,58 @@ TEST(ReadPort, DeadlineIsConstantPlusMultiplierTimesBytesWithNoIntervalLimit) {
     EXPECT_GE(MsSince(start), 480);
 }
 
+// The read that ends when the line falls silent: paced bytes are one read, a pause ends it,
+// no first byte ends it after its own wait, and the read deadline still bounds it all. Every
+// row leaves a long deadline (100 + 1000 ms per byte) unless it tests the deadline (here
+// 100 + 50 x 8 = 500 ms: bytes 200 ms apart, so three come within it).
+TEST(ReadPortUntilSilent, EndsWhenTheLineFallsSilent) {
+    const struct {
+        const char* name;
+        std::vector<test::PeerStep> script;
+        size_t size;
+        int firstByteMs, silenceMs, multiplierMs;
+        std::string got;      // what the read returns (then zero-filled to size)
+        std::string leftover; // what the next plain read finds
+    } cases[] = {
+        {"paced_bytes_are_one_read", {SendSlowly("WXYZ", 80)}, 4, 500, 300, 1000, "WXYZ", ""},
+        {"a_pause_ends_it", {Send("AB"), Delay(700), Send("C")}, 4, 500, 300, 1000, "AB", "C"},
+        {"no_first_byte_ends_it", {Delay(700), Send("Z")}, 1, 300, 300, 1000, "", "Z"},
+        {"the_deadline_still_holds",
+         {SendSlowly("ABCDEFGH", 200)},
+         8,
+         500,
+         300,
+         50,
+         "ABC",
+         "DEFGH"},
+    };
+    for (const auto& c : cases) {
+        PtyPeer peer;
+        OpenPort port(peer.SlavePath());
+        SetPortTimeouts(port.handle, 100, c.multiplierMs);
+        peer.Run(c.script);
+        std::string buffer(c.size, 'x');
+        const int got = ReadPortUntilSilent(port.handle, buffer, c.firstByteMs, c.silenceMs);
+        EXPECT_EQ(got, static_cast<int>(c.got.size())) << c.name;
+        std::string expected = c.got;
+        expected.resize(c.size, '\0');
+        EXPECT_EQ(buffer, expected) << c.name;
+        EXPECT_EQ(peer.Finish(), "") << c.name;
+        SetPortTimeouts(port.handle, 1500, 0);
+        std::string rest(c.leftover.size() + 1, '\0');
+        EXPECT_EQ(ReadPort(port.handle, rest), static_cast<int>(c.leftover.size())) << c.name;
+        EXPECT_EQ(rest.substr(0, c.leftover.size()), c.leftover) << c.name;
+    }
+}
+
+TEST(PortSpeed, IsTheSpeedTheHandleWasOpenedWith) {
+    PtyPeer peer;
+    PortHandle handle = OpenComPort(peer.SlavePath(), 1200);
+    EXPECT_EQ(PortSpeed(handle), 1200);
+    ClosePort(handle);
+    EXPECT_EQ(PortSpeed(kNoPort), 0);
+}
+
 TEST(WritePort, PeerReceivesEveryByte) {
     PtyPeer peer;
     OpenPort port(peer.SlavePath());

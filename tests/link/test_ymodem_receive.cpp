@@ -65,11 +65,40 @@ std::vector<ReceiveRow> ReceiveTable() {
                     d1.substr(0, 109)});
     rows.push_back({"expected_beyond_the_data_writes_all", 5000,
                     join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB)}, end}), true, 0, d1});
-    rows.push_back({"repeated_block_is_rejected", 256,
+    // The sender missed the ACK of block 1 and sends it again: acknowledged again, stored once.
+    rows.push_back({"repeated_block_is_acknowledged_and_dropped", 256,
                     join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(B(1, d1)),
+                           Expect(kAckB), Send(B(2, d3)), Expect(kAckB)},
+                          end}),
+                    true, 0, d1 + d3});
+    // A repeat is the block already taken: the first copy is kept, whatever the second holds.
+    rows.push_back({"repeat_with_other_data_keeps_the_first", 256,
+                    join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(B(1, d3)),
+                           Expect(kAckB), Send(B(2, d3)), Expect(kAckB)},
+                          end}),
+                    true, 0, d1 + d3});
+    std::string badRepeat = B(1, d1);
+    badRepeat.back() = static_cast<char>(badRepeat.back() + 1);
+    rows.push_back({"damaged_repeat_is_refused", 256,
+                    join({{Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(badRepeat),
                            Expect(kNakB), Send(B(2, d3)), Expect(kAckB)},
                           end}),
                     true, 1, d1 + d3});
+    // Before any block was taken there is nothing to repeat: block 0 first is refused.
+    rows.push_back(
+        {"block_zero_first_is_refused", 128,
+         join({{Expect(kNakB), Send(B(0, d3)), Expect(kNakB), Send(B(1, d1)), Expect(kAckB)}, end}),
+         true, 1, d1});
+    std::vector<PeerStep> repeats{Expect(kNakB), Send(B(1, d1)), Expect(kAckB)};
+    for (int i = 0; i < 10; ++i) {
+        repeats.push_back(Send(B(1, d1)));
+        repeats.push_back(Expect(kAckB));
+    }
+    rows.push_back({"ten_repeats_then_the_next_block", 256,
+                    join({repeats, {Send(B(2, d3)), Expect(kAckB)}, end}), true, 0, d1 + d3});
+    repeats.push_back(Send(B(1, d1)));
+    repeats.push_back(Expect(kCan4));
+    rows.push_back({"eleven_repeats_fail", 256, repeats, false, 1, ""});
     rows.push_back(
         {"bad_sum_is_asked_again", 128,
          join({{Expect(kNakB), Send(badSum), Expect(kNakB), Send(B(1, d1)), Expect(kAckB)}, end}),
@@ -344,7 +373,7 @@ TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
 // Progress comes with every header, a repeat too: Position the bytes of the blocks accepted
 // so far (a short block after a long one does not set it back), Max the expected size.
 TEST_F(YModemTest, ReceiveProgressPerHeader) {
-    peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(1, d2)), Expect(kNakB),
+    peer.Run({Expect(kNakB), Send(B(1, d2)), Expect(kAckB), Send(B(1, d2)), Expect(kAckB),
               Send(B(2, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, dir / "p.qv", 5000));
     EXPECT_EQ(peer.Finish(), "");
