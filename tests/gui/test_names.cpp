@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -217,6 +218,31 @@ TEST_F(Names, PasteOntoExistingNamesAsksOncePerConflict) {
             w->Timer1Click();
     }
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+    w->hide();
+}
+
+TEST_F(Names, DropRefusesNamesTheCalculatorCannotStoreAndSendsTheOthers) {
+    Qvsim sim;
+    test::TempFolder f;
+    auto w = test::ConnectedWindow(sim.Port());
+    ASSERT_TRUE(w->Connected);
+    // A copy of X under a good name and under none at all.
+    TFileList* list = Control<TFileList>(w, "ListView1");
+    SelectOnly(list, {"X"});
+    w->Copy1Click();
+    const QString x = LocalFilesOf(QApplication::clipboard()->mimeData()).value(0);
+    ASSERT_FALSE(x.isEmpty());
+    ::rename(x.toStdString().c_str(), (f / "NEWX.qv").c_str());
+    StringToFile(FileToString(f / "NEWX.qv"), f / "%.qv");
+    w->DropFileTarget1Drop(
+        {QString::fromStdString(f / "%.qv"), QString::fromStdString(f / "NEWX.qv")});
+    EXPECT_EQ(sim.LogLines("stored HOME/NEWX ").size(), 1u);
+    EXPECT_EQ(sim.LogLines("cmd P").size(), 1u);
+    const QString status =
+        Control<QLabel>(w, "StatusPanel0")->toolTip() + Control<QLabel>(w, "StatusPanel0")->text();
+    EXPECT_TRUE(status.contains(
+        "%.qv not sent: the calculator cannot store a variable named '' (the name is empty)"))
+        << status.toStdString();
     w->hide();
 }
 
