@@ -26,12 +26,13 @@ void FillFolder(const fs::path& folder, int count) {
     }
 }
 
-// A name of 252 characters (the longest whose NAME.qv a file system takes), starting with tag:
-// 38 of them fill a listing to 9880 bytes, within one entry's length of the limit.
-std::string LongName(int tag) {
+// A name of length characters starting with tag. 38 of 252 characters (the longest whose
+// NAME.qv a file system takes) fill a listing to 9880 bytes, 48 of 200 to 9984: within one
+// entry's length of the limit. A backup's temporary file name needs room beyond NAME.qv.
+std::string LongName(int tag, size_t length = 252) {
     char head[8];
     std::snprintf(head, sizeof head, "L%02d", tag);
-    return head + std::string(252 - 3, 'x');
+    return head + std::string(length - 3, 'x');
 }
 
 // An object file holding a string of n bytes: large enough to take several blocks.
@@ -120,20 +121,20 @@ TEST_F(CliListing, NearTheLimitButWholeIsConfirmedByTheCount) {
 // the calculator's unseen ZZ is a variable, and entering it would evaluate it.
 TEST_F(CliListing, BackupAndRestoreOfACutDirectoryFailNamingIt) {
     TempFolder tree;
-    for (int i = 0; i < 40; ++i)
-        StringToFile(Real(static_cast<unsigned char>(i)), tree / (LongName(i) + ".qv"));
+    for (int i = 0; i < 49; ++i)
+        StringToFile(Real(static_cast<unsigned char>(i)), tree / (LongName(i, 200) + ".qv"));
     StringToFile(Real(77), tree / "ZZ.qv");
     TempFolder dump;
     Qvsim sim({"--tree", tree.Path(), "--dump-tree", dump.Path()});
 
     CliResult r = Run({"-q", "backup", work / "b"}, sim);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "kestrix-cli: HOME: this listing is incomplete (38 of 41 entries shown); the "
+    EXPECT_EQ(r.err, "kestrix-cli: HOME: this listing is incomplete (48 of 50 entries shown); the "
                      "entries it does not show were not saved\n");
     const auto saved = Tree(work / "b");
-    EXPECT_EQ(saved.size(), 38u);
-    EXPECT_EQ(saved.count(LongName(37) + ".qv"), 1u);
-    EXPECT_EQ(saved.at(LongName(0) + ".qv"), Real(0));
+    EXPECT_EQ(saved.size(), 48u);
+    EXPECT_EQ(saved.count(LongName(47, 200) + ".qv"), 1u);
+    EXPECT_EQ(saved.at(LongName(0, 200) + ".qv"), Real(0));
 
     const fs::path src = work / "src";
     fs::create_directories(src / "ZZ");
@@ -141,7 +142,7 @@ TEST_F(CliListing, BackupAndRestoreOfACutDirectoryFailNamingIt) {
     StringToFile(Real(6), src / "ZZ/IN.qv");
     r = Run({"-q", "restore", src}, sim);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("HOME: this listing is incomplete (38 of 41 entries shown); folders "
+    EXPECT_NE(r.err.find("HOME: this listing is incomplete (48 of 50 entries shown); folders "
                          "whose names it does not show were not restored"),
               std::string::npos)
         << r.err;
@@ -155,7 +156,7 @@ TEST_F(CliListing, BackupAndRestoreOfACutDirectoryFailNamingIt) {
     EXPECT_EQ(after.at("ZZ.qv"), Real(77)); // untouched, never entered
     EXPECT_EQ(after.count("IN.qv"), 0u);
     EXPECT_EQ(after.count("$$$n.qv"), 0u);
-    EXPECT_EQ(after.size(), 42u);
+    EXPECT_EQ(after.size(), 51u);
 }
 
 // The calculator stops answering in the middle of B: the backup ends there, asks nothing more
