@@ -124,6 +124,9 @@ public:
     // Fills the list with node's entries and adds the nodes of new directories; samePlace keeps
     // the selection, the current entry and the scroll position of the rows shown before.
     void ShowEntries(QTreeWidgetItem* node, bool samePlace);
+    // "HOME/BIG: this listing is incomplete (769 of 2000 entries shown)" when the last listing
+    // of obj's directory lacks entries, else empty.
+    QString ListingGapText(const TXPObject* obj) const;
     void Timer1Click();
     // "?" while the family is unknown.
     QString FamilyText() const;

@@ -55,11 +55,22 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
         ListView1->Clear();
     CurrentPath = path;
     RememberVisit(node);
+    bool listed = false;
     if (!obj->Listed || stale_.contains(obj)) {
         const StatusMessage listing(StatusBar2, "Listing " + DisplayPath(CurrentPath) + "\u2026");
         Relist(node);
+        listed = true;
     }
     ShowEntries(node, samePlace);
+    // A listing that lacks entries says so where the user looks, and in the log, once.
+    if (const QString gap = ListingGapText(obj); listed && !gap.isEmpty())
+        KeepFailure(gap);
+}
+
+QString TFQVDir::ListingGapText(const TXPObject* obj) const {
+    if (!obj || obj->Completeness.Complete())
+        return {};
+    return DisplayPath(obj->GetPath()) + ": " + QString::fromStdString(obj->Completeness.Text());
 }
 
 void TFQVDir::Relist(QTreeWidgetItem* node) {
@@ -92,6 +103,7 @@ void TFQVDir::Relist(QTreeWidgetItem* node) {
         entry->Parent = obj;
     }
     obj->Children = std::move(fresh.Children);
+    obj->Completeness = fresh.Completeness;
     obj->Listed = true;
     stale_.remove(obj);
     // The nodes of directories that went go before their objects (left in old) do.
@@ -181,6 +193,9 @@ void TFQVDir::RefreshView() {
         TreeView1Change(nullptr);
     }
     StatusPanel0->setText(NameText(Server->DeviceVersion()));
+    // The version would hide that the directory shown lacks entries.
+    if (const QString gap = ListingGapText(node ? ObjectOf(node) : nullptr); !gap.isEmpty())
+        StatusPanel0->setText(gap);
     const std::string memory = Exchange([this] { return Server->GetFreeMemory(); });
     StatusPanel1->setText("Free Mem: " + NameText(memory));
 }

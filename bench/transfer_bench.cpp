@@ -375,7 +375,7 @@ Result RunGet(Simulator& sim, const fs::path& dir, const Case& c, long baud, std
     server.SetSpeed(std::to_string(baud));
     server.Connect(sim.Port());
     int listed = -1;
-    for (const auto& e : server.ListDir("\\"))
+    for (const auto& e : server.ListDir("\\").entries)
         if (e->Name == variable)
             listed = e->Size;
     const std::string target = (dir / "got.qv").string();

@@ -30,12 +30,11 @@ namespace fs = std::filesystem;
 // The entry NAME of the directory; the listing makes that directory current.
 std::unique_ptr<TXPObject> Find(PortContext& c, const std::vector<std::string>& dirs,
                                 const std::string& name) {
-    TItemList entries = c.server.ListDir(ObjectPath(dirs));
-    for (auto& e : entries)
+    DirListing listing = c.server.ListDir(ObjectPath(dirs));
+    for (auto& e : listing.entries)
         if (e->Name == name)
             return std::move(e);
-    throw KestrixError(DisplayPath(dirs) + "/" + TypedName(name) +
-                       ": no such variable or directory");
+    throw KestrixError(NotListedText(dirs, name, listing.completeness));
 }
 
 void InfoJob(PortContext& c) {
@@ -50,11 +49,17 @@ void InfoJob(PortContext& c) {
     c.Step("identified");
 }
 
+// The entries of dirs as a JSON array; incomplete gets the value of the "incomplete" field that
+// says the listing lacks entries (IncompleteJson; "" when it is complete).
 std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>& dirs,
-                     bool lng, bool recursive) {
+                     bool lng, bool recursive, std::string& incomplete) {
     c.CheckCancelled();
     c.Begin("listing " + DisplayPath(dirs));
-    TItemList entries = walk.List(c.server, dirs);
+    const DirListing listing = walk.List(c.server, dirs);
+    const TItemList& entries = listing.entries;
+    if (!listing.completeness.Complete())
+        c.PartFailed(IncompleteListingText(dirs, listing.completeness));
+    incomplete = IncompleteJson(listing.completeness);
     std::string json = "[";
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
@@ -74,7 +79,9 @@ std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::st
             auto sub = dirs;
             sub.push_back(e->Name);
             try {
-                json += ", \"entries\": " + ListInto(c, walk, sub, lng, true);
+                std::string below;
+                json += ", \"entries\": " + ListInto(c, walk, sub, lng, true, below);
+                json += below.empty() ? "" : ", \"incomplete\": " + below;
             } catch (const SkippedDirectory& skipped) {
                 c.PartFailed(skipped.what());
                 json += ", \"skipped\": " + Json(skipped.what());
@@ -128,7 +135,10 @@ PortJob Ls(const Args& a, const PortFolders&) {
     return [dirs, lng, recursive](PortContext& c) {
         c.json["path"] = Json(DisplayPath(dirs));
         TWalkGuard walk;
-        c.json["entries"] = ListInto(c, walk, dirs, lng, recursive);
+        std::string incomplete;
+        c.json["entries"] = ListInto(c, walk, dirs, lng, recursive, incomplete);
+        if (!incomplete.empty())
+            c.json["incomplete"] = incomplete;
         c.Step("listed " + DisplayPath(dirs));
     };
 }
@@ -205,13 +215,21 @@ PortJob Put(const Args& a, const PortFolders&) {
     return [files, dirs](PortContext& c) {
         c.CheckCancelled();
         std::set<std::string> existing;
-        for (const auto& e : c.server.ListDir(ObjectPath(dirs)))
+        const DirListing listing = c.server.ListDir(ObjectPath(dirs));
+        for (const auto& e : listing.entries)
             existing.insert(e->Name);
+        // A listing that lacks entries: a name it does not show may exist.
+        const bool partial = !listing.completeness.Complete();
+        if (partial)
+            c.PartFailed(IncompleteListingText(dirs, listing.completeness));
         std::vector<std::string> missing;
         for (const auto& file : files) {
             const std::string name = CalculatorNameOfFile(fs::path(file).filename().string());
             if (existing.count(name))
                 c.Step(DisplayPath(dirs) + "/" + TypedName(name) + " exists: not replaced");
+            else if (partial)
+                c.PartFailed(DisplayPath(dirs) + "/" + TypedName(name) +
+                             ": not sent, it may exist (-n)");
             else
                 missing.push_back(file);
         }
@@ -242,7 +260,11 @@ PortJob Backup(const Args& a, const PortFolders& folders) {
     return [dest, folders = &folders](PortContext& c) {
         const fs::path folder = fs::path(dest) / folders->at(c.Port());
         PortCopy copy(c);
-        BackupTree(copy, {}, folder);
+        try {
+            BackupTree(copy, {}, folder);
+        } catch (const LineLost& lost) {
+            throw KestrixError(LineLostText("backup", lost, copy.copiedCount));
+        }
         c.lines.push_back(folder.string());
         c.json["folder"] = Json(folder.string());
     };
@@ -262,7 +284,11 @@ PortJob Restore(const Args& a, const PortFolders& folders) {
         if (fs::is_directory(own, ec))
             folder = own;
         PortCopy copy(c);
-        RestoreTree(copy, {}, folder);
+        try {
+            RestoreTree(copy, {}, folder);
+        } catch (const LineLost& lost) {
+            throw KestrixError(LineLostText("restore", lost, copy.copiedCount));
+        }
         c.json["folder"] = Json(folder.string());
     };
 }

@@ -50,7 +50,7 @@ public:
     }
 
     // The listing of a directory, through the walk's guard (TWalkGuard::List).
-    TItemList List(const std::vector<std::string>& dirs) { return walk_.List(server, dirs); }
+    DirListing List(const std::vector<std::string>& dirs) { return walk_.List(server, dirs); }
     void Forget(const std::vector<std::string>& dirs) { walk_.Forget(dirs); }
 
     // A directory a walk skips: the reason on stderr, and the command fails in the end.
@@ -59,17 +59,25 @@ public:
         ++skipped;
     }
     int skipped = 0;
+    // A listing that lacks entries: said on stderr after what it shows, and the command fails
+    // in the end.
+    void Incomplete(const std::vector<std::string>& dirs, const ListingCompleteness& c) {
+        if (c.Complete())
+            return;
+        std::fprintf(stderr, "kestrix-cli: %s\n", IncompleteListingText(dirs, c).c_str());
+        ++incomplete;
+    }
+    int incomplete = 0;
     TWalkGuard& Walk() { return walk_; }
     bool headingShown = false; // ls -R: a blank line goes before every later heading
 
     // The entry NAME of the directory; the listing makes that directory current.
     std::unique_ptr<TXPObject> Find(const std::vector<std::string>& dirs, const std::string& name) {
-        TItemList entries = List(dirs);
-        for (auto& e : entries)
+        DirListing listing = List(dirs);
+        for (auto& e : listing.entries)
             if (e->Name == name)
                 return std::move(e);
-        throw KestrixError(DisplayPath(dirs) + "/" + TypedName(name) +
-                           ": no such variable or directory");
+        throw KestrixError(NotListedText(dirs, name, listing.completeness));
     }
 
     // After a transfer that failed: why.
@@ -114,7 +122,8 @@ void ShowNote(const TransferResult& result) {
 
 void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool recursive,
               bool heading) {
-    TItemList entries = s.List(dirs);
+    const DirListing listing = s.List(dirs);
+    const TItemList& entries = listing.entries;
     if (heading)
         std::printf("%s%s:\n", s.headingShown ? "\n" : "", DisplayPath(dirs).c_str());
     s.headingShown = s.headingShown || heading;
@@ -125,6 +134,8 @@ void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool r
         else
             std::printf("%s\n", name.c_str());
     }
+    std::fflush(stdout); // what was listed comes before the word that it is not all
+    s.Incomplete(dirs, listing.completeness);
     if (!recursive)
         return;
     for (const auto& e : entries) {
@@ -140,8 +151,14 @@ void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool r
     }
 }
 
-std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recursive) {
-    TItemList entries = s.List(dirs);
+// The entries of dirs as a JSON array; incomplete gets the value of the "incomplete" field that
+// says the listing lacks entries (IncompleteJson; "" when it is complete).
+std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recursive,
+                     std::string& incomplete) {
+    const DirListing listing = s.List(dirs);
+    const TItemList& entries = listing.entries;
+    incomplete = IncompleteJson(listing.completeness);
+    s.Incomplete(dirs, listing.completeness);
     std::string out = "[";
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
@@ -152,7 +169,9 @@ std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recu
             auto sub = dirs;
             sub.push_back(e->Name);
             try {
-                out += ", \"entries\": " + ListJson(s, sub, true);
+                std::string below;
+                out += ", \"entries\": " + ListJson(s, sub, true, below);
+                out += below.empty() ? "" : ", \"incomplete\": " + below;
             } catch (const SkippedDirectory& skipped) {
                 s.Skipped(skipped);
                 out += ", \"skipped\": " + Json(skipped.what());
@@ -239,12 +258,16 @@ int Ls(const Options& o, const Args& a) {
     const auto dirs = SplitCalcPath(a.operands.empty() ? "HOME" : a.operands[0]);
     Session s(o);
     const bool recursive = a.flags.count("-R") > 0;
-    if (a.flags.count("--json"))
-        std::printf("{\"path\": %s, \"entries\": %s}\n", Json(DisplayPath(dirs)).c_str(),
-                    ListJson(s, dirs, recursive).c_str());
-    else
+    if (a.flags.count("--json")) {
+        std::string incomplete;
+        const std::string entries = ListJson(s, dirs, recursive, incomplete);
+        std::printf("{\"path\": %s, \"entries\": %s%s}\n", Json(DisplayPath(dirs)).c_str(),
+                    entries.c_str(),
+                    incomplete.empty() ? "" : (", \"incomplete\": " + incomplete).c_str());
+    } else {
         ListText(s, dirs, a.flags.count("-l") > 0, recursive, recursive);
-    return s.skipped ? 1 : 0;
+    }
+    return s.skipped || s.incomplete ? 1 : 0;
 }
 
 int Get(const Options& o, const Args& a) {
@@ -309,9 +332,13 @@ int Put(const Options& o, const Args& a) {
         return 1; // nothing to send
     Session s(o);
     std::set<std::string> existing;
+    bool partial = false; // the listing lacks entries: a name it does not show may exist
     if (noClobber) {
-        for (const auto& e : s.List(dirs)) // the listing makes the directory current
+        const DirListing listing = s.List(dirs); // the listing makes the directory current
+        for (const auto& e : listing.entries)
             existing.insert(e->Name);
+        partial = !listing.completeness.Complete();
+        s.Incomplete(dirs, listing.completeness);
     } else {
         s.server.ChangeDir(ObjectPath(dirs));
     }
@@ -322,6 +349,11 @@ int Put(const Options& o, const Args& a) {
             continue;
         if (existing.count(names[i])) {
             Say(o, DisplayPath(dirs) + "/" + TypedName(names[i]) + " exists: not replaced");
+            continue;
+        }
+        if (partial) {
+            std::fprintf(stderr, "kestrix-cli: %s/%s: not sent, it may exist (-n)\n",
+                         DisplayPath(dirs).c_str(), TypedName(names[i]).c_str());
             continue;
         }
         sent.push_back(s.server.PutFile(fs::path(file).filename().string(), file));
@@ -342,7 +374,7 @@ int Put(const Options& o, const Args& a) {
                      DisplayPath(dirs).c_str(), TypedName(name).c_str());
         ++failures;
     }
-    return failures ? 1 : 0;
+    return failures || s.incomplete ? 1 : 0;
 }
 
 int Rm(const Options& o, const Args& a) {
@@ -372,7 +404,8 @@ int Mv(const Options& o, const Args& a) {
     Session s(o);
     // The calculator purges the old name and stores under the new one: a variable already
     // under the new name would be replaced without a word.
-    TItemList entries = s.List(dirs);
+    const DirListing listing = s.List(dirs);
+    const TItemList& entries = listing.entries;
     const TXPObject* entry = nullptr;
     bool taken = false;
     for (const auto& e : entries) {
@@ -382,8 +415,11 @@ int Mv(const Options& o, const Args& a) {
             taken = true;
     }
     if (!entry)
-        throw KestrixError(DisplayPath(dirs) + "/" + TypedName(name) +
-                           ": no such variable or directory");
+        throw KestrixError(NotListedText(dirs, name, listing.completeness));
+    if (!taken && !listing.completeness.Complete() && !a.flags.count("--force"))
+        throw Failed(IncompleteListingText(dirs, listing.completeness) + ", so " +
+                     DisplayPath(dirs) + "/" + TypedName(newName) +
+                     " may exist: nothing renamed (--force replaces it)");
     if (taken && !a.flags.count("--force"))
         throw Failed(DisplayPath(dirs) + "/" + TypedName(newName) +
                      " already exists: nothing renamed (--force replaces it)");
@@ -394,7 +430,11 @@ int Mv(const Options& o, const Args& a) {
 int Backup(const Options& o, const Args& a) {
     Session s(o);
     OnePortCopy copy(s, o);
-    BackupTree(copy, {}, a.operands[0]);
+    try {
+        BackupTree(copy, {}, a.operands[0]);
+    } catch (const LineLost& lost) {
+        throw Failed(LineLostText("backup", lost, copy.copiedCount));
+    }
     return copy.failures || s.skipped ? 1 : 0;
 }
 
@@ -404,7 +444,11 @@ int Restore(const Options& o, const Args& a) {
         throw Failed(a.operands[0] + " is not a folder");
     Session s(o);
     OnePortCopy copy(s, o);
-    RestoreTree(copy, {}, a.operands[0]);
+    try {
+        RestoreTree(copy, {}, a.operands[0]);
+    } catch (const LineLost& lost) {
+        throw Failed(LineLostText("restore", lost, copy.copiedCount));
+    }
     return copy.failures || s.skipped ? 1 : 0;
 }
 

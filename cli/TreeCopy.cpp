@@ -14,9 +14,52 @@ namespace kestrix::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The directory's listing through the walk's guard; a lost line ends the walk there.
+DirListing ListForCopy(TreeCopyReport& r, const std::vector<std::string>& dirs) {
+    try {
+        return r.Walk().List(r.Server(), dirs);
+    } catch (const ConnectionError&) {
+        throw LineLost("the listing of " + DisplayPath(dirs));
+    }
+}
+
+// What a walk had still to do below the folders it had not entered.
+void NotReached(LineLost& lost, const std::vector<std::string>& shown) {
+    lost.notReached.insert(lost.notReached.end(), shown.begin(), shown.end());
+}
+
+// "X and 27 more variables of HOME/A", "X", or "" for none.
+std::string RestOfDirectory(const std::vector<std::string>& names, const std::string& where,
+                            const std::string& noun) {
+    if (names.empty())
+        return {};
+    if (names.size() == 1)
+        return names.front();
+    return names.front() + " and " + std::to_string(names.size() - 1) + " more " + noun +
+           (names.size() == 2 ? "" : "s") + " of " + where;
+}
+
+} // namespace
+
+std::string LineLostText(const std::string& verb, const LineLost& lost, int copied) {
+    const bool backup = verb == "backup";
+    std::string text = lost.at + ": the connection to the calculator was lost; " + verb +
+                       " stopped after " + (backup ? "saving " : "sending ") +
+                       std::to_string(copied) + " file" + (copied == 1 ? "" : "s") + ".";
+    if (lost.notReached.empty())
+        return text;
+    text += backup ? " Not saved:" : " Not sent:";
+    for (size_t i = 0; i < lost.notReached.size(); ++i)
+        text += (i ? "; " : " ") + lost.notReached[i];
+    return text;
+}
+
 void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& folder) {
     r.CheckCancelled();
-    TItemList entries = r.Walk().List(r.Server(), dirs);
+    DirListing listing = ListForCopy(r, dirs);
+    const TItemList& entries = listing.entries;
     fs::create_directories(folder);
     // Two entries that would land on the same file or folder: the first is saved.
     const auto clashes = BackupNameClashes(entries);
@@ -24,10 +67,27 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
         r.PartFailed(DisplayPath(dirs) + "/" + TypedName(entries[later]->Name) +
                      ": not saved, its name clashes with " + DisplayPath(dirs) + "/" +
                      TypedName(entries[first]->Name) + (entries[first]->IsDirectory() ? "/" : ""));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        if (e->IsDirectory() || clashes.count(i))
-            continue;
+    std::vector<size_t> variables, directories;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!clashes.count(i))
+            (entries[i]->IsDirectory() ? directories : variables).push_back(i);
+    // What a lost line leaves unsaved here: the variables from the one being copied on, then
+    // every directory.
+    auto lostAt = [&](size_t from, const std::string& at) {
+        LineLost lost(at);
+        std::vector<std::string> rest;
+        for (size_t k = from; k < variables.size(); ++k)
+            rest.push_back(DisplayPath(dirs) + "/" + TypedName(entries[variables[k]]->Name));
+        if (const std::string left = RestOfDirectory(rest, DisplayPath(dirs), "variable");
+            !left.empty())
+            lost.notReached.push_back(left);
+        for (size_t d : directories)
+            lost.notReached.push_back(DisplayPath(dirs) + "/" + TypedName(entries[d]->Name) +
+                                      "/ and everything in it");
+        return lost;
+    };
+    for (size_t k = 0; k < variables.size(); ++k) {
+        const auto& e = entries[variables[k]];
         r.CheckCancelled();
         const std::string shown = DisplayPath(dirs) + "/" + TypedName(e->Name);
         const std::string file = ObjectFileName(e->Name);
@@ -38,23 +98,31 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
             continue;
         }
         r.Begin(shown);
-        const TransferResult copied =
-            r.Server().GetFile(e->Name, (folder / file).string(), e->Size);
+        TransferResult copied;
+        try {
+            copied = r.Server().GetFile(e->Name, (folder / file).string(), e->Size);
+        } catch (const ConnectionError&) {
+            throw lostAt(k, shown);
+        }
         if (copied) {
+            ++r.copiedCount;
             r.Copied("copied", shown, copied);
             continue;
         }
         r.TransferFailed();
+        if (copied.lineLost)
+            throw lostAt(k, shown);
         // A full disk fails every file that follows: stop at once.
         const int err = copied.fileError;
         if (err == ENOSPC || err == EDQUOT || err == EROFS)
             r.Stop(shown + ": " + std::strerror(err) + "; backup stopped");
         r.PartFailed(shown + ": " + r.Reason(copied.reason));
     }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        if (!e->IsDirectory() || clashes.count(i))
-            continue;
+    if (!listing.completeness.Complete())
+        r.PartFailed(IncompleteListingText(dirs, listing.completeness) +
+                     "; the entries it does not show were not saved");
+    for (size_t k = 0; k < directories.size(); ++k) {
+        const auto& e = entries[directories[k]];
         const std::string sub = CalcToFileName(e->Name);
         try {
             CheckFileNameLength(folder.string(), sub, e->Name);
@@ -69,14 +137,22 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
             BackupTree(r, next, folder / sub);
         } catch (const SkippedDirectory& skipped) {
             r.Skipped(skipped);
+        } catch (LineLost& lost) {
+            std::vector<std::string> later;
+            for (size_t j = k + 1; j < directories.size(); ++j)
+                later.push_back(DisplayPath(dirs) + "/" + TypedName(entries[directories[j]]->Name) +
+                                "/ and everything in it");
+            NotReached(lost, later);
+            throw;
         }
     }
 }
 
 namespace {
 
-// Sends one object file into the current directory dirs; sent is what the put returned.
-void RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& file,
+// Sends one object file into the current directory dirs; sent is what the put returned. False
+// when the line was lost.
+bool RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& file,
                  TransferResult& sent) {
     r.CheckCancelled();
     std::string shown;
@@ -84,28 +160,32 @@ void RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
         shown = DisplayPath(dirs) + "/" + TypedName(CalculatorNameOfFile(file.filename().string()));
         if (const std::string why = ObjectFileProblem(file.string()); !why.empty()) {
             r.PartFailed(r.Path(file.string()) + ": not sent: " + why);
-            return;
+            return true;
         }
         const std::string name = CalculatorNameOfFile(file.filename().string());
         if (const std::string why = UnstorableNameText(name); !why.empty()) {
             r.PartFailed(r.Path(file.string()) + ": not sent: " + why);
-            return;
+            return true;
         }
         r.Begin(shown);
         sent = r.Server().PutFile(file.filename().string(), file.string());
     } catch (const ConnectionError&) {
-        throw;
+        return false;
     } catch (const KestrixError& e) {
         r.PartFailed(r.Path(file.string()) + ": " + r.Reason(e.what()));
-        return;
+        return true;
     }
     if (sent) {
+        ++r.copiedCount;
         r.Copied("restored", shown, sent);
-        return;
+        return true;
     }
     r.TransferFailed();
+    if (sent.lineLost)
+        return false;
     r.PartFailed(r.Path(file.string()) + ": " +
                  (sent.declined ? std::string("not sent (family)") : r.Reason(sent.reason)));
+    return true;
 }
 
 // After the files of a folder went into dirs: each one that the calculator's listing does not
@@ -122,8 +202,9 @@ void ConfirmRestored(TreeCopyReport& r, const std::vector<std::string>& dirs,
 
 void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& folder) {
     r.CheckCancelled();
+    const DirListing listing = ListForCopy(r, dirs);
     std::map<std::string, bool> existing; // name -> is a directory
-    for (const auto& e : r.Walk().List(r.Server(), dirs))
+    for (const auto& e : listing.entries)
         existing.emplace(e->Name, e->IsDirectory());
     r.Walk().Forget(dirs); // restoring changes it
     std::vector<fs::path> files, folders;
@@ -144,13 +225,30 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
-    std::vector<TransferResult> sent;
-    for (const auto& file : files) {
-        sent.emplace_back();
-        RestoreFile(r, dirs, file, sent.back());
-    }
+    // What a lost line leaves unsent: the files from the one being sent on, then every folder.
+    auto lostAt = [&](size_t fileFrom, size_t folderFrom, const std::string& at) {
+        LineLost lost(at);
+        std::vector<std::string> rest;
+        for (size_t k = fileFrom; k < files.size(); ++k)
+            rest.push_back(r.Path(files[k].string()));
+        if (const std::string left = RestOfDirectory(rest, r.Path(folder.string()), "file");
+            !left.empty())
+            lost.notReached.push_back(left);
+        for (size_t k = folderFrom; k < folders.size(); ++k)
+            lost.notReached.push_back(r.Path(folders[k].string()) + "/ and everything in it");
+        return lost;
+    };
+    std::vector<TransferResult> sent(files.size());
+    for (size_t k = 0; k < files.size(); ++k)
+        if (!RestoreFile(r, dirs, files[k], sent[k]))
+            throw lostAt(k, 0, r.Path(files[k].string()));
     ConfirmRestored(r, dirs, sent);
-    for (const auto& sub : folders) {
+    const bool partial = !listing.completeness.Complete();
+    if (partial)
+        r.PartFailed(IncompleteListingText(dirs, listing.completeness) +
+                     "; folders whose names it does not show were not restored");
+    for (size_t k = 0; k < folders.size(); ++k) {
+        const fs::path& sub = folders[k];
         std::string name;
         try {
             name = RestoreFolderName(fs::directory_entry(sub), dirs, existing);
@@ -158,16 +256,31 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
             r.PartFailed(r.Path(sub.string()) + ": " + r.Path(e.what()));
             continue;
         }
+        if (partial && !existing.count(name)) {
+            // Unseen, it may be a variable: entering it would evaluate it (run a program).
+            r.PartFailed(r.Path(sub.string()) + ": not restored, the incomplete listing of " +
+                         DisplayPath(dirs) + " does not show " + TypedName(name) +
+                         ", which may be a variable there");
+            continue;
+        }
         auto next = dirs;
         next.push_back(name);
-        if (!existing.count(name)) {
-            r.Server().ChangeDir(ObjectPath(dirs));
-            r.Server().CreateDir(name);
+        try {
+            if (!existing.count(name)) {
+                r.Server().ChangeDir(ObjectPath(dirs));
+                r.Server().CreateDir(name);
+            }
+        } catch (const ConnectionError&) {
+            throw lostAt(files.size(), k, DisplayPath(next));
         }
         try {
             RestoreTree(r, next, sub);
         } catch (const SkippedDirectory& skipped) {
             r.Skipped(skipped);
+        } catch (LineLost& lost) {
+            for (size_t j = k + 1; j < folders.size(); ++j)
+                lost.notReached.push_back(r.Path(folders[j].string()) + "/ and everything in it");
+            throw;
         }
     }
 }

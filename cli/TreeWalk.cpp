@@ -64,7 +64,7 @@ std::string DisplayPath(const std::vector<std::string>& dirs) {
     return path;
 }
 
-TItemList TWalkGuard::List(TXModemServer& server, const std::vector<std::string>& dirs) {
+DirListing TWalkGuard::List(TXModemServer& server, const std::vector<std::string>& dirs) {
     if (dirs.size() > kMaxWalkDepth)
         throw SkippedDirectory(DisplayPath(dirs) + ": not entered, deeper than " +
                                std::to_string(kMaxWalkDepth) + " levels");
@@ -75,8 +75,8 @@ TItemList TWalkGuard::List(TXModemServer& server, const std::vector<std::string>
                 DisplayPath({dirs.begin(), dirs.begin() + static_cast<long>(i) + 1}) +
                 ": skipped, the calculator cannot change into it (" + why + ")");
     }
-    TItemList entries = server.ListDir(ObjectPath(dirs));
-    const std::string signature = ListingSignature(entries);
+    DirListing listing = server.ListDir(ObjectPath(dirs));
+    const std::string signature = ListingSignature(listing.entries);
     for (size_t depth = 0; depth < dirs.size(); ++depth) {
         const auto above =
             listings_.find(ObjectPath({dirs.begin(), dirs.begin() + static_cast<long>(depth)}));
@@ -87,7 +87,29 @@ TItemList TWalkGuard::List(TXModemServer& server, const std::vector<std::string>
                 " (it cannot be entered)");
     }
     listings_[ObjectPath(dirs)] = signature;
-    return entries;
+    return listing;
+}
+
+std::string IncompleteListingText(const std::vector<std::string>& dirs,
+                                  const ListingCompleteness& completeness) {
+    return completeness.Complete() ? std::string() : DisplayPath(dirs) + ": " + completeness.Text();
+}
+
+std::string NotListedText(const std::vector<std::string>& dirs, const std::string& name,
+                          const ListingCompleteness& completeness) {
+    const std::string shown = DisplayPath(dirs) + "/" + TypedName(name);
+    if (completeness.Complete())
+        return shown + ": no such variable or directory";
+    return shown + ": not found, and " + IncompleteListingText(dirs, completeness);
+}
+
+std::string IncompleteJson(const ListingCompleteness& completeness) {
+    if (completeness.Complete())
+        return {};
+    return "{\"shown\": " + std::to_string(completeness.shown) + ", \"total\": " +
+           (completeness.state == ListingCompleteness::Cut ? std::to_string(completeness.total)
+                                                           : std::string("null")) +
+           "}";
 }
 
 std::string RestoreFolderName(const std::filesystem::directory_entry& folder,

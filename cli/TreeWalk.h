@@ -49,13 +49,25 @@ public:
 // it: the calculator did not go where it was sent.
 class TWalkGuard {
 public:
-    TItemList List(TXModemServer& server, const std::vector<std::string>& dirs);
+    DirListing List(TXModemServer& server, const std::vector<std::string>& dirs);
     // The directory is about to change (restore): its listing says nothing about those below.
     void Forget(const std::vector<std::string>& dirs) { listings_.erase(ObjectPath(dirs)); }
 
 private:
     std::map<std::string, std::string> listings_; // path -> ListingSignature
 };
+
+// What a person reads when the listing of dirs lacks entries: "HOME/A: this listing is
+// incomplete (769 of 2000 entries shown)"; "" when it is complete.
+std::string IncompleteListingText(const std::vector<std::string>& dirs,
+                                  const ListingCompleteness& completeness);
+// Why name is not found in the listing of dirs: "no such variable or directory" when the
+// listing is complete; otherwise that the listing is incomplete and does not show it.
+std::string NotListedText(const std::vector<std::string>& dirs, const std::string& name,
+                          const ListingCompleteness& completeness);
+// The JSON value that says a listing lacks entries, its "incomplete" field:
+// {"shown": 769, "total": 2000} (total null when uncounted); "" when complete (no field).
+std::string IncompleteJson(const ListingCompleteness& completeness);
 
 // The calculator name a backup folder is restored as, inside dirs whose listing is existing
 // (name -> is a directory). Throws KestrixError with the reason when the folder is skipped: a

@@ -1,6 +1,7 @@
 #include "sim/Evaluator.h"
 
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 namespace qvsim {
@@ -153,10 +154,10 @@ void Evaluator::ExecToken(const Token& token) {
     case Token::QuotedName:
         if (!IsValidName(token.text))
             throw CalcError("Invalid Name");
-        stack_.push_back({Value::Name, 0, token.text, nullptr});
+        stack_.push_back({Value::Name, 0, token.text, nullptr, {}});
         return;
     case Token::String:
-        stack_.push_back({Value::String, 0, token.text, nullptr});
+        stack_.push_back({Value::String, 0, token.text, nullptr, {}});
         return;
     case Token::Word: {
         const auto saved = stack_;
@@ -198,20 +199,52 @@ std::shared_ptr<Node> Evaluator::Lookup(const std::string& name) const {
 }
 
 std::string Evaluator::ObjectFileOf(const Value& value) const {
+    if (value.kind == Value::Object)
+        return value.text;
+    if (value.kind == Value::Directory)
+        return {};
+    return PackObjectFile(info_.Header(), ObjectOf(value));
+}
+
+Nibbles Evaluator::ObjectOf(const Value& value) const {
     switch (value.kind) {
     case Value::Real:
-        return PackObjectFile(info_.Header(), EncodeReal(value.real));
+        return EncodeReal(value.real);
     case Value::String:
-        return PackObjectFile(info_.Header(), EncodeString(value.text));
+        return EncodeString(value.text);
     case Value::Name:
-        return PackObjectFile(info_.Header(), EncodeGlobalName(value.text));
-    case Value::Object:
-        return value.text;
+        return EncodeGlobalName(value.text);
+    case Value::Object: {
+        const auto count = ObjectNibbleCount(value.text);
+        return ObjectNibbles(value.text, count ? *count : 0);
+    }
+    case Value::List: {
+        std::vector<Nibbles> items;
+        for (const Value& item : value.items)
+            items.push_back(ObjectOf(item));
+        return EncodeComposite(kPrologueList, items);
+    }
     case Value::Directory:
         break;
     }
     return {};
 }
+
+namespace {
+
+// A real as the calculator's standard display writes it: integers without a point, others
+// with up to twelve significant digits.
+std::string RealText(double value) {
+    char text[32];
+    if (value == static_cast<double>(static_cast<long long>(value)) && value > -1e12 &&
+        value < 1e12)
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    else
+        std::snprintf(text, sizeof text, "%.12G", value);
+    return text;
+}
+
+} // namespace
 
 void Evaluator::ExecWord(const std::string& word) {
     if (word == "HOME") {
@@ -230,17 +263,17 @@ void Evaluator::ExecWord(const std::string& word) {
     } else if (word == "CLEAR") {
         stack_.clear();
     } else if (word == "VERSION") {
-        stack_.push_back({Value::String, 0, info_.VersionText(), nullptr});
-        stack_.push_back({Value::String, 0, info_.CopyrightText(), nullptr});
+        stack_.push_back({Value::String, 0, info_.VersionText(), nullptr, {}});
+        stack_.push_back({Value::String, 0, info_.CopyrightText(), nullptr, {}});
     } else if (word == "RCL") {
         const std::string name = PopName();
         auto node = Lookup(name);
         if (!node)
             throw CalcError("Undefined Name");
         if (node->isDir)
-            stack_.push_back({Value::Directory, 0, {}, node});
+            stack_.push_back({Value::Directory, 0, {}, node, {}});
         else
-            stack_.push_back({Value::Object, 0, node->file, nullptr});
+            stack_.push_back({Value::Object, 0, node->file, nullptr, {}});
     } else if (word == "STO") {
         Need(2);
         const std::string name = PopName();
@@ -272,21 +305,47 @@ void Evaluator::ExecWord(const std::string& word) {
         if (!node->isDir)
             throw CalcError("Bad Argument Type");
         current_->Remove(name);
+    } else if (word == "VARS") {
+        // The names of the current directory's entries, oldest first, as a list.
+        Value list{Value::List, 0, {}, nullptr, {}};
+        for (const auto& entry : current_->entries)
+            list.items.push_back({Value::Name, 0, entry->name, nullptr, {}});
+        stack_.push_back(std::move(list));
+    } else if (word == "SIZE") {
+        const Value v = Pop();
+        if (v.kind == Value::List)
+            stack_.push_back({Value::Real, static_cast<double>(v.items.size()), {}, nullptr, {}});
+        else if (v.kind == Value::String)
+            stack_.push_back({Value::Real, static_cast<double>(v.text.size()), {}, nullptr, {}});
+        else
+            throw CalcError("Bad Argument Type");
+    } else if (word == "\x8DSTR") {
+        const Value v = Pop();
+        switch (v.kind) {
+        case Value::Real:
+            stack_.push_back({Value::String, 0, RealText(v.real), nullptr, {}});
+            break;
+        case Value::String:
+            stack_.push_back(v);
+            break;
+        default:
+            throw CalcError("Bad Argument Type");
+        }
     } else if (word == "CRDIR") {
         const std::string name = PopName();
         if (current_->Find(name))
             throw CalcError("Name Conflict");
         current_->Add(MakeDir(name));
     } else if (double real; ParseReal(word, real)) {
-        stack_.push_back({Value::Real, real, {}, nullptr});
+        stack_.push_back({Value::Real, real, {}, nullptr, {}});
     } else if (auto node = Lookup(word)) {
         // Evaluating a directory's name enters it; a variable's name recalls its contents.
         if (node->isDir)
             current_ = node.get();
         else
-            stack_.push_back({Value::Object, 0, node->file, nullptr});
+            stack_.push_back({Value::Object, 0, node->file, nullptr, {}});
     } else if (IsValidName(word)) {
-        stack_.push_back({Value::Name, 0, word, nullptr}); // an undefined name stays a name
+        stack_.push_back({Value::Name, 0, word, nullptr, {}}); // an undefined name stays a name
     } else {
         throw CalcError("Invalid Syntax");
     }

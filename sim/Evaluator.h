@@ -1,7 +1,8 @@
 // The calculator's command language, as far as the PC's command lines need it: a tokenizer and
 // a stack machine over the memory tree. Words: HOME, UPDIR, directory names (enter them),
 // 'NAME' (push a name), numbers, "strings", IFERR ... THEN ... [ELSE ...] END, PURGE, PGDIR,
-// DUP, DROP, SWAP, RCL, STO, CRDIR, VERSION, CLEAR.
+// DUP, DROP, SWAP, RCL, STO, CRDIR, VERSION, CLEAR, VARS, SIZE, \x8DSTR (the arrow is the
+// calculator's byte 0x8D).
 //
 // As on the calculator, a command that fails leaves the stack as it was before the command
 // (its arguments are given back), so 'A' IFERR PURGE THEN PGDIR END can hand the name on to
@@ -22,11 +23,12 @@ namespace qvsim {
 bool IsValidName(std::string_view name);
 
 struct Value {
-    enum Kind { Real, String, Name, Object, Directory };
+    enum Kind { Real, String, Name, Object, Directory, List };
     Kind kind = Real;
     double real = 0;
     std::string text;          // String, Name: the characters; Object: the object file
     std::shared_ptr<Node> dir; // Directory
+    std::vector<Value> items;  // List
 };
 
 struct CalculatorInfo {
@@ -69,6 +71,7 @@ private:
     void Need(std::size_t count) const;
     std::shared_ptr<Node> Lookup(const std::string& name) const; // current dir, then parents
     std::string ObjectFileOf(const Value& value) const;
+    Nibbles ObjectOf(const Value& value) const; // the object of a value that is no directory
 
     std::shared_ptr<Node> home_;
     Node* current_;

@@ -4,6 +4,7 @@
 #include "link/server/XModemServer.h"
 
 #include "link/server/Pause.h"
+#include "link/server/ScratchFolder.h"
 #include "link/transfer/ScreenCapture.h"
 #include "link/transfer/YModem.h"
 #include "objfile/FixObj.h"
@@ -28,25 +29,6 @@ namespace {
 
 // The calculator stores its own version in this variable; the PC copies it and removes it.
 constexpr const char* kVersionVariable = "$$$t";
-
-// A private folder for the copy of the version variable, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string tmpl = TempDir() + "identify-XXXXXX";
-        if (!::mkdtemp(tmpl.data()))
-            throw KestrixError("Cannot create a temporary folder in " + TempDir());
-        path_ = tmpl;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Cancels the calculator's side of a transfer that the PC ends before its thread runs.
 void CancelQuietly(PortHandle port, int count) {
@@ -84,6 +66,7 @@ TransferResult TXModemServer::ResultOf(const Ran& ran) {
     if (!result.ok)
         result.reason = ran.outcome.failure;
     result.fileError = ran.outcome.fileError;
+    result.lineLost = ran.outcome.lineLost;
     return result;
 }
 
@@ -367,7 +350,7 @@ std::vector<std::string> TXModemServer::UnconfirmedPuts(const std::string& dirPa
             open.push_back(&p);
     if (open.empty())
         return {};
-    const TItemList entries = ListDir(dirPath);
+    const TItemList entries = ListDir(dirPath).entries;
     std::vector<std::string> missing;
     for (const TransferResult* p : open) {
         const bool shown = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {

@@ -3,6 +3,9 @@
 #include "link/server/XModemServer.h"
 
 #include "link/server/Pause.h"
+#include "link/server/ScratchFolder.h"
+
+#include "objfile/ObjectInfo.h"
 
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
@@ -25,16 +28,66 @@ void TXModemServer::ChangeDir(const std::string& path) {
     ReportStatus("");
 }
 
-TItemList TXModemServer::ListDir(const std::string& path) {
+namespace {
+
+// The calculator stores its count of a directory's entries in this variable; the PC copies it
+// and removes it.
+constexpr const char* kCountVariable = "$$$n";
+
+// The calculator's command line that stores the count of the current directory's entries as a
+// string: VARS lists their names, SIZE counts them and \x8DSTR (the calculator's arrow, then
+// STR) makes the count a string, which reads the same on both families (one counts in reals,
+// the other in integers). A leftover of an earlier count goes first, so that it is not counted.
+std::string CountCommandLine() {
+    const std::string name = std::string("'") + kCountVariable + "'";
+    return name + " IFERR PURGE THEN DROP END VARS SIZE \x8DSTR " + name + " STO";
+}
+
+} // namespace
+
+DirListing TXModemServer::ListDir(const std::string& path) {
     CheckConnected();
     ChangeDir(path);
     ReportStatus("Get list of files from device");
     SendCommand(kCmdList);
     Pause(kPauseBeforeReply);
     const std::string reply = ReceivePacket(2000);
-    TItemList entries = ParseListing(reply, this);
+    DirListing listing;
+    listing.entries = ParseListing(reply, this);
+    listing.completeness.shown = listing.entries.size();
+    if (ListingMayBeCut(reply.size(), ListingBytes(listing.entries))) {
+        const std::optional<std::size_t> count = CountEntries();
+        // The count removed any leftover of an earlier one: it is gone from the calculator too.
+        std::erase_if(listing.entries, [](const auto& e) { return e->Name == kCountVariable; });
+        listing.completeness = CompareWithCount(listing.entries.size(), count);
+    }
     ReportStatus("");
-    return entries;
+    return listing;
+}
+
+std::optional<std::size_t> TXModemServer::CountEntries() {
+    ReportStatus("Count files on device");
+    SendCommandPacket(kCmdEvaluate, CountCommandLine());
+    std::optional<std::size_t> count;
+    try {
+        ScratchFolder scratch("count");
+        const std::string local = scratch.Path() + "/" + kCountVariable;
+        // A count is a short string; its size is not listed. It is the listing's own copy,
+        // not one the user asked for: it runs without showing anything.
+        const TransferResult copied = Receive(kCountVariable, local, 100, false, StatusView::Quiet);
+        if (copied.lineLost)
+            RaiseConnectionError(); // nothing more can be asked, the removal neither
+        if (copied)
+            if (const auto text = DecodeStringObject(FileToString(local)))
+                count = ParseEntryCount(*text);
+    } catch (const ConnectionError&) {
+        throw;
+    } catch (const KestrixError&) {
+        // A local failure (no temporary folder, an unreadable copy): no count, and the
+        // variable is still removed.
+    }
+    DeleteObject(kCountVariable);
+    return count;
 }
 
 std::string TXModemServer::GetFreeMemory() {

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct TransferResult {
     long long objectSize = -1;
     // The errno with which the PC file failed (ENOSPC: the disk is full); 0 when it did not.
     int fileError = 0;
+    // The copy ended with the connection error (a broken line, a calculator that stopped
+    // answering): the connection is lost, and nothing more can be asked of the calculator.
+    bool lineLost = false;
 
     explicit operator bool() const { return ok; }
 };
@@ -141,7 +145,12 @@ public:
 
     // The calculator's directories, named by TXPObject paths such as \\DIR1\SUB.
     void ChangeDir(const std::string& path);
-    TItemList ListDir(const std::string& path);
+    // Makes the directory current and lists it. A reply that may have been cut at the server's
+    // limit (ListingMayBeCut) is checked against the calculator's own count of the entries, which
+    // it stores in a temporary variable of the directory; the PC copies that and removes it (also
+    // when the copy failed), and it is never among the entries returned. Any other listing costs
+    // nothing more.
+    DirListing ListDir(const std::string& path);
     std::string GetFreeMemory();
 
     // Edits in the calculator's current directory. Names that the calculator's command line
@@ -248,6 +257,10 @@ private:
     std::string ReceiveFrame(int timeoutMs, char askAgain = 0);
     // Has the calculator store its version, copies it and reads family and ROM revision.
     void Identify();
+    // The calculator's count of the entries of its current directory (nullopt when it could not
+    // be had), through a temporary variable that is removed again; a leftover of an earlier
+    // count is removed first.
+    std::optional<std::size_t> CountEntries();
     // The status view a transfer runs under.
     enum class StatusView { Shown, Quiet };
     // Runs job on a transfer thread under the status view and waits for its end; the job's

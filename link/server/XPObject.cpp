@@ -40,14 +40,66 @@ TItemList ParseListing(std::string_view data, TXModemServer* server) {
     return result;
 }
 
+bool ListingMayBeCut(std::size_t replyBytes, std::size_t parsedBytes) {
+    return replyBytes > kListingCutThreshold || parsedBytes != replyBytes;
+}
+
+std::size_t ListingBytes(const TItemList& entries) {
+    std::size_t bytes = 0;
+    for (const auto& e : entries)
+        bytes += 8 + e->Name.size();
+    return bytes;
+}
+
+std::optional<std::size_t> ParseEntryCount(std::string_view text) {
+    if (text.ends_with('.'))
+        text.remove_suffix(1);
+    // A directory holds far fewer entries than this; more digits are no count.
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    std::size_t count = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        count = count * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return count;
+}
+
+ListingCompleteness CompareWithCount(std::size_t shown, std::optional<std::size_t> count) {
+    ListingCompleteness c;
+    c.shown = shown;
+    if (!count || *count < shown) {
+        c.state = ListingCompleteness::Uncounted;
+    } else if (*count > shown) {
+        c.state = ListingCompleteness::Cut;
+        c.total = *count;
+    }
+    return c;
+}
+
+std::string ListingCompleteness::Text() const {
+    switch (state) {
+    case Whole:
+        break;
+    case Cut:
+        return "this listing is incomplete (" + std::to_string(shown) + " of " +
+               std::to_string(total) + " entries shown)";
+    case Uncounted:
+        return "this listing may be incomplete";
+    }
+    return {};
+}
+
 const TItemList& TXPObject::GetChildren() {
     if (!Listed) {
         if (!Server)
             RaiseError(kNotConnectedText);
-        TItemList entries = Server->ListDir(GetPath());
-        for (auto& entry : entries)
+        DirListing listing = Server->ListDir(GetPath());
+        for (auto& entry : listing.entries)
             entry->Parent = this;
-        Children = std::move(entries);
+        Children = std::move(listing.entries);
+        Completeness = listing.completeness;
         Listed = true;
     }
     return Children;
@@ -55,6 +107,7 @@ const TItemList& TXPObject::GetChildren() {
 
 void TXPObject::ClearChildren() {
     Children.clear();
+    Completeness = {};
     Listed = false;
 }
 

@@ -3,8 +3,10 @@
 // asked for, and keeps them until ClearChildren).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,37 @@ enum ObjectKind : std::int32_t {
     kindProgram = 3,
 };
 
+// The calculator's server keeps a listing reply within this many data bytes and leaves out,
+// without a word, the entries that would not fit. An entry takes 8 bytes and its name (at most
+// 255), so only a reply longer than the limit less the longest entry can have been cut.
+inline constexpr std::size_t kListingReplyLimit = 10000;
+inline constexpr std::size_t kLongestListingEntry = 8 + 255;
+inline constexpr std::size_t kListingCutThreshold = kListingReplyLimit - kLongestListingEntry;
+
+// Whether a listing holds every entry of its directory.
+struct ListingCompleteness {
+    enum State {
+        Whole,     // every entry: the reply could not have been cut, or the calculator's count
+                   // of its entries matched
+        Cut,       // the calculator counts more entries than the reply held
+        Uncounted, // the reply may have been cut, and the calculator's count could not be had
+    };
+    State state = Whole;
+    std::size_t shown = 0; // entries in the listing
+    std::size_t total = 0; // entries the calculator counts (Cut only)
+
+    bool Complete() const { return state == Whole; }
+    // "" when whole; "this listing is incomplete (N of M entries shown)", or "this listing may
+    // be incomplete" when uncounted.
+    std::string Text() const;
+};
+
+// What ListDir brings: the entries and whether they are all.
+struct DirListing {
+    TItemList entries;
+    ListingCompleteness completeness;
+};
+
 class TXPObject {
 public:
     TXPObject() = default;
@@ -41,6 +74,8 @@ public:
 
     TItemList Children;
     bool Listed = false;
+    // Whether Children holds every entry of the directory (from its last listing).
+    ListingCompleteness Completeness;
     TXPObject* Parent = nullptr;
     std::string Name;
     std::int32_t Size = 0;
@@ -56,5 +91,17 @@ std::int32_t KindOfTypeCode(std::uint16_t typeCode);
 // Never reads beyond the data: an entry cut short by the end of the data is dropped.
 // Entries get Server = server, no parent, unlisted; Size = (nibbles + 1) / 2.
 TItemList ParseListing(std::string_view data, TXModemServer* server);
+
+// Whether a listing reply of replyBytes data bytes whose entries took parsedBytes may lack
+// entries: it ends within one entry's length of the server's limit (the next entry may not
+// have fitted), or bytes were left over that no whole entry holds.
+bool ListingMayBeCut(std::size_t replyBytes, std::size_t parsedBytes);
+// The bytes the entries take in a reply (8 + the name's length each).
+std::size_t ListingBytes(const TItemList& entries);
+// The calculator's count of a directory's entries, as its string: decimal digits, a trailing
+// point allowed ("2000" or "2000."); nullopt for anything else.
+std::optional<std::size_t> ParseEntryCount(std::string_view text);
+// A listing of `shown` entries compared with the calculator's count (nullopt: no count).
+ListingCompleteness CompareWithCount(std::size_t shown, std::optional<std::size_t> count);
 
 } // namespace kestrix

@@ -9,6 +9,7 @@
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
 #include "dialogs/TFCmStatus.h"
+#include "dialogs/TLogForm.h"
 #include "support/Utils.h"
 
 #include <QAction>
@@ -236,6 +237,42 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     EXPECT_EQ(list->Count(), static_cast<int>(w->ObjectOf(games)->Children.size()));
     EXPECT_EQ(many->childCount(), 0);
     EXPECT_EQ(w->RootNode()->childCount(), 3); // GAMES, MATH, MANY: no node twice
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+// A directory the calculator lists only in part (its reply stops at 10 000 bytes): the status
+// bar and the log say so, with the count the calculator gives, and a refresh keeps it in sight.
+TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
+    test::TempFolder folder;
+    Qvsim sim({"--tree", TreeWithMany(folder.Path(), 2000).string()});
+    test::ErrorRecorder errors;
+    auto w = test::ConnectedWindow(sim.Port());
+    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
+    QTreeWidget* treeView = Control<QTreeWidget>(w, "TreeView1");
+    TFileList* list = Control<TFileList>(w, "ListView1");
+    TLogForm* logForm = Control<TLogForm>(w, "LogForm");
+    QTreeWidgetItem* many = Child(w->RootNode(), "MANY");
+    ASSERT_TRUE(many);
+    EXPECT_FALSE(status0->text().contains("incomplete")) << "HOME is whole";
+
+    treeView->setCurrentItem(many);
+    ASSERT_TRUE(test::WaitFor([&] { return w->ObjectOf(many)->Listed; }, test::RunEvents));
+    const int shown = list->Count();
+    EXPECT_GT(shown, 700);
+    EXPECT_LT(shown, 2000);
+    const QString text = "HOME/MANY: this listing is incomplete (" + QString::number(shown) +
+                         " of 2000 entries shown)";
+    EXPECT_EQ(status0->text(), text);
+    EXPECT_EQ(logForm->Lines().filter(text).size(), 1);
+    EXPECT_FALSE(Captions(list).contains("$$$n"));
+
+    const std::size_t memoryAsked = sim.LogLines("cmd M").size();
+    Control<QAction>(w, "Refresh1")->trigger();
+    // The refresh ends with the free memory, after the version was shown.
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return sim.LogLines("cmd M").size() > memoryAsked && !w->Guard->InExchange(); },
+        test::RunEvents));
+    EXPECT_EQ(status0->text(), text);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 

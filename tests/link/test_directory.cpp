@@ -96,6 +96,56 @@ TEST(ParseListing, EntryCutShortIsDroppedWithoutReadingPastTheData) {
     EXPECT_TRUE(Parse(std::string(1, '\xFF')).empty());
 }
 
+TEST(ListingCompleteness, OnlyAReplyNearTheLimitOrWithBytesLeftOverMayBeCut) {
+    const struct {
+        std::size_t reply, parsed;
+        bool mayBeCut;
+    } cases[] = {
+        {0, 0, false},
+        {9737, 9737, false}, // the longest entry (263 bytes) would still have fitted
+        {9738, 9738, true},  // one of 263 would not have
+        {10000, 10000, true},
+        {500, 490, true}, // an entry cut short by the end of the data
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListingMayBeCut(c.reply, c.parsed), c.mayBeCut) << c.reply << " " << c.parsed;
+}
+
+TEST(ListingCompleteness, CountTextsOfBothFamilies) {
+    const struct {
+        const char* text;
+        std::optional<std::size_t> count;
+    } cases[] = {
+        {"2000", 2000},       {"2000.", 2000},       {"0", 0},
+        {"", std::nullopt},   {".", std::nullopt},   {"20 00", std::nullopt},
+        {"-1", std::nullopt}, {"1E3", std::nullopt}, {"1234567890", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseEntryCount(c.text), c.count) << c.text;
+}
+
+TEST(ListingCompleteness, ComparedWithTheCalculatorsCount) {
+    const struct {
+        std::size_t shown;
+        std::optional<std::size_t> count;
+        ListingCompleteness::State state;
+        const char* text;
+    } cases[] = {
+        {769, 2000, ListingCompleteness::Cut,
+         "this listing is incomplete (769 of 2000 entries shown)"},
+        {38, 38, ListingCompleteness::Whole, ""},
+        {769, std::nullopt, ListingCompleteness::Uncounted, "this listing may be incomplete"},
+        // Fewer than listed: the count is wrong, so it confirms nothing.
+        {38, 37, ListingCompleteness::Uncounted, "this listing may be incomplete"},
+    };
+    for (const auto& c : cases) {
+        const ListingCompleteness got = CompareWithCount(c.shown, c.count);
+        EXPECT_EQ(got.state, c.state) << c.shown;
+        EXPECT_EQ(got.Complete(), c.state == ListingCompleteness::Whole) << c.shown;
+        EXPECT_EQ(got.Text(), c.text) << c.shown;
+    }
+}
+
 TEST(TXPObject, PathsDoubleTheRootBackslash) {
     TXPObject root;
     root.Name = "\\";

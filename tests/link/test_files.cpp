@@ -115,7 +115,7 @@ TEST(Copies, GetAndPutRoundTripByteExact) {
     Connected t;
     Folder f;
     for (const std::string name : {"NOTE", "BIG"}) {
-        const auto entries = t.server.ListDir("\\");
+        const auto entries = t.server.ListDir("\\").entries;
         int size = -1;
         for (const auto& e : entries)
             if (e->Name == name)

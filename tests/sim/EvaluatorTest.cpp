@@ -222,6 +222,68 @@ TEST(Evaluator, StoredValuesAreObjectsOfTheFamily) {
     EXPECT_EQ(version->substr(version->size() - 14), "Revision #1.24");
 }
 
+// The PC's count of a directory's entries: VARS, SIZE and the arrow-STR conversion store it as
+// a string, after a leftover of an earlier count is purged.
+TEST(Evaluator, CountOfEntriesIsStoredAsAString) {
+    const std::string countLine = "'$$$n' IFERR PURGE THEN DROP END VARS SIZE \x8DSTR '$$$n' STO";
+    const struct {
+        const char* dir; // entered first
+        const char* count;
+    } cases[] = {{"HOME", "3"}, {"HOME DIR1", "2"}, {"HOME EMPTY", "0"}, {"HOME DIR1 SUB", "0"}};
+    for (const auto& c : cases) {
+        auto home = SmallTree();
+        Evaluator ev(home, CalculatorInfo{});
+        ASSERT_EQ(ev.Run(c.dir), "") << c.dir;
+        // Twice: the second run finds the first one's variable and does not count it.
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(ev.Run(countLine), "") << c.dir;
+            const auto stored = ev.Current().Find("$$$n");
+            ASSERT_NE(stored, nullptr) << c.dir;
+            EXPECT_EQ(DecodeString(stored->file), c.count) << c.dir << " run " << run;
+            EXPECT_TRUE(ev.Stack().empty()) << c.dir;
+        }
+    }
+}
+
+TEST(Evaluator, SizeAndToStringTakeWhatTheCalculatorTakes) {
+    const struct {
+        const char* line;
+        const char* error;
+        const char* top; // the string on top of the stack afterwards ("" for none)
+    } cases[] = {
+        {"\"hello\" SIZE \x8DSTR", "", "5"},
+        {"2.5 \x8DSTR", "", "2.5"},
+        {"-7 \x8DSTR", "", "-7"},
+        {"VARS SIZE \x8DSTR", "", "3"},
+        {"1 SIZE", "Bad Argument Type", ""},
+        {"SIZE", "Too Few Arguments", ""},
+    };
+    for (const auto& c : cases) {
+        Evaluator ev(SmallTree(), CalculatorInfo{});
+        EXPECT_EQ(ev.Run(c.line), c.error) << c.line;
+        if (*c.top) {
+            ASSERT_EQ(ev.Stack().size(), 1u) << c.line;
+            EXPECT_EQ(ev.Stack()[0].kind, Value::String) << c.line;
+            EXPECT_EQ(ev.Stack()[0].text, c.top) << c.line;
+        }
+    }
+    // A failed SIZE gives its argument back.
+    Evaluator ev(SmallTree(), CalculatorInfo{});
+    EXPECT_EQ(ev.Run("1 SIZE"), "Bad Argument Type");
+    ASSERT_EQ(ev.Stack().size(), 1u);
+    EXPECT_EQ(ev.Stack()[0].real, 1);
+}
+
+TEST(Evaluator, VarsListCanBeStored) {
+    auto home = SmallTree();
+    Evaluator ev(home, CalculatorInfo{});
+    EXPECT_EQ(ev.Run("VARS 'L' STO"), "");
+    const auto list = home->Find("L");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ObjectPrologue(list->file), kPrologueList);
+    EXPECT_EQ(TrimObjectFile(list->file), list->file); // one whole object
+}
+
 TEST(Evaluator, RclOfMissingNameIsAnError) {
     Evaluator ev(SmallTree(), CalculatorInfo{});
     EXPECT_EQ(ev.Run("'Q' RCL"), "Undefined Name");
