@@ -3,6 +3,7 @@
 // is sent, and the identification that ends every connect.
 #include "link/server/XModemServer.h"
 
+#include "link/server/ObjectFileCheck.h"
 #include "link/server/Pause.h"
 #include "link/transfer/ScreenCapture.h"
 #include "link/transfer/YModem.h"
@@ -264,6 +265,7 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
 
 TransferResult TXModemServer::PutFile(const std::string& calculatorName,
                                       const std::string& pcFile) {
+    RefuseDamagedObjectFile(pcFile); // before any question and any byte on the line
     CheckConnected();
     const std::string name = CalculatorNameOfFile(calculatorName);
     if (!CheckFileFamily(pcFile)) {
@@ -351,6 +353,7 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
 }
 
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
+    RefuseDamagedObjectFile(pcFile);
     ReportStatus("Copying " + LastPathComponent(pcFile));
     const TransferResult result =
         ResultOf(RunJob(std::make_unique<TYModemTX>(port_, pcFile, true), "Copying " + pcFile));

@@ -1,6 +1,7 @@
 // Copies through the server, manual transfers, the family check and the identification,
 // against the simulated calculator (and its log of what reached it).
 #include "ConnectedServer.h"
+#include "DamagedObjects.h"
 #include "FakeHost.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
@@ -21,7 +22,10 @@ namespace kestrix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::DamagedFiles;
 using test::FakeHost;
+using test::kPaddedReal;
+using test::kWholeReal;
 using test::Qvsim;
 
 using Folder = test::TempFolder;
@@ -300,7 +304,7 @@ TEST(FamilyCheck, WhatIsNoRegularFileIsRefusedAtOnceWithTheSystemsWords) {
 TEST(FamilyCheck, DeclinedWarningSendsNothing) {
     Connected t({"--family", "T2"});
     Folder f;
-    StringToFile("QVQVT1\x00\x00\x2C\x2A", f / "old.qv");
+    StringToFile(kWholeReal, f / "old.qv"); // a whole object of the older family
     t.host.answerOk = false;
     const TransferResult declined = t.server.PutFile("OLD", f / "old.qv");
     EXPECT_FALSE(declined);
@@ -364,6 +368,54 @@ TEST(Manual, SendToXrecvAndReceiveFromXsend) {
     EXPECT_EQ(server.ReceivedData().substr(0, original.size()), original);
     EXPECT_EQ(server.ReceivedData().size() % 128, 0u) << "padded to whole blocks";
     EXPECT_FALSE(fs::exists(f / "copy.qv")) << "memory mode writes no file";
+}
+
+TEST(DamagedObjectFile, PutRefusesBeforeTheFamilyQuestionAndAnyByte) {
+    Connected t;
+    Folder f;
+    const std::size_t calls = t.host.Calls().size();
+    const std::size_t logged = t.sim.Log().size();
+    for (const auto& c : DamagedFiles()) {
+        StringToFile(c.bytes, f / "bad.qv");
+        try {
+            t.server.PutFile("bad.qv", f / "bad.qv");
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()), (f / "bad.qv") + ": not sent: " + c.problem) << c.what;
+        }
+    }
+    EXPECT_EQ(t.host.Calls().size(), calls) << "a question was asked or a status shown";
+    EXPECT_EQ(t.sim.Log().size(), logged) << "something reached the calculator";
+
+    // A whole object with block padding behind it goes as it is.
+    StringToFile(kPaddedReal, f / "padded.qv");
+    ASSERT_TRUE(t.server.PutFile("padded.qv", f / "padded.qv"));
+    EXPECT_EQ(t.sim.LogLines("stored HOME/padded ").size(), 1u);
+    EXPECT_TRUE(t.server.IsOpen());
+}
+
+TEST(DamagedObjectFile, ManualSendRefusesWithoutTouchingTheLine) {
+    Qvsim sim({}, true);
+    FakeHost host;
+    TXModemServer server(host);
+    server.SetSpeed("9600");
+    Folder f;
+    ASSERT_TRUE(server.OpenPort(sim.Port()));
+    sim.Control("xrecv COPY");
+    for (const auto& c : DamagedFiles()) {
+        StringToFile(c.bytes, f / "bad.qv");
+        try {
+            server.SendFileManual(f / "bad.qv");
+            ADD_FAILURE() << c.what << " was sent";
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()), (f / "bad.qv") + ": not sent: " + c.problem) << c.what;
+        }
+    }
+    // The calculator still waits for its first block: what it stores is the next, whole file.
+    StringToFile(kWholeReal, f / "whole.qv");
+    EXPECT_TRUE(server.SendFileManual(f / "whole.qv"));
+    EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv COPY");
+    EXPECT_TRUE(sim.LogLines("block-bad").empty());
 }
 
 } // namespace
