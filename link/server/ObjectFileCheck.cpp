@@ -29,11 +29,13 @@ std::string DamagedObjectFileProblem(const std::string& pcFile) {
         return {};
     }
     // The header says whether the file claims to be an object file; only then is the rest read.
-    std::string data(static_cast<size_t>(std::min<long long>(st.st_size, kLargestRead)), '\0');
-    long got = ReadFully(fd, data.data(), std::min(data.size(), kObjectHeaderSize));
+    const auto size = static_cast<size_t>(std::min<long long>(st.st_size, kLargestRead));
+    std::string data(std::min(size, kObjectHeaderSize), '\0');
+    long got = ReadFully(fd, data.data(), data.size());
     if (got >= 0 && ClaimsObjectFile(data.substr(0, static_cast<size_t>(got))) &&
-        static_cast<size_t>(got) < data.size()) {
-        const long rest = ReadFully(fd, data.data() + got, data.size() - static_cast<size_t>(got));
+        static_cast<size_t>(got) < size) {
+        data.resize(size);
+        const long rest = ReadFully(fd, data.data() + got, size - static_cast<size_t>(got));
         got = rest < 0 ? rest : got + rest;
     }
     ::close(fd);
@@ -41,8 +43,8 @@ std::string DamagedObjectFileProblem(const std::string& pcFile) {
         return {};
     data.resize(static_cast<size_t>(got));
     std::string problem = ObjectFileDamage(data);
-    if (!problem.empty() && st.st_size > static_cast<long long>(data.size()) &&
-        WalkObjectFile(data).status == WalkStatus::Truncated)
+    if (!problem.empty() && data.size() == static_cast<size_t>(kLargestRead) &&
+        st.st_size > kLargestRead && WalkObjectFile(data).status == WalkStatus::Truncated)
         problem = "the object file is damaged: its object does not end within the first " +
                   std::to_string(kLargestRead / (1024 * 1024)) +
                   " MiB of the file, more than any calculator object holds";

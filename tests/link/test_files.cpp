@@ -5,6 +5,7 @@
 #include "FakeHost.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
+#include "link/server/ObjectFileCheck.h"
 #include "link/server/XModemServer.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -416,6 +417,27 @@ TEST(DamagedObjectFile, ManualSendRefusesWithoutTouchingTheLine) {
     EXPECT_TRUE(server.SendFileManual(f / "whole.qv"));
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv COPY");
     EXPECT_TRUE(sim.LogLines("block-bad").empty());
+}
+
+// Files larger than any object: what lies beyond the largest object is padding when the object
+// ended before it, and an object that has not ended by then is refused.
+TEST(DamagedObjectFile, LargeFilesAreReadOnlyAsFarAsAnObjectCanReach) {
+    Folder f;
+    const auto sparse = [&](const std::string& name, const std::string& start, off_t size) {
+        StringToFile(start, f / name);
+        EXPECT_EQ(::truncate((f / name).c_str(), size), 0);
+        return f / name;
+    };
+    const off_t large = 17LL * 1024 * 1024;
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("padded.qv", kWholeReal, large)), "");
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("zeros.bin", "", large)), "");
+    // A list (0x02A74) of zeros, which read as 5-nibble objects, and no end marker.
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("list.qv", "QVQVT1-R\x74\x2A", large)),
+              "the object file is damaged: its object does not end within the first 16 MiB of "
+              "the file, more than any calculator object holds");
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("short.qv", "QVQVT1-R\x74\x2A", 1024)),
+              "the object file is damaged: its object runs past the end of the file (it needs at "
+              "least 1026 bytes; the file holds 1024)");
 }
 
 } // namespace
