@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "WindowShared.h"
 #include "dialogs/TFProperty.h"
+#include "link/server/ObjectFileCheck.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -215,10 +216,13 @@ void TFQVDir::Copy1Click() {
 }
 
 bool TFQVDir::PutFiles(const QStringList& paths) {
-    // Every name is mapped, and every question asked, before the calculator is called.
+    // Every name is mapped, and every question asked, before the calculator is called; a
+    // damaged object file among them is refused before any of them is sent.
     std::vector<std::string> names;
-    for (const QString& path : paths)
+    for (const QString& path : paths) {
+        RefuseDamagedObjectFile(FileBytes(path));
         names.push_back(CalculatorNameOfFile(FileBytes(QFileInfo(path).fileName())));
+    }
     std::vector<bool> skip(names.size(), false);
     // A name the calculator cannot store under is refused; the others are sent.
     QStringList refused;

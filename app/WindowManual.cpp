@@ -3,6 +3,7 @@
 #include "WindowShared.h"
 #include "dialogs/TFCapture.h"
 #include "dialogs/TFDownLd.h"
+#include "link/server/ObjectFileCheck.h"
 #include "objfile/FixObj.h"
 #include "support/Errors.h"
 #include "support/PromptTexts.h"
@@ -126,6 +127,9 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
 }
 
 void TFQVDir::mnuDownLoadServerClick() {
+    // A damaged library is refused before the user is asked to start XRECV (a missing one is
+    // reported after the attempt, below).
+    RefuseDamagedObjectFile(ServerLibrary);
     if (!Prompt(kPromptBeforeServerDownload))
         return;
     if (RunManualTransfer(ServerLibrary, kPromptAfterServerDownload))
@@ -145,6 +149,7 @@ void TFQVDir::mnuDownLoadFileClick() {
     const QString file = OpenDialog1("Download File to Calculator", QtFileFilter(kQvFileFilter));
     if (file.isEmpty())
         return;
+    RefuseDamagedObjectFile(FileBytes(file));
     if (!Prompt(kPromptBeforeFileDownload))
         return;
     if (!OpenSelectedPort())

@@ -1,5 +1,6 @@
 #include "LocalFiles.h"
 
+#include "link/server/ObjectFileCheck.h"
 #include "link/server/XModemServer.h"
 #include "objfile/FixObj.h"
 #include "support/Errors.h"
@@ -117,9 +118,9 @@ std::string ObjectFileProblem(const std::string& file) {
     const std::string header = ReadFileHeader(file);
     if (header.empty())
         return "it is not a calculator object (the file is empty)";
-    if (!std::string_view(header).starts_with(kObjectMagicPrefix))
+    if (!ClaimsObjectFile(header))
         return "it is not a calculator object (it does not start with QVQV)";
-    return "";
+    return DamagedObjectFileProblem(file);
 }
 
 } // namespace kestrix::cli

@@ -9,6 +9,7 @@
 #include "TreeCopy.h"
 #include "TreeWalk.h"
 #include "link/serial/Serial.h"
+#include "link/server/ObjectFileCheck.h"
 #include "link/server/XModemServer.h"
 #include "objfile/FixObj.h"
 #include "objfile/ScreenDecode.h"
@@ -456,6 +457,9 @@ int Send(const Options& o, const Args& a) {
     const std::string& file = a.operands[0];
     if (::access(file.c_str(), R_OK) != 0)
         throw Failed("cannot read " + file + ": " + std::strerror(errno));
+    // Refused before the port is opened and before the user starts XRECV on the calculator.
+    if (const std::string why = DamagedObjectFileProblem(file); !why.empty())
+        throw Failed(file + ": not sent: " + why);
     ManualSession m(o);
     if (!m.host.Prompt(kPromptBeforeFileDownload))
         throw Failed("cancelled");

@@ -1,6 +1,7 @@
 #include "TFSendAll.h"
 
 #include "link/serial/Serial.h"
+#include "link/server/ObjectFileCheck.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -191,6 +192,12 @@ void TFSendAll::SendClick() {
         const QFileInfo info(file);
         if (!info.isFile() || !info.isReadable()) {
             Summary1->setText("Cannot read " + file + ".");
+            return;
+        }
+        // A damaged object file goes to no calculator, and the others wait until it is mended.
+        const std::string problem = DamagedObjectFileProblem(file.toStdString());
+        if (!problem.empty()) {
+            Summary1->setText(file + ": not sent: " + QString::fromStdString(problem) + ".");
             return;
         }
     }

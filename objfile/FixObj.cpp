@@ -1,6 +1,7 @@
 #include "objfile/FixObj.h"
 
 #include <array>
+#include <string>
 
 namespace kestrix {
 
@@ -77,6 +78,7 @@ constexpr PrologueEntry kUnknownPrologue{0, SizeRule::PrologueOnly, 0};
 // Ends the walk at once from any depth; caught by Walker::Run.
 struct WalkFailure {
     WalkStatus status;
+    std::size_t needed = 0; // for Truncated: the nibble count the walk needed the data to hold
 };
 
 // One walk over one file. Composites are the only objects that continue after an inner object
@@ -102,6 +104,7 @@ public:
         } catch (const WalkFailure& failure) {
             result.status = failure.status;
             result.end = 0;
+            result.needed = failure.needed;
         }
         result.objects = objects_;
         return result;
@@ -112,12 +115,14 @@ private:
         return now_ ? now_() : std::chrono::steady_clock::now();
     }
 
-    [[noreturn]] static void Fail(WalkStatus status) { throw WalkFailure{status}; }
+    [[noreturn]] static void Fail(WalkStatus status, std::size_t needed = 0) {
+        throw WalkFailure{status, needed};
+    }
 
     // Fails unless the count nibbles from position lie inside the data.
     void Require(std::size_t position, std::size_t count) const {
         if (position > nibbleCount_ || count > nibbleCount_ - position) {
-            Fail(WalkStatus::Truncated);
+            Fail(WalkStatus::Truncated, position + count);
         }
     }
 
@@ -258,6 +263,44 @@ const char* WalkStatusText(WalkStatus status) {
 
 WalkResult WalkObjectFile(std::string_view data, const WalkClock& now) {
     return Walker(data, now).Run();
+}
+
+bool ClaimsObjectFile(std::string_view data) {
+    if (data.starts_with(kObjectMagicPrefix)) {
+        return true;
+    }
+    return data.size() < kObjectHeaderSize &&
+           (kObjectMagicT1.starts_with(data) || kObjectMagicT2.starts_with(data));
+}
+
+std::string ObjectFileDamage(std::string_view data, const WalkClock& now) {
+    if (!ClaimsObjectFile(data)) {
+        return {};
+    }
+    if (data.empty()) {
+        return "the file is empty";
+    }
+    const auto bytes = [](std::size_t n) {
+        return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+    };
+    if (data.size() < kObjectHeaderSize) {
+        return "the object file is damaged: it is too short for the " +
+               std::to_string(kObjectHeaderSize) + "-byte header (" + bytes(data.size()) + ")";
+    }
+    const WalkResult walk = WalkObjectFile(data, now);
+    switch (walk.status) {
+    case WalkStatus::Complete:
+        return {};
+    case WalkStatus::Truncated:
+        return "the object file is damaged: its object runs past the end of the file (it needs "
+               "at least " +
+               bytes((walk.needed + 1) / 2) + "; the file holds " + std::to_string(data.size()) +
+               ")";
+    case WalkStatus::TimeOut:
+        break;
+    }
+    return "the object's end could not be found: the walk timed out after " +
+           std::to_string(kObjectWalkTimeLimit.count()) + " seconds";
 }
 
 bool FixObjectSize(std::string& data, const WalkClock& now) {

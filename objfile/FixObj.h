@@ -61,6 +61,10 @@ struct WalkResult {
     std::size_t end = 0;
     // Objects whose prologue the walk read (composite end markers not counted).
     std::size_t objects = 0;
+    // For Truncated: the number of nibbles the data would have to hold for the walk to read the
+    // field, or reach the object end, that it stopped at (more than 2 x data size). The object
+    // needs at least that much; a length field that points far past the data shows here.
+    std::size_t needed = 0;
 };
 
 // The clock the walk measures its time limit with. An empty function means
@@ -76,6 +80,21 @@ using WalkClock = std::function<std::chrono::steady_clock::time_point()>;
 // (nesting of any depth costs no stack); it ends within the time limit, checked at the start of
 // every object, plus the time to read one object's fields.
 WalkResult WalkObjectFile(std::string_view data, const WalkClock& now = {});
+
+// Whether data claims to be an object file: it starts with the magic prefix "QVQV", or all of
+// it is shorter than the header and the beginning of "QVQVT1" or "QVQVT2" (an object file cut
+// short), empty data included. Data of any other kind is not an object file at all.
+bool ClaimsObjectFile(std::string_view data);
+
+// Why the object file in data cannot go to a calculator, or "" when it can: data that does not
+// claim to be an object file (ClaimsObjectFile), or whose one object ends within data. Bytes
+// behind a whole object (the padding of a received copy) are fine. The texts:
+//   "the file is empty"
+//   "the object file is damaged: it is too short for the 8-byte header (7 bytes)"
+//   "the object file is damaged: its object runs past the end of the file (it needs at least
+//    N bytes; the file holds M)"
+//   "the object's end could not be found: the walk timed out after 3 seconds"
+std::string ObjectFileDamage(std::string_view data, const WalkClock& now = {});
 
 // Cuts an object file received with padding behind it down to its object's true size.
 // On entry data holds the whole file. When the walk completes, data is cut to

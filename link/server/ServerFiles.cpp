@@ -3,6 +3,7 @@
 // is sent, and the identification that ends every connect.
 #include "link/server/XModemServer.h"
 
+#include "link/server/ObjectFileCheck.h"
 #include "link/server/Pause.h"
 #include "link/server/ScratchFolder.h"
 #include "link/transfer/ScreenCapture.h"
@@ -247,6 +248,7 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
 
 TransferResult TXModemServer::PutFile(const std::string& calculatorName,
                                       const std::string& pcFile) {
+    RefuseDamagedObjectFile(pcFile); // before any question and any byte on the line
     CheckConnected();
     const std::string name = CalculatorNameOfFile(calculatorName);
     CheckStorableName(name, pcFile);
@@ -394,6 +396,7 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
 }
 
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
+    RefuseDamagedObjectFile(pcFile);
     ReportStatus("Copying " + LastPathComponent(pcFile));
     const TransferResult result =
         ResultOf(RunJob(std::make_unique<TYModemTX>(port_, pcFile, true), "Copying " + pcFile));

@@ -1,6 +1,7 @@
 // kestrix-cli end to end against the simulated calculator: what a script sees (output, files,
 // exit status) for every command, and for the failures a user meets.
 #include "CliTest.h"
+#include "DamagedObjects.h"
 #include "link/serial/Serial.h"
 #include "objfile/ScreenDecode.h"
 #include "support/Errors.h"
@@ -219,6 +220,63 @@ TEST_F(Cli, RestoreSkipsALoopingLinkAndWhatIsNoObject) {
         for (const Qvsim* sim : sims) {
             EXPECT_EQ(sim->LogLines("stored HOME/GOOD ").size(), 1u) << r.err;
             EXPECT_EQ(sim->LogLines("stored HOME/SUB/INNER ").size(), 1u) << r.err;
+            EXPECT_EQ(sim->LogLines("stored ").size(), 2u) << r.err;
+        }
+    }
+}
+
+// A damaged object file is refused naming the file and what is wrong, on one port and on
+// several, before anything reaches a calculator; a padded whole one is sent.
+TEST_F(Cli, PutAndSendRefuseDamagedObjectFilesAndSendNothing) {
+    Qvsim a({}, true), b;
+    StringToFile(kPaddedReal, work / "PADDED.qv");
+    for (const auto& c : DamagedFiles()) {
+        const std::string file = work / "BAD.qv";
+        StringToFile(c.bytes, file);
+        const std::string why = "kestrix-cli: " + file + ": not sent: " + c.problem + "\n";
+        for (const auto& sims :
+             {std::vector<const Qvsim*>{&a}, std::vector<const Qvsim*>{&a, &b}}) {
+            // The good file first: it is not sent either.
+            const CliResult r = Run({"put", work / "PADDED.qv", file}, sims);
+            EXPECT_EQ(r.status, 1) << c.what;
+            EXPECT_NE(r.err.find(why), std::string::npos) << c.what << "\n" << r.err;
+        }
+        const CliResult r = Run({"--yes", "send", file}, a);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, why) << c.what;
+    }
+    for (const Qvsim* sim : {&a, &b})
+        EXPECT_TRUE(sim->Log().empty()) << "something reached a calculator";
+
+    const CliResult r = Run({"put", work / "PADDED.qv"}, {&a, &b});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const Qvsim* sim : {&a, &b})
+        EXPECT_EQ(sim->LogLines("stored HOME/PADDED ").size(), 1u);
+}
+
+// A restore names each damaged file, sends the rest and fails at the end.
+TEST_F(Cli, RestoreSendsAllButTheDamagedObjectFilesAndFails) {
+    fs::create_directories(work / "src");
+    StringToFile(Real(1), work / "src/A.qv");
+    StringToFile(kPaddedReal, work / "src/Z.qv");
+    const auto damaged = DamagedFiles();
+    for (size_t i = 0; i < damaged.size(); ++i)
+        StringToFile(damaged[i].bytes, work / ("src/BAD" + std::to_string(i) + ".qv"));
+    for (int ports : {1, 2}) {
+        TempFolder empty;
+        Qvsim a({"--tree", empty.Path()}), b({"--tree", empty.Path()});
+        std::vector<const Qvsim*> sims = {&a, &b};
+        sims.resize(static_cast<size_t>(ports));
+        const CliResult r = Run({"restore", work / "src"}, sims);
+        EXPECT_EQ(r.status, 1) << r.err;
+        for (size_t i = 0; i < damaged.size(); ++i)
+            EXPECT_NE(r.err.find((work / ("src/BAD" + std::to_string(i) + ".qv")) +
+                                 ": not sent: " + damaged[i].problem),
+                      std::string::npos)
+                << ports << " ports: " << r.err;
+        for (const Qvsim* sim : sims) {
+            EXPECT_EQ(sim->LogLines("stored HOME/A ").size(), 1u) << r.err;
+            EXPECT_EQ(sim->LogLines("stored HOME/Z ").size(), 1u) << r.err;
             EXPECT_EQ(sim->LogLines("stored ").size(), 2u) << r.err;
         }
     }

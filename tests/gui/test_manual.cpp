@@ -861,4 +861,43 @@ TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
     EXPECT_EQ(sim.LogLines("block-in").size(), blocks);
 }
 
+// A damaged object file is refused with one box that names it and what is wrong, before the
+// prompt that has the user start XRECV where the file is known that early, and before any byte
+// in every case.
+TEST_F(Manual, DamagedObjectFileIsRefusedBeforeThePromptAndAnyByte) {
+    TempFolder folder;
+    const std::string bad = folder / "bad.qv";
+    StringToFile("QVQVT1-", bad);
+    const std::string refusal =
+        bad + ": not sent: the object file is damaged: it is too short for the 8-byte header "
+              "(7 bytes)";
+    const struct {
+        const char* what;
+        const char* action;
+        QStringList seen;
+    } cases[] = {
+        {"download file", "mnuDownLoadFile", {}},
+        {"download server", "mnuDownLoadServer", {}},
+        // The host names its file only once the user has started XRECV.
+        {"download project", "mnuDownLoadProject", {"prompt 4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qvsim sim({}, true);
+        auto w = WindowOn(sim.Port());
+        ChooseFiles(*w, QString::fromStdString(bad));
+        w->ServerLibrary = bad;
+        w->OnDownloadProject = [&] { return bad; };
+        test::ErrorRecorder errors;
+        User user;
+        user.atStatus = [&] { sim.Control("xrecv X"); };
+        Control<QAction>(w, c.action)->trigger();
+        EXPECT_EQ(user.seen, c.seen);
+        EXPECT_EQ(errors.texts, QStringList({QString::fromStdString(refusal)}));
+        EXPECT_FALSE(w->Connected);
+        EXPECT_TRUE(sim.LogLines("start").empty());
+        EXPECT_TRUE(sim.LogLines("block-in").empty());
+    }
+}
+
 } // namespace

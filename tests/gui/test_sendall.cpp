@@ -1,9 +1,11 @@
 // "Send to All Calculators…": the window's way to hand files to several calculators at once.
+#include "DamagedObjects.h"
 #include "GuiTest.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
 #include "app/TFQVDir.h"
 #include "dialogs/TFSendAll.h"
+#include "support/Utils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +97,26 @@ TEST_F(SendAll, SendsToEveryTickedCalculatorAndShowsEachResult) {
     unticked.Stop();
     QTRY_COMPARE_WITH_TIMEOUT(dialog.PortList1->count(), 3, 5000);
     EXPECT_EQ(dialog.CheckedPorts().size(), 3);
+}
+
+TEST_F(SendAll, ADamagedObjectFileStopsTheSendBeforeAnyCalculatorIsCalled) {
+    test::TempFolder work;
+    StringToFile(test::kWholeReal, work / "GOOD.qv");
+    StringToFile("QVQV", work / "BAD.qv");
+    Qvsim a, b;
+    test::OfferPorts(a.Port() + ":" + b.Port());
+    TFSendAll dialog(nullptr, "9600");
+    dialog.SetFiles(
+        {QString::fromStdString(work / "GOOD.qv"), QString::fromStdString(work / "BAD.qv")});
+    QTest::mouseClick(dialog.btnSend, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_EQ(dialog.Summary1->text().toStdString(),
+              (work / "BAD.qv") +
+                  ": not sent: the object file is damaged: it is too short for the 8-byte "
+                  "header (4 bytes).");
+    EXPECT_TRUE(dialog.btnSend->isEnabled());
+    EXPECT_TRUE(a.Log().empty());
+    EXPECT_TRUE(b.Log().empty());
 }
 
 } // namespace

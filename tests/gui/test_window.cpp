@@ -1,6 +1,8 @@
 // The main window: first start, connecting to the simulator, browsing, closing.
+#include "DamagedObjects.h"
 #include "GuiTest.h"
 #include "Qvsim.h"
+#include "TempFolder.h"
 
 #include "app/FileList.h"
 #include "app/Pictures.h"
@@ -36,6 +38,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -715,6 +718,41 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
 }
 
 } // namespace
+
+// A drop or a paste that holds a damaged object file sends none of its files: one box names
+// the file and what is wrong, and the calculator hears no put.
+TEST_F(Window, DropAndPasteOfADamagedObjectFileSendNothing) {
+    Qvsim sim;
+    test::TempFolder folder;
+    StringToFile(test::kWholeReal, folder / "GOOD.qv");
+    const auto damaged = test::DamagedFiles();
+    auto w = test::ConnectedWindow(sim.Port());
+    ASSERT_TRUE(w->Connected);
+    auto* list = Control<TFileList>(w, "ListView1");
+    test::ErrorRecorder errors;
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        StringToFile(c.bytes, folder / "BAD.qv");
+        const QString good = QString::fromStdString(folder / "GOOD.qv");
+        const QString bad = QString::fromStdString(folder / "BAD.qv");
+        const QStringList refusal = {bad + ": not sent: " + QString::fromStdString(c.problem)};
+
+        emit list->filesDropped({good, bad});
+        EXPECT_EQ(errors.texts, refusal);
+        errors.texts.clear();
+
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(good), QUrl::fromLocalFile(bad)});
+        QApplication::clipboard()->setMimeData(data);
+        Control<QAction>(w, "Pastel1")->trigger();
+        EXPECT_EQ(errors.texts, refusal);
+        errors.texts.clear();
+    }
+    EXPECT_TRUE(sim.LogLines("cmd P").empty());
+    EXPECT_TRUE(sim.LogLines("stored ").empty());
+    EXPECT_TRUE(w->Connected);
+    w->hide();
+}
 
 TEST_F(Window, RefreshDueAfterTheSessionClosedLeavesItClosed) {
     // A delete asks for a refresh a second later; a copy typed ahead runs first, and its Cancel

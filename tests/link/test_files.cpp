@@ -1,9 +1,11 @@
 // Copies through the server, manual transfers, the family check and the identification,
 // against the simulated calculator (and its log of what reached it).
 #include "ConnectedServer.h"
+#include "DamagedObjects.h"
 #include "FakeHost.h"
 #include "Qvsim.h"
 #include "TempFolder.h"
+#include "link/server/ObjectFileCheck.h"
 #include "link/server/XModemServer.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
@@ -21,7 +23,10 @@ namespace kestrix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::DamagedFiles;
 using test::FakeHost;
+using test::kPaddedReal;
+using test::kWholeReal;
 using test::Qvsim;
 
 using Folder = test::TempFolder;
@@ -349,7 +354,7 @@ TEST(FamilyCheck, WhatIsNoRegularFileIsRefusedAtOnceWithTheSystemsWords) {
 TEST(FamilyCheck, DeclinedWarningSendsNothing) {
     Connected t({"--family", "T2"});
     Folder f;
-    StringToFile("QVQVT1\x00\x00\x2C\x2A", f / "old.qv");
+    StringToFile(kWholeReal, f / "old.qv"); // a whole object of the older family
     t.host.answerOk = false;
     const TransferResult declined = t.server.PutFile("OLD", f / "old.qv");
     EXPECT_FALSE(declined);
@@ -413,6 +418,75 @@ TEST(Manual, SendToXrecvAndReceiveFromXsend) {
     EXPECT_EQ(server.ReceivedData().substr(0, original.size()), original);
     EXPECT_EQ(server.ReceivedData().size() % 128, 0u) << "padded to whole blocks";
     EXPECT_FALSE(fs::exists(f / "copy.qv")) << "memory mode writes no file";
+}
+
+TEST(DamagedObjectFile, PutRefusesBeforeTheFamilyQuestionAndAnyByte) {
+    Connected t;
+    Folder f;
+    const std::size_t calls = t.host.Calls().size();
+    const std::size_t logged = t.sim.Log().size();
+    for (const auto& c : DamagedFiles()) {
+        StringToFile(c.bytes, f / "bad.qv");
+        try {
+            t.server.PutFile("bad.qv", f / "bad.qv");
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()), (f / "bad.qv") + ": not sent: " + c.problem) << c.what;
+        }
+    }
+    EXPECT_EQ(t.host.Calls().size(), calls) << "a question was asked or a status shown";
+    EXPECT_EQ(t.sim.Log().size(), logged) << "something reached the calculator";
+
+    // A whole object with block padding behind it goes as it is.
+    StringToFile(kPaddedReal, f / "padded.qv");
+    ASSERT_TRUE(t.server.PutFile("padded.qv", f / "padded.qv"));
+    EXPECT_EQ(t.sim.LogLines("stored HOME/padded ").size(), 1u);
+    EXPECT_TRUE(t.server.IsOpen());
+}
+
+TEST(DamagedObjectFile, ManualSendRefusesWithoutTouchingTheLine) {
+    Qvsim sim({}, true);
+    FakeHost host;
+    TXModemServer server(host);
+    server.SetSpeed("9600");
+    Folder f;
+    ASSERT_TRUE(server.OpenPort(sim.Port()));
+    sim.Control("xrecv COPY");
+    for (const auto& c : DamagedFiles()) {
+        StringToFile(c.bytes, f / "bad.qv");
+        try {
+            server.SendFileManual(f / "bad.qv");
+            ADD_FAILURE() << c.what << " was sent";
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()), (f / "bad.qv") + ": not sent: " + c.problem) << c.what;
+        }
+    }
+    // The calculator still waits for its first block: what it stores is the next, whole file.
+    StringToFile(kWholeReal, f / "whole.qv");
+    EXPECT_TRUE(server.SendFileManual(f / "whole.qv"));
+    EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv COPY");
+    EXPECT_TRUE(sim.LogLines("block-bad").empty());
+}
+
+// Files larger than any object: what lies beyond the largest object is padding when the object
+// ended before it, and an object that has not ended by then is refused.
+TEST(DamagedObjectFile, LargeFilesAreReadOnlyAsFarAsAnObjectCanReach) {
+    Folder f;
+    const auto sparse = [&](const std::string& name, const std::string& start, off_t size) {
+        StringToFile(start, f / name);
+        EXPECT_EQ(::truncate((f / name).c_str(), size), 0);
+        return f / name;
+    };
+    const off_t large = 17LL * 1024 * 1024;
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("padded.qv", kWholeReal, large)), "");
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("zeros.bin", "", large)), "");
+    // A list (0x02A74) of zeros, which read as 5-nibble objects, and no end marker.
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("list.qv", "QVQVT1-R\x74\x2A", large)),
+              "the object file is damaged: its object does not end within the first 16 MiB of "
+              "the file, more than any calculator object holds");
+    EXPECT_EQ(DamagedObjectFileProblem(sparse("short.qv", "QVQVT1-R\x74\x2A", 1024)),
+              "the object file is damaged: its object runs past the end of the file (it needs at "
+              "least 1026 bytes; the file holds 1024)");
 }
 
 } // namespace

@@ -430,5 +430,60 @@ TEST(ObjectWalk, TimeLimitIsCheckedAtEveryObject) {
     EXPECT_STREQ(WalkStatusText(WalkStatus::TimeOut), "TimeOut");
 }
 
+// --- Whether an object file may go to a calculator -----------------------------------------
+
+TEST(ObjectFileDamage, NamesWhatIsWrongAndPassesWholeObjects) {
+    const std::string damaged = "the object file is damaged: ";
+    NibbleWriter real;
+    real.Fixed(kReal, 21);
+    NibbleWriter realT2("QVQVT2");
+    realT2.Fixed(kReal, 21);
+    NibbleWriter farLength; // a string whose length field claims half a million nibbles
+    farLength.Field5(kString).Field5(0x80000).Fill(4);
+    NibbleWriter openList; // a list whose end marker never comes
+    openList.Field5(kList).Fixed(kReal, 21);
+    const struct {
+        const char* what;
+        std::string data;
+        std::string problem;
+    } cases[] = {
+        {"empty", "", "the file is empty"},
+        {"magic prefix only", "QVQV", damaged + "it is too short for the 8-byte header (4 bytes)"},
+        {"header cut short", "QVQVT1-",
+         damaged + "it is too short for the 8-byte header (7 bytes)"},
+        {"start of the magic", "Q", damaged + "it is too short for the 8-byte header (1 byte)"},
+        {"start of the newer magic", "QVQVT2",
+         damaged + "it is too short for the 8-byte header (6 bytes)"},
+        {"header alone", "QVQVT1-R",
+         damaged + "its object runs past the end of the file (it needs at least 11 bytes; the "
+                   "file holds 8)"},
+        {"length far past the end", farLength.Bytes(),
+         damaged + "its object runs past the end of the file (it needs at least 262155 bytes; "
+                   "the file holds 15)"},
+        {"composite without end marker", openList.Bytes(),
+         damaged + "its object runs past the end of the file (it needs at least 24 bytes; the "
+                   "file holds 21)"},
+        {"real cut by one nibble", real.Bytes().substr(0, 14),
+         damaged + "its object runs past the end of the file (it needs at least 19 bytes; the "
+                   "file holds 14)"},
+        {"whole real", real.Bytes(), ""},
+        {"whole real with block padding", real.Bytes() + std::string(128 - 15, '\x1A'), ""},
+        {"whole real of the newer family", realT2.Bytes(), ""},
+        // Not object files at all: the family question decides about them.
+        {"text", "hello, calculator", ""},
+        {"short text", "QVx", ""},
+        {"picture", "\x89PNG\r\n\x1A\n", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ObjectFileDamage(c.data), c.problem) << c.what;
+        EXPECT_EQ(ClaimsObjectFile(c.data), !c.problem.empty() || c.data.starts_with("QVQV"))
+            << c.what;
+    }
+    // A walk that runs out of time says so.
+    SteppingClock clock{.later = std::chrono::hours(1), .stillCalls = 1};
+    EXPECT_EQ(ObjectFileDamage(real.Bytes(), std::ref(clock)),
+              "the object's end could not be found: the walk timed out after 3 seconds");
+}
+
 } // namespace
 } // namespace kestrix
