@@ -50,6 +50,11 @@ int ReadPort(PortHandle port, std::string& buffer) {
     return static_cast<int>(count);
 }
 
+// The input never pauses: the read ends where the input does, as a silence would end it.
+int ReadPortUntilSilent(PortHandle port, std::string& buffer, int, int) {
+    return ReadPort(port, buffer);
+}
+
 void WritePort(PortHandle port, const std::string& data) {
     port->output += data;
 }
@@ -59,6 +64,10 @@ void DrainPort(PortHandle, int, int) {}
 
 void ClosePort(PortHandle port) {
     delete port;
+}
+
+int PortSpeed(PortHandle port) {
+    return port == kNoPort ? 0 : 9600;
 }
 
 std::string PortPath(PortHandle) {
