@@ -372,7 +372,9 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
     sent.verified = true;
     const std::string object = StoredObject(FileToString(pcFile));
     ScratchFolder scratch;
-    const std::string copy = scratch.Path() + "/back.qv";
+    // Named after the variable: the copy's texts name what is being compared.
+    const std::string copy = scratch.Path() + "/" + ObjectFileName(LastPathComponent(name));
+    ReportStatus("Copying " + shown + " back to compare");
     // The fetch back is itself checked when its own line was noisy (GetFile's verification).
     const TransferResult back = GetFile(name, copy, static_cast<int>(object.size()));
     if (!back.ok) {
