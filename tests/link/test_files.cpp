@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 #include "link/server/ObjectFileCheck.h"
 #include "link/server/XModemServer.h"
+#include "objfile/NibbleWriter.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 
@@ -480,8 +481,14 @@ TEST(DamagedObjectFile, LargeFilesAreReadOnlyAsFarAsAnObjectCanReach) {
     const off_t large = 17LL * 1024 * 1024;
     EXPECT_EQ(DamagedObjectFileProblem(sparse("padded.qv", kWholeReal, large)), "");
     EXPECT_EQ(DamagedObjectFileProblem(sparse("zeros.bin", "", large)), "");
-    // A list (0x02A74) of zeros, which read as 5-nibble objects, and no end marker.
-    EXPECT_EQ(DamagedObjectFileProblem(sparse("list.qv", "QVQVT1-R\x74\x2A", large)),
+    // A list (0x02A74) of the longest strings (0x02A2C), and no end marker: a walk of few
+    // steps, whatever the machine's speed.
+    testing::NibbleWriter list;
+    list.Field5(0x02A74);
+    while (list.Position() / 2 < static_cast<size_t>(large))
+        list.WithLength(0x02A2C, 0xFFFFF);
+    StringToFile(list.Bytes(), f / "list.qv");
+    EXPECT_EQ(DamagedObjectFileProblem(f / "list.qv"),
               "the object file is damaged: its object does not end within the first 16 MiB of "
               "the file, more than any calculator object holds");
     EXPECT_EQ(DamagedObjectFileProblem(sparse("short.qv", "QVQVT1-R\x74\x2A", 1024)),
