@@ -481,10 +481,11 @@ def c2a(ctx, t, seed):
     return judge(res, whole, not whole and not told, None, why) + (res.secs,)
 
 
-def backup_case(ctx, t, tree, sim_args=(), rules=None, limit=None, watch=None):
+def backup_case(ctx, t, tree, sim_args=(), rules=None, limit=None, watch=None,
+                timeout=HARD_TIMEOUT):
     t.start((["--tree", tree] if tree else []) + list(sim_args), rules)
     watcher = LogWatch(t.sim, watch) if watch else None
-    res = t.cli(["backup", "bk"])
+    res = t.cli(["backup", "bk"], timeout)
     end = time.monotonic()
     if watcher:
         watcher.done = True
@@ -516,7 +517,7 @@ def c2b(ctx, t, seed):
 
 
 def c2c(ctx, t, seed):
-    return backup_case(ctx, t, ctx.fx.lots)
+    return backup_case(ctx, t, ctx.fx.lots, timeout=6 * 3600)  # about 1.5 s a variable
 
 
 def c3a(ctx, t, seed):
