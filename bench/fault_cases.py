@@ -243,7 +243,7 @@ class Result:
         # the tool's own error and what follows it; else the last line (progress comes first)
         lines = lines[errors[0]:] if errors else lines[-1:]
         text = re.sub(r"/tmp/kestrix-faults-[^ ]*/", "<tmp>/", " / ".join(lines))
-        return text[:140]
+        return text if len(text) <= 160 else text[:90] + " ... " + text[-65:]
 
 
 def run_cli(cli, folder, port, args, timeout=HARD_TIMEOUT, speed=None):
@@ -420,7 +420,7 @@ def case_put(ctx, t, data, name, sim_args=(), rules=None, limit=None):
     right = stored is not None and same_object(stored, data)
     damaged = stored is not None and not right
     told = damaged and name in res.err and "damaged" in res.err.lower()
-    why = ("damaged on the calculator" + (", and said so" if told else ", not said")
+    why = ("damaged on the calculator" + (", and said so" if told else ", the message does not say so")
            if damaged else ("not stored" if stored is None else "stored right"))
     why += (" " + t.misses()).rstrip()
     return judge(res, right, damaged and not told, limit, why) + (res.secs,)
