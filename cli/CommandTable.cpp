@@ -42,7 +42,7 @@ const std::vector<Command>& Table() {
         {"show",    {kJson},                         {1, SIZE_MAX, "show needs at least one FILE"},
          Reach::Local, one::Show},
         {"version", {}, {}, Reach::Local, one::Version, nullptr, true},
-        {"help",    {}, {}, Reach::Local, one::Help, nullptr, true},
+        {"help",    {}, {0, 1, "help takes at most one COMMAND"}, Reach::Local, one::Help},
     };
     // clang-format on
     return table;

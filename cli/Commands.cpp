@@ -9,13 +9,16 @@
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace kestrix::cli {
+namespace {
 
-int Main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Before any thread exists, so that every thread leaves the signals to one waiter.
     TerminalHost::InstallSignalHandling();
     Options options;
@@ -67,6 +70,22 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int Main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // What could not be written is a failure, as for every tool whose output goes to a file
+    // or a pipe: a full disk must not look like a success.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "kestrix-cli: write error%s%s\n", error ? ": " : "",
+                     error ? std::strerror(error) : "");
+        return 1;
+    }
+    return status;
 }
 
 } // namespace kestrix::cli

@@ -453,14 +453,4 @@ int Show(const Options&, const Args& a) {
     return ShowObjectFiles(a.operands, a.flags.count("--json") > 0);
 }
 
-int Version(const Options&, const Args&) {
-    std::printf("kestrix-cli %s\n", KESTRIX_VERSION_STRING);
-    return 0;
-}
-
-int Help(const Options&, const Args&) {
-    PrintUsage();
-    return 0;
-}
-
 } // namespace kestrix::cli::one

@@ -19,7 +19,8 @@ namespace kestrix::test {
 namespace {
 
 RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
-                 const std::string& configHome, const std::vector<std::string>& env, int runAsUid) {
+                 const std::string& configHome, const std::vector<std::string>& env, int runAsUid,
+                 const std::string& stdoutPath = {}) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -34,6 +35,12 @@ RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
     if (pid == 0) {
         DieWithParent(parent);
         ::dup2(out[1], 1);
+        if (!stdoutPath.empty()) {
+            const int file = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file < 0)
+                ::_exit(126);
+            ::dup2(file, 1);
+        }
         ::dup2(err[1], 2);
         const int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
@@ -87,6 +94,12 @@ CliResult WaitCli(RunningCli& running) {
 CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
                  const std::string& configHome, const std::vector<std::string>& env, int runAsUid) {
     RunningCli running = Start(args, ports, configHome, env, runAsUid);
+    return WaitCli(running);
+}
+
+CliResult RunCliWritingTo(const std::vector<std::string>& args, const std::string& stdoutPath,
+                          const std::string& configHome) {
+    RunningCli running = Start(args, "", configHome, {}, -1, stdoutPath);
     return WaitCli(running);
 }
 

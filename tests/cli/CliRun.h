@@ -20,6 +20,11 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
                  const std::string& configHome, const std::vector<std::string>& env = {},
                  int runAsUid = -1);
 
+// Runs the tool with its standard output going to the file stdoutPath (such as /dev/full);
+// the result's out stays empty.
+CliResult RunCliWritingTo(const std::vector<std::string>& args, const std::string& stdoutPath,
+                          const std::string& configHome);
+
 // Starts the tool and returns its pid; Wait collects the result. For the Ctrl-C test.
 struct RunningCli {
     int pid = -1;
