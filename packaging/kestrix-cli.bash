@@ -61,6 +61,12 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
         return
     fi
 
+    # help COMMAND: the command's own help.
+    if [[ $command == help && $prev == help ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        return
+    fi
+
     local files=""
     case $command/$prev in
         get/-o | backup/* | restore/*) files=dirs ;;

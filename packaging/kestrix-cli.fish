@@ -34,7 +34,8 @@ complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a captur
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a fix -d 'Trim an object file to its true size'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a show -d 'What an object file holds'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a version -d "The program's version"
-complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a help -d 'The usage text'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a help -d "The usage text, or a command's own"
+complete -c kestrix-cli -n "__fish_seen_subcommand_from help" -a "$commands"
 
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ports info show" -l json -d 'JSON output'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ports" -l watch -d 'Follow ports that come and go'

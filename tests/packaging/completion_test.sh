@@ -29,6 +29,8 @@ expect() {
 expect "kestrix-cli ''" \
     "backup capture fix get help info ls mv ports put receive restore rm send show version"
 expect "kestrix-cli re" "receive restore"
+expect "kestrix-cli help re" "receive restore"
+expect "kestrix-cli help get ''" ""
 expect "kestrix-cli --sp" "--speed"
 expect "kestrix-cli --a" "--all"
 expect "kestrix-cli --ports '/dev/*' --all i" "info"
