@@ -50,8 +50,15 @@ int Run(int argc, char** argv) {
     }
     if (IsMultiPort(multi) && command->reach == Reach::OnePort)
         return UsageFailure(options.command + " works on one calculator at a time");
+    return RunOnePort(*command, options, options.args);
+}
+
+} // namespace
+
+int RunOnePort(const Command& command, const Options& options,
+               const std::vector<std::string>& words) {
     try {
-        return command->onePort(options, ParseCommandArgs(*command, options.args, false));
+        return command.onePort(options, ParseCommandArgs(command, words, false));
     } catch (const CommandInterrupted& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
@@ -71,8 +78,6 @@ int Run(int argc, char** argv) {
         return 1;
     }
 }
-
-} // namespace
 
 int Main(int argc, char** argv) {
     const int status = Run(argc, argv);
