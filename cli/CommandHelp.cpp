@@ -44,7 +44,7 @@ const CommandHelp kCommands[] = {
     {"show",    "show [--json] FILE...",
      "an object file's family, type, true size and value"},
     {"shell",   "shell [-f SCRIPT] [--keep-going]",
-     "the commands above, one a line, on one connection: from SCRIPT or\n"
+     "these commands, one a line, on one connection: from SCRIPT or\n"
      "standard input (on a terminal: a prompt, history and Tab completion);\n"
      "a script stops at its first failure unless --keep-going"},
     {"version", "version",
