@@ -77,6 +77,13 @@ const CommandHelp* FindCommandHelp(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const auto& command : kCommands)
+        names.push_back(command.name);
+    return names;
+}
+
 std::string CommandList() {
     std::string list;
     for (const auto& command : kCommands) {

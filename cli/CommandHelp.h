@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kestrix::cli {
 
@@ -15,6 +16,9 @@ struct CommandHelp {
 
 // The row of the command, or null for an unknown one.
 const CommandHelp* FindCommandHelp(const std::string& name);
+
+// Every command's name, in the order of the usage.
+std::vector<std::string> CommandNames();
 
 // The command list of the usage: each synopsis with its summary beside it.
 std::string CommandList();

@@ -81,16 +81,6 @@ public:
     void Forget() { listings_.clear(); }
 
 private:
-    static std::vector<std::string> CommandNames() {
-        std::vector<std::string> names;
-        for (const char* name :
-             {"ports", "info", "ls", "get", "put", "rm", "mv", "backup", "restore", "send",
-              "receive", "capture", "fix", "show", "version", "help"})
-            if (FindCommand(name))
-                names.push_back(name);
-        return names;
-    }
-
     std::vector<std::string> Files(const std::string& word) {
         std::vector<std::string> out;
         const auto slash = word.rfind('/');
