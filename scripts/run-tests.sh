@@ -77,13 +77,13 @@ counts() {
             line=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\2 tests, \1 failed/p' "$log" | tail -n 1)
             ;;
         fuzz)
-            line="$(grep -c '^fuzz_[a-z_]*: ok' "$log") targets passed, $(grep -c '^fuzz_[a-z_]*: FAILED' "$log") failed"
+            line="$(grep -c '^fuzz_[a-z0-9_]*: ok' "$log") targets passed, $(grep -c '^fuzz_[a-z0-9_]*: FAILED' "$log") failed"
             ;;
         serial)
             line=$(sed -n 's/^realserial: \([0-9]*\) passed, \([0-9]*\) failed$/\1 checks passed, \2 failed/p' "$log" | tail -n 1)
             ;;
     esac
-    echo "${line:-nothing was run}"
+    echo "${line:-no counts in its output}"
 }
 
 # 1 min 05 s

@@ -80,6 +80,6 @@ status=0
 CMAKE_STATUS=1 run "$src/scripts/run-tests.sh" tests || status=$?
 [ $status -eq 1 ] || fail "a failed build exited $status"
 ! grep -q '^ctest' "$scratch/calls" || fail "the tests ran after the build failed"
-grep -qx '===== tests FAILED (status 1) after [0-9]* s, nothing was run' "$scratch/out" ||
+grep -qx '===== tests FAILED (status 1) after [0-9]* s, no counts in its output' "$scratch/out" ||
     fail "no failure line after the build: $(cat "$scratch/out")"
 echo "ok"
