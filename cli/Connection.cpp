@@ -55,8 +55,4 @@ void SharedConnectionScope::Release() {
     gConnection.reset();
 }
 
-Connection* SharedConnectionScope::Current() {
-    return Live(gConnection.get()) ? gConnection.get() : nullptr;
-}
-
 } // namespace kestrix::cli

@@ -47,9 +47,6 @@ public:
     // cancelled, and for a manual-mode command, which opens the port itself. Does nothing
     // outside a scope.
     static void Release();
-    // The shared connection while it is connected, else null (the completion of names uses it
-    // without connecting).
-    static Connection* Current();
 };
 
 } // namespace kestrix::cli

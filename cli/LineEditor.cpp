@@ -144,7 +144,9 @@ LineEditor::LineEditor(const std::string& prompt, const std::string& historyFile
     el_set(s.el, EL_SIGNAL, 0);
     el_set(s.el, EL_PROMPT, Prompt);
     el_set(s.el, EL_GETCFN, ReadCharacter);
-    el_set(s.el, EL_ADDFN, "kestrix-complete", "Complete a command or a name", Complete);
+    // The wide form takes the names as they are (the narrow one copies them and never frees
+    // the copies).
+    el_wset(s.el, EL_ADDFN, L"kestrix-complete", L"Complete a command or a name", Complete);
     el_set(s.el, EL_BIND, "^I", "kestrix-complete", nullptr);
     s.history = history_init();
     HistEvent event;
