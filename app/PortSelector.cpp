@@ -18,12 +18,20 @@ TPortSelector::TPortSelector(QWidget* parent)
     // The selector takes the toolbar's spare room: a long path is shortened only where the
     // window is too narrow for it, and ports that come and go do not move the buttons after it.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setItemDelegate(new TPortListDelegate(this));
 }
 
 namespace {
 // The item data that marks a port that is not there now.
 constexpr int kAbsentRole = Qt::UserRole + 1;
 } // namespace
+
+void TPortListDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                        const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(kAbsentRole).toBool())
+        option->text = TPortSelector::AbsentText(option->text);
+}
 
 void TPortSelector::SetPorts(const QStringList& items, int index, const QString& absent) {
     // An open list is opened again around the new items: left open it keeps its old height

@@ -6,8 +6,19 @@
 #pragma once
 
 #include <QComboBox>
+#include <QStyledItemDelegate>
 
 namespace kestrix::gui {
+
+// Draws the rows of the selector's open list: a port that is not there now with its mark, as
+// the closed selector shows it, so that it does not look like a live one.
+class TPortListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // Public so that what a row shows can be read back.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 class TPortSelector : public QComboBox {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "CommandArgs.h"
+#include "CommandHelp.h"
 #include "Settings.h"
 
 #include "support/SettingsFile.h"
@@ -29,31 +30,13 @@ constexpr const char* kUsageRest = R"()
                      blocks again (by default both are checked)
   -q, --quiet        print nothing but results and errors
   -v, --verbose      print every status text of the exchange
-  -h, --help         this text
+  -h, --help         this text; with a COMMAND, that command's own help
   --version          the program's version
 
 Commands:
-  ports [--json] [--watch]   the serial ports, one per line; [why] after one you cannot open
-                             (--watch: then a line for each port that comes or goes, until
-                             Ctrl-C)
-  info [--json]              connect; version text, family, ROM revision, free memory
-  ls [-l] [-R] [--json] [DIR]  list a calculator directory (DIR like HOME/GAMES; default HOME)
-  get [-n] NAME... [-o DEST] copy variables (NAME or DIR/NAME) to PC files NAME.qv
-  put [-n] FILE... [--to DIR]  copy PC files into a calculator directory (-n: keep
-                             variables that already exist)
-  rm NAME...                 delete variables or directories
-  mv [--force] OLD NEW       rename a variable or directory (--force: replace NEW)
-  backup DEST                copy the whole calculator into a folder
-  restore SRC                put a folder made by backup back onto the calculator
-  send FILE                  manual mode: send FILE to the calculator's XRECV
-  receive [-n] [--raw] FILE  manual mode: receive from the calculator's XSEND into FILE
-                             (--raw: keep the bytes as received, padding and all)
-  capture [-o FILE]          manual mode: receive a screen as PNG (PBM when FILE ends .pbm)
-  fix FILE [-o OUT]          trim an object file to its true size
-  show [--json] FILE...      an object file's family, type, true size and value
-  version                    the program's version
-  help                       this text
-
+)";
+// The notes after the command list.
+constexpr const char* kUsageNotes = R"(
 Names are shown and typed in the calculator's characters (for example ΣDAT, →LIST); %XX
 stands for the byte XX, so a name holding '/' is shown and typed A%2FB. PC files are named
 after them, NAME.qv.
@@ -99,7 +82,7 @@ const GlobalOption kGlobalOptions[] = {
     {"--no", nullptr, false, [](Options& o, const std::string&) { o.answer = Answer::No; }},
     {"--quiet", "-q", false, [](Options& o, const std::string&) { o.quiet = true; }},
     {"--verbose", "-v", false, [](Options& o, const std::string&) { o.verbose = true; }},
-    {"--help", "-h", false, nullptr, "help"},
+    {"--help", "-h", false, [](Options& o, const std::string&) { o.helpAsked = true; }},
     {"--version", nullptr, false, nullptr, "version"},
 };
 
@@ -153,6 +136,12 @@ Options ParseCommandLine(int argc, char** argv) {
         else
             o.args.push_back(a);
     }
+    // --help stands for the help of the command given with it, before or after it.
+    if (o.helpAsked) {
+        o.args = commandSeen ? std::vector<std::string>{o.command} : std::vector<std::string>{};
+        o.command = "help";
+        commandSeen = true;
+    }
     if (!commandSeen)
         throw UsageError("no command given");
     const StoredSettings stored = ReadStoredSettings();
@@ -164,7 +153,8 @@ Options ParseCommandLine(int argc, char** argv) {
 }
 
 void PrintUsage() {
-    std::printf("%s%s%s", kUsage, kDefaultSpeed, kUsageRest);
+    std::printf("%s%s%s%s%s", kUsage, kDefaultSpeed, kUsageRest, CommandList().c_str(),
+                kUsageNotes);
 }
 
 } // namespace kestrix::cli

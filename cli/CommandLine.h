@@ -23,6 +23,7 @@ struct Options {
     bool verify = true; // not --no-verify: a noisy sum-mode copy is compared with a second one
     bool quiet = false;
     bool verbose = false;
+    bool helpAsked = false; // --help or -h
     std::string command;
     std::vector<std::string> args;
 };

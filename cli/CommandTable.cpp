@@ -41,8 +41,11 @@ const std::vector<Command>& Table() {
          Reach::Local, one::Fix},
         {"show",    {kJson},                         {1, SIZE_MAX, "show needs at least one FILE"},
          Reach::Local, one::Show},
+        {"shell",   {{"-f", nullptr, true}, {"--keep-going"}},
+                                                     {0, 0, "shell takes no operands (use -f SCRIPT)"},
+         Reach::OnePort, one::Shell},
         {"version", {}, {}, Reach::Local, one::Version, nullptr, true},
-        {"help",    {}, {}, Reach::Local, one::Help, nullptr, true},
+        {"help",    {}, {0, 1, "help takes at most one COMMAND"}, Reach::Local, one::Help},
     };
     // clang-format on
     return table;

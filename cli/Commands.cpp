@@ -9,13 +9,16 @@
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace kestrix::cli {
+namespace {
 
-int Main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Before any thread exists, so that every thread leaves the signals to one waiter.
     TerminalHost::InstallSignalHandling();
     Options options;
@@ -47,8 +50,15 @@ int Main(int argc, char** argv) {
     }
     if (IsMultiPort(multi) && command->reach == Reach::OnePort)
         return UsageFailure(options.command + " works on one calculator at a time");
+    return RunOnePort(*command, options, options.args);
+}
+
+} // namespace
+
+int RunOnePort(const Command& command, const Options& options,
+               const std::vector<std::string>& words) {
     try {
-        return command->onePort(options, ParseCommandArgs(*command, options.args, false));
+        return command.onePort(options, ParseCommandArgs(command, words, false));
     } catch (const CommandInterrupted& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
@@ -67,6 +77,20 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
         return 1;
     }
+}
+
+int Main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // What could not be written is a failure, as for every tool whose output goes to a file
+    // or a pipe: a full disk must not look like a success.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "kestrix-cli: write error%s%s\n", error ? ": " : "",
+                     error ? std::strerror(error) : "");
+        return 1;
+    }
+    return status;
 }
 
 } // namespace kestrix::cli

@@ -50,6 +50,7 @@ int Fix(const Options& o, const Args& a);
 int Show(const Options& o, const Args& a);
 int Version(const Options& o, const Args& a);
 int Help(const Options& o, const Args& a);
+int Shell(const Options& o, const Args& a); // Shell.h
 } // namespace one
 
 namespace many {

@@ -2,6 +2,7 @@
 // goes, on stdout the results and on stderr what failed.
 #include "Jobs.h"
 
+#include "Connection.h"
 #include "LocalFiles.h"
 #include "Png.h"
 #include "Reports.h"
@@ -36,19 +37,16 @@ namespace fs = std::filesystem;
 
 // ---- Sessions --------------------------------------------------------------------------
 
-// Connected to the calculator's server for the length of a command.
+// Connected to the calculator's server for the length of a command (inside the shell, on the
+// connection its commands share).
 class Session {
+    ConnectionLease lease_; // before host and server, which refer into it
+
 public:
     explicit Session(const Options& o)
-        : host(o.quiet, o.verbose, o.answer)
-        , server(host) {
-        server.SetSpeed(o.speed);
-        server.SetReceiveCheck(o.check);
-        server.SetVerify(o.verify);
-        server.Connect(o.port);
-        if (!server.IsOpen())
-            throw KestrixError(kNoDeviceDetectedText);
-    }
+        : lease_(o)
+        , host(lease_.Get().host)
+        , server(lease_.Get().server) {}
 
     // The listing of a directory, through the walk's guard (TWalkGuard::List).
     DirListing List(const std::vector<std::string>& dirs) { return walk_.List(server, dirs); }
@@ -88,8 +86,8 @@ public:
         throw Failed(what + (why.empty() ? std::string() : ": " + TerminalText(why)));
     }
 
-    TerminalHost host;
-    TXModemServer server;
+    TerminalHost& host;
+    TXModemServer& server;
 
 private:
     TWalkGuard walk_;
@@ -101,6 +99,7 @@ public:
     explicit ManualSession(const Options& o)
         : host(o.quiet, o.verbose, o.answer)
         , server(host) {
+        SharedConnectionScope::Release(); // the shell's connection holds the port
         server.SetSpeed(o.speed);
         server.SetReceiveCheck(o.check);
         if (!server.OpenPort(o.port))
@@ -520,16 +519,6 @@ int Fix(const Options& o, const Args& a) {
 
 int Show(const Options&, const Args& a) {
     return ShowObjectFiles(a.operands, a.flags.count("--json") > 0);
-}
-
-int Version(const Options&, const Args&) {
-    std::printf("kestrix-cli %s\n", KESTRIX_VERSION_STRING);
-    return 0;
-}
-
-int Help(const Options&, const Args&) {
-    PrintUsage();
-    return 0;
 }
 
 } // namespace kestrix::cli::one

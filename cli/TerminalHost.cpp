@@ -3,11 +3,13 @@
 #include "support/PromptTexts.h"
 #include "support/Utils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -32,19 +34,39 @@ constexpr std::chrono::seconds kGraceOutside{4};
     ::_exit(1);
 }
 
+std::atomic<int> gSignal{0};
+// Raised by the shell when it has ended the interrupted command and goes on.
+std::atomic<bool> gResumed{false};
+// Readable after each signal, for a reader that waits on the terminal (the shell's prompt).
+int gWake[2] = {-1, -1};
+
 // Takes the signals on a thread of its own (they are blocked everywhere else), so that what
 // happens on a signal is ordinary code, not a handler's.
 void WaitForSignals(sigset_t set) {
-    int sig = 0;
-    while (::sigwait(&set, &sig) != 0) {
+    for (;;) {
+        int sig = 0;
+        while (::sigwait(&set, &sig) != 0) {
+        }
+        gSignal = sig;
+        gResumed = false;
+        gInterrupted = true;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t woken = ::write(gWake[1], &byte, 1);
+        // A second signal, or the end of the grace period, ends the process at once, unless
+        // the shell has taken the interrupt back by then: it waits for the next one.
+        const auto grace = gInTransfer.load() ? kGraceInTransfer : kGraceOutside;
+        const auto end = std::chrono::steady_clock::now() + grace;
+        while (!gResumed.load()) {
+            const auto left = end - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero())
+                FlushAndExit();
+            const auto slice =
+                std::min<std::chrono::nanoseconds>(left, std::chrono::milliseconds(20));
+            timespec wait{0, static_cast<long>(slice.count())};
+            if (::sigtimedwait(&set, nullptr, &wait) >= 0)
+                FlushAndExit();
+        }
     }
-    gInterrupted = true;
-    const auto grace = gInTransfer.load() ? kGraceInTransfer : kGraceOutside;
-    timespec wait{static_cast<time_t>(grace.count()), 0};
-    // A second signal, or the end of the grace period, ends the process at once.
-    while (::sigtimedwait(&set, nullptr, &wait) < 0 && errno == EINTR) {
-    }
-    FlushAndExit();
 }
 
 } // namespace
@@ -87,7 +109,25 @@ void TerminalHost::InstallSignalHandling() {
     sigaddset(&set, SIGHUP);
     // Threads inherit the mask: every thread started later leaves these signals to the waiter.
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    if (::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0)
+        gWake[0] = gWake[1] = -1;
     std::thread(WaitForSignals, set).detach();
+}
+
+int TerminalHost::InterruptFd() {
+    return gWake[0];
+}
+
+int TerminalHost::LastSignal() {
+    return gSignal.load();
+}
+
+void TerminalHost::ResumeAfterInterrupt() {
+    char bytes[16];
+    while (gWake[0] >= 0 && ::read(gWake[0], bytes, sizeof bytes) > 0) {
+    }
+    gInterrupted = false;
+    gResumed = true;
 }
 
 bool TerminalHost::Interrupted() {

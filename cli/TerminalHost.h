@@ -64,6 +64,13 @@ public:
     static void SetTransferRunning(bool running);
     // Throws CommandInterrupted when a signal asked the command to end. Main thread only.
     static void CheckInterrupted();
+    // For the interactive shell, which goes on after Ctrl-C: a descriptor that becomes
+    // readable on each signal (to wake a wait on the terminal), the last signal, and taking the
+    // interrupt back once the command it ended has ended: the flag is lowered, and the next
+    // signal is a first one again.
+    static int InterruptFd();
+    static int LastSignal();
+    static void ResumeAfterInterrupt();
 
 private:
     bool AskUser(const std::string& text, const std::string& caption);

@@ -2,6 +2,7 @@
 
 #include "DialogFrame.h"
 #include "TFCmStatus.h"
+#include "support/Licence.h"
 #include "support/Utils.h"
 
 #include <QLinearGradient>
@@ -50,6 +51,17 @@ TURLForm::TURLForm(QWidget* owner)
     FPUrlLabel1->setCursor(Qt::PointingHandCursor);
     FPUrlLabel1->setToolTip(QString::fromLatin1(kMakerUrl));
 
+    // Beside the Close button, below the designed box.
+    LicenceLabel = new QLabel(this);
+    LicenceLabel->setObjectName("LicenceLabel");
+    LicenceLabel->setTextFormat(Qt::RichText);
+    LicenceLabel->setText(
+        QStringLiteral("Free software: <a href=\"%1\">GNU GPL version 3 or later</a>")
+            .arg(kLicenceUrl));
+    LicenceLabel->setOpenExternalLinks(true);
+    LicenceLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    LicenceLabel->setToolTip(QString::fromLatin1(kCopyrightLine));
+
     btnClose = new QPushButton("Close", this);
     btnClose->setObjectName("btnClose");
     btnClose->setDefault(true);
@@ -67,6 +79,7 @@ void TURLForm::Arrange(int width) {
     Image1->setPixmap(Artwork(Image1->size(), devicePixelRatioF()));
     VersionLabel1->setGeometry(6, 215, 145, 17);
     FPUrlLabel1->setGeometry(width - 175, 215, 169, 17);
+    LicenceLabel->setGeometry(8, kAboutClientSize.height() + 4, width - 99, 25);
     btnClose->setGeometry(width - 83, kAboutClientSize.height() + 4, 75, 25);
 }
 

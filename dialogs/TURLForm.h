@@ -1,4 +1,5 @@
-// The About box: the product artwork, the program's version and a link to the maker's page.
+// The About box: the product artwork, the program's version, a link to the maker's page and the
+// licence.
 #pragma once
 
 #include <QDialog>
@@ -38,6 +39,7 @@ public:
     QLabel* Image1;
     TVersionLabel* VersionLabel1;
     QLabel* FPUrlLabel1;
+    QLabel* LicenceLabel; // the licence, linked to its text
     QPushButton* btnClose;
 
 protected:

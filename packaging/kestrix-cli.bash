@@ -11,7 +11,7 @@ _kestrix_cli() {
         cword=$COMP_CWORD
     fi
 
-    local commands="ports info ls get put rm mv backup restore send receive capture fix show version help"
+    local commands="ports info ls get put rm mv backup restore send receive capture fix show shell version help"
     local globals="--port --ports --all --speed --yes --no --quiet --verbose --help --version"
 
     # The command is the first word that is neither an option nor an option's value.
@@ -55,16 +55,23 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
         put) options="--to" ;;
         receive) options="-n --no-clobber" ;;
         capture | fix) options="-o" ;;
+        shell) options="-f --keep-going" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
 
+    # help COMMAND: the command's own help.
+    if [[ $command == help && $prev == help ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        return
+    fi
+
     local files=""
     case $command/$prev in
         get/-o | backup/* | restore/*) files=dirs ;;
-        capture/-o | fix/-o | put/* | send/* | fix/* | show/* | receive/*) files=all ;;
+        capture/-o | fix/-o | shell/-f | put/* | send/* | fix/* | show/* | receive/*) files=all ;;
     esac
     [[ $prev == --to ]] && files=""
     if [[ $files == dirs ]]; then

@@ -1,6 +1,6 @@
 # fish completion for kestrix-cli
 
-set -l commands ports info ls get put rm mv backup restore send receive capture fix show version help
+set -l commands ports info ls get put rm mv backup restore send receive capture fix show shell version help
 
 function __kestrix_cli_ports
     echo auto
@@ -34,7 +34,8 @@ complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a captur
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a fix -d 'Trim an object file to its true size'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a show -d 'What an object file holds'
 complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a version -d "The program's version"
-complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a help -d 'The usage text'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a help -d "The usage text, or a command's own"
+complete -c kestrix-cli -n "__fish_seen_subcommand_from help" -a "$commands"
 
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ports info show" -l json -d 'JSON output'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from ports" -l watch -d 'Follow ports that come and go'
@@ -47,3 +48,6 @@ complete -c kestrix-cli -n "__fish_seen_subcommand_from put" -l to -x -d 'Calcul
 complete -c kestrix-cli -n "__fish_seen_subcommand_from capture fix" -s o -r -F -d 'Output file'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from put send fix show receive" -F
 complete -c kestrix-cli -n "__fish_seen_subcommand_from backup restore" -x -a '(__fish_complete_directories)'
+complete -c kestrix-cli -n "not __fish_seen_subcommand_from $commands" -a shell -d 'Commands one a line on one connection'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from shell" -s f -r -F -d 'Script of commands'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from shell" -l keep-going -d 'Go on after a failure'

@@ -9,8 +9,8 @@
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
-# Building and running kestrix-cli and qvsim.
-build=(cmake ninja-build g++ pkg-config libpng-dev)
+# Building and running kestrix-cli and qvsim (libedit: the line editor of kestrix-cli shell).
+build=(cmake ninja-build g++ pkg-config libpng-dev libedit-dev)
 # The window: Qt's widgets and help, and the tool that builds the help collection.
 gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libgl-dev)
 # The test suite: its libraries and peers (lrzsz, socat), the window under a virtual display,

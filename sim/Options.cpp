@@ -161,7 +161,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-    return R"(usage: qvsim --link PATH [options]
+    return R"(Usage: qvsim --link PATH [OPTIONS]
 A simulated calculator running its XModem server on a pseudo-terminal.
 
   --link PATH           publish the pty's slave as the symlink PATH (a stale link is replaced)
@@ -214,8 +214,11 @@ Faults:
   --store-damaged       every variable received by P is stored with one bit of its object
                         changed (a memory that spoils what it is given)
   --seed N              seed of the fault randomness (default 1)
-  --help                this text
+  -h, --help            this text
   --version             the program's version
+
+Exit status: 0 after quit, the end of the control input, SIGTERM or SIGINT (or
+--vanish-after); 1 for any other failure; 2 for a mistake in the command line.
 )";
 }
 

@@ -42,8 +42,8 @@
 // SIGTERM or SIGINT to the first process stops them all, and it exits when all have ended
 // (status 0 only when every one ended with 0).
 //
-// --help and --version print to stdout and exit 0; a bad command line is told in one line
-// on stderr, with where the usage is.
+// --help and --version print to stdout and exit 0 (1 when that cannot be written); a bad command
+// line is told in one line on stderr, with where the usage is.
 //
 // Exit status: 0 after quit, end of the control input, SIGTERM/SIGINT or --vanish-after;
 // 2 for a bad command line; 1 for any other failure. The link is removed on every exit and
@@ -52,10 +52,12 @@
 #include "sim/Options.h"
 #include "sim/Screen.h"
 #include "sim/Tree.h"
+#include "support/Licence.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sys/wait.h>
@@ -83,6 +85,18 @@ void WritePattern(const qvsim::Options& o) {
     out.write(image.data(), static_cast<std::streamsize>(image.size()));
     if (!out)
         throw std::runtime_error("cannot write " + o.writePattern);
+}
+
+// Prints text on stdout; the exit status: 0, or 1 when it could not be written (a full disk),
+// which is told on stderr.
+int PrintAll(const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+        return 0;
+    const int error = errno;
+    std::fprintf(stderr, "qvsim: write error%s%s\n", error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    return 1;
 }
 
 // Starts options.count calculators as child processes and waits for them; a stop signal
@@ -176,14 +190,11 @@ int main(int argc, char** argv) {
     qvsim::Options options;
     try {
         options = qvsim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.help) {
-            std::cout << qvsim::HelpText();
-            return 0;
-        }
-        if (options.version) {
-            std::cout << "qvsim " << KESTRIX_VERSION_STRING << "\n";
-            return 0;
-        }
+        if (options.help)
+            return PrintAll(qvsim::HelpText());
+        if (options.version)
+            return PrintAll(std::string("qvsim ") + KESTRIX_VERSION_STRING + "\n" +
+                            kestrix::kVersionNotice);
         if (!options.writePattern.empty())
             WritePattern(options);
         else

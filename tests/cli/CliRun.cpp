@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ namespace kestrix::test {
 namespace {
 
 RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
-                 const std::string& configHome, const std::vector<std::string>& env, int runAsUid) {
+                 const std::string& configHome, const std::vector<std::string>& env, int runAsUid,
+                 const std::string& stdoutPath = {}, const std::string& stdinPath = {}) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -34,9 +36,17 @@ RunningCli Start(const std::vector<std::string>& args, const std::string& ports,
     if (pid == 0) {
         DieWithParent(parent);
         ::dup2(out[1], 1);
+        if (!stdoutPath.empty()) {
+            const int file = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file < 0)
+                ::_exit(126);
+            ::dup2(file, 1);
+        }
         ::dup2(err[1], 2);
-        const int devnull = ::open("/dev/null", O_RDONLY);
-        ::dup2(devnull, 0);
+        const int input = ::open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
+        if (input < 0)
+            ::_exit(126);
+        ::dup2(input, 0);
         if (runAsUid >= 0) {
             const gid_t gid = static_cast<gid_t>(runAsUid);
             if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 ||
@@ -87,6 +97,41 @@ CliResult WaitCli(RunningCli& running) {
 CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
                  const std::string& configHome, const std::vector<std::string>& env, int runAsUid) {
     RunningCli running = Start(args, ports, configHome, env, runAsUid);
+    return WaitCli(running);
+}
+
+CliResult RunCliReading(const std::vector<std::string>& args, const std::string& stdinPath,
+                        const std::string& ports, const std::string& configHome) {
+    RunningCli running = Start(args, ports, configHome, {}, -1, {}, stdinPath);
+    return WaitCli(running);
+}
+
+RunningCli StartCliOnTerminal(const std::vector<std::string>& args, const std::string& ports,
+                              const std::string& configHome) {
+    int master = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 100;
+    const pid_t parent = ::getpid();
+    const int pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0)
+        throw std::runtime_error("forkpty");
+    if (pid == 0) {
+        DieWithParent(parent);
+        std::vector<std::string> argv = {KESTRIX_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> envv = {
+            "PATH=/usr/bin:/bin", "KESTRIX_NO_SYSTEM_PORTS=1",     "KESTRIX_EXTRA_PORTS=" + ports,
+            "TERM=xterm",         "XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome};
+        Exec(argv, &envv);
+    }
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    return {pid, master, -1};
+}
+
+CliResult RunCliWritingTo(const std::vector<std::string>& args, const std::string& stdoutPath,
+                          const std::string& configHome) {
+    RunningCli running = Start(args, "", configHome, {}, -1, stdoutPath);
     return WaitCli(running);
 }
 

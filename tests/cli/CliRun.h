@@ -20,6 +20,15 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& ports,
                  const std::string& configHome, const std::vector<std::string>& env = {},
                  int runAsUid = -1);
 
+// Runs the tool with its standard output going to the file stdoutPath (such as /dev/full);
+// the result's out stays empty.
+CliResult RunCliWritingTo(const std::vector<std::string>& args, const std::string& stdoutPath,
+                          const std::string& configHome);
+
+// Runs the tool with its standard input read from the file stdinPath.
+CliResult RunCliReading(const std::vector<std::string>& args, const std::string& stdinPath,
+                        const std::string& ports, const std::string& configHome);
+
 // Starts the tool and returns its pid; Wait collects the result. For the Ctrl-C test.
 struct RunningCli {
     int pid = -1;
@@ -29,5 +38,10 @@ struct RunningCli {
 RunningCli StartCli(const std::vector<std::string>& args, const std::string& ports,
                     const std::string& configHome, const std::vector<std::string>& env = {});
 CliResult WaitCli(RunningCli& running);
+
+// Starts the tool on a new pseudo-terminal (its standard input, output and error): outFd is
+// the terminal's master side, to type on and read from; errFd is -1. Collect it with waitpid.
+RunningCli StartCliOnTerminal(const std::vector<std::string>& args, const std::string& ports,
+                              const std::string& configHome);
 
 } // namespace kestrix::test

@@ -500,7 +500,7 @@ TEST_F(Cli, HelpAndVersionAsGnuToolsGiveThem) {
         // Every command has its line, and the note on names follows the list.
         for (const char* command :
              {"ports", "info", "ls", "get", "put", "rm", "mv", "backup", "restore", "send",
-              "receive", "capture", "fix", "show", "version", "help"})
+              "receive", "capture", "fix", "show", "shell", "version", "help"})
             EXPECT_NE(r.out.find("\n  " + std::string(command) + " "), std::string::npos)
                 << command;
         EXPECT_GT(r.out.find("Names are shown"), r.out.find("\n  help "));
@@ -508,11 +508,69 @@ TEST_F(Cli, HelpAndVersionAsGnuToolsGiveThem) {
     const CliResult version = Run({"--version"}, none);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.err, "");
-    EXPECT_TRUE(version.out.starts_with("kestrix-cli ") && version.out.ends_with("\n") &&
-                std::count(version.out.begin(), version.out.end(), '\n') == 1 &&
-                std::isdigit(static_cast<unsigned char>(version.out[12])))
+    // The name and version, then the copyright and the licence.
+    const std::string first = version.out.substr(0, version.out.find('\n'));
+    EXPECT_TRUE(first.starts_with("kestrix-cli ") && first.size() > 12 &&
+                std::isdigit(static_cast<unsigned char>(first[12])))
+        << version.out;
+    EXPECT_NE(version.out.find("\nLicense GPLv3+: GNU GPL version 3 or later "
+                               "<https://gnu.org/licenses/gpl.html>.\n"),
+              std::string::npos)
+        << version.out;
+    EXPECT_TRUE(version.out.ends_with("There is NO WARRANTY, to the extent permitted by law.\n"))
         << version.out;
     EXPECT_EQ(Run({"version"}, none).out, version.out);
+}
+
+// A command's own help: its usage line and what it does, however it is asked for; every
+// command has one.
+TEST_F(Cli, HelpForOneCommand) {
+    const std::vector<const Qvsim*> none;
+    for (const char* command :
+         {"ports", "info", "ls", "get", "put", "rm", "mv", "backup", "restore", "send", "receive",
+          "capture", "fix", "show", "shell", "version", "help"}) {
+        const CliResult r = Run({"help", command}, none);
+        EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
+        EXPECT_TRUE(r.out.starts_with("Usage: kestrix-cli [OPTIONS] " + std::string(command)))
+            << r.out;
+        EXPECT_EQ(r.out.find("Commands:"), std::string::npos) << command << ": the whole usage";
+    }
+    const CliResult get = Run({"help", "get"}, none);
+    EXPECT_EQ(get.out.substr(0, get.out.find('\n')),
+              "Usage: kestrix-cli [OPTIONS] get [-n] NAME... [-o DEST]");
+    EXPECT_NE(get.out.find("copy variables"), std::string::npos) << get.out;
+    for (const std::vector<std::string>& asked :
+         {std::vector<std::string>{"get", "--help"}, {"--help", "get"}, {"get", "A", "-h"}}) {
+        const CliResult r = Run(asked, none);
+        EXPECT_EQ(r.status, 0) << asked[0];
+        EXPECT_EQ(r.out, get.out) << asked[0] << " " << asked[1];
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } mistakes[] = {
+        {{"help", "lss"}, "unknown command 'lss'"},
+        {{"lss", "--help"}, "unknown command 'lss'"},
+        {{"help", "get", "put"}, "help takes at most one COMMAND"},
+    };
+    for (const auto& m : mistakes) {
+        const CliResult r = Run(m.args, none);
+        EXPECT_EQ(r.status, 2) << m.args[0];
+        EXPECT_EQ(r.out, "") << m.args[0];
+        EXPECT_EQ(r.err, "kestrix-cli: " + std::string(m.err) + "\nTry 'kestrix-cli --help'.\n");
+    }
+}
+
+// Output that cannot be written is a failure that says so, not a silent success.
+TEST_F(Cli, FullOutputIsAWriteError) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"help", "get"}}) {
+        const CliResult r = RunCliWritingTo(args, "/dev/full", config.Path());
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "kestrix-cli: write error: No space left on device\n") << args[0];
+    }
 }
 
 TEST_F(Cli, BusyPortIsReportedAsInUse) {

@@ -421,6 +421,14 @@ TEST(About, BoxTakesTheMainCaptionAndCentresOnIt) {
     EXPECT_EQ(box.frameGeometry().topLeft(),
               TFCmStatus::CentredOn(main.frameGeometry(), box.frameGeometry().size()));
     EXPECT_TRUE(box.FPUrlLabel1->text().contains(kMakerUrl));
+    // The licence, linked to its text, in sight beside the Close button.
+    EXPECT_TRUE(box.LicenceLabel->text().contains("GNU GPL version 3 or later"))
+        << box.LicenceLabel->text().toStdString();
+    EXPECT_TRUE(box.LicenceLabel->text().contains("https://gnu.org/licenses/gpl.html"));
+    EXPECT_TRUE(box.LicenceLabel->isVisible());
+    EXPECT_TRUE(box.rect().contains(box.LicenceLabel->geometry()));
+    EXPECT_FALSE(box.LicenceLabel->geometry().intersects(box.btnClose->geometry()));
+    EXPECT_LE(box.LicenceLabel->sizeHint().width(), box.LicenceLabel->width());
 }
 
 TEST(ErrorBox, PeriodOnlyAfterCharactersThatSortAfterIt) {

@@ -174,6 +174,16 @@ TEST_F(Window, AbsentStoredPortIsKeptSaysSoOnConnectAndIsWrittenBack) {
     w->show();
     QApplication::processEvents();
     EXPECT_EQ(ports->ShownText(), "/tmp/sim/ttyUSB0 (not present)");
+    // The open list marks it too; the live ports are shown as they are.
+    auto* rows = qobject_cast<TPortListDelegate*>(ports->view()->itemDelegate());
+    ASSERT_NE(rows, nullptr);
+    QStringList listed;
+    for (int i = 0; i < ports->count(); ++i) {
+        QStyleOptionViewItem row;
+        rows->initStyleOption(&row, ports->model()->index(i, ports->modelColumn()));
+        listed << row.text;
+    }
+    EXPECT_EQ(listed, QStringList({"Auto", "/tmp/sim/COM3", "/tmp/sim/ttyUSB0 (not present)"}));
     Control<QAction>(w, "ToolButton4")->trigger();
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts[0].contains("/tmp/sim/ttyUSB0 is not there now"))

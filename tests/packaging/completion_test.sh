@@ -27,8 +27,12 @@ expect() {
     fi
 }
 expect "kestrix-cli ''" \
-    "backup capture fix get help info ls mv ports put receive restore rm send show version"
+    "backup capture fix get help info ls mv ports put receive restore rm send shell show version"
 expect "kestrix-cli re" "receive restore"
+expect "kestrix-cli help re" "receive restore"
+expect "kestrix-cli shell -" "--keep-going -f"
+expect "kestrix-cli shell -f o" "one.qv"
+expect "kestrix-cli help get ''" ""
 expect "kestrix-cli --sp" "--speed"
 expect "kestrix-cli --a" "--all"
 expect "kestrix-cli --ports '/dev/*' --all i" "info"

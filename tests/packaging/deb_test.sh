@@ -58,8 +58,18 @@ for how in version --version; do
     out=$(run "$root/usr/bin/kestrix-cli" $how) || fail "kestrix-cli $how"
     grep -q "^kestrix-cli [0-9]" <<<"$out" || fail "kestrix-cli $how printed: $out"
 done
+# The licence: named in the machine-readable copyright file, and by the programs.
+copyright=$root/usr/share/doc/kestrix/copyright
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -q '^License: GPL-3+$' "$copyright" || fail "the copyright file does not name GPL-3+"
+for program in kestrix-cli qvsim; do
+    out=$(run "$root/usr/bin/$program" --version) || fail "$program --version"
+    grep -q "^License GPLv3+: GNU GPL version 3 or later" <<<"$out" ||
+        fail "$program --version does not state the licence: $out"
+done
 out=$(run "$root/usr/bin/qvsim" --help) || fail "qvsim --help"
-grep -q "^usage: qvsim" <<<"$out" || fail "qvsim --help printed: $out"
+grep -q "^Usage: qvsim" <<<"$out" || fail "qvsim --help printed: $out"
 out=$(run "$root/usr/bin/qvsim" --version) || fail "qvsim --version"
 grep -q "^qvsim [0-9]" <<<"$out" || fail "qvsim --version printed: $out"
 if [ $gui = 1 ]; then

@@ -44,9 +44,11 @@ if [ ! -f "$kroot/boot/vmlinuz-$version" ]; then
     mkdir -p "$cache/download"
     (cd "$cache/download" && apt-get download "$package" > /dev/null 2>&1) ||
         fail "cannot download the kernel package $package"
+    echo "realserial: unpacking the kernel package $package into $kroot (it stays there for later runs)"
     dpkg -x "$cache"/download/*.deb "$kroot.tmp" && mv "$kroot.tmp" "$kroot"
     rm -rf "$cache/download"
 fi
+echo "realserial: the guest's kernel is in $kroot ($(du -sh "$cache" | cut -f1) in $cache; rm -rf $cache frees it, the next run fetches it again)"
 
 # The initramfs: busybox, the USB serial modules with their modules.dep, kestrix-cli with the
 # libraries it loads, and the guest's scripts.

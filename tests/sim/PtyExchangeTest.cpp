@@ -302,16 +302,18 @@ std::vector<std::string> Between(const std::vector<std::string>& lines, const st
 }
 
 // qvsim run to its end with args (words without blanks); what it printed and its status.
+// Its standard output goes to outTo when given (out then stays empty).
 struct Ran {
     int status = -1;
     std::string out;
     std::string err;
 };
-Ran RunQvsim(const std::string& args) {
+Ran RunQvsim(const std::string& args, const std::string& outTo = {}) {
     char pattern[] = "/tmp/qvsim-args-XXXXXX";
     const fs::path dir = mkdtemp(pattern);
     const std::string command = std::string(QVSIM_PATH) + " " + args + " >" +
-                                (dir / "out").string() + " 2>" + (dir / "err").string();
+                                (outTo.empty() ? (dir / "out").string() : outTo) + " 2>" +
+                                (dir / "err").string();
     const int raw = std::system(command.c_str());
     Ran r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -323,18 +325,33 @@ Ran RunQvsim(const std::string& args) {
 
 // --help and --version as GNU tools give them; a mistake is told in one line.
 TEST(SimCommandLine, HelpVersionAndOneLineMistakes) {
-    Ran r = RunQvsim("--help");
+    for (const char* help : {"--help", "-h"}) {
+        Ran r = RunQvsim(help);
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.err, "") << help;
+        EXPECT_TRUE(r.out.starts_with("Usage: qvsim --link PATH")) << r.out;
+        for (const char* line : {"\n  -h, --help ", "\n  --version ", "\nExit status: 0 "})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    Ran r = RunQvsim("--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(r.out.starts_with("usage: qvsim --link PATH")) << r.out;
-    EXPECT_NE(r.out.find("\n  --version "), std::string::npos) << r.out;
-    r = RunQvsim("--version");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    // The name and version, then the copyright and the licence.
     EXPECT_TRUE(r.out.starts_with("qvsim ") && r.out.size() > 7 &&
-                std::isdigit(static_cast<unsigned char>(r.out[6])) &&
-                std::count(r.out.begin(), r.out.end(), '\n') == 1)
+                std::isdigit(static_cast<unsigned char>(r.out[6])))
         << r.out;
+    EXPECT_NE(r.out.find("\nLicense GPLv3+: GNU GPL version 3 or later "
+                         "<https://gnu.org/licenses/gpl.html>.\n"),
+              std::string::npos)
+        << r.out;
+    // What cannot be written is a failure that says so.
+    if (fs::exists("/dev/full")) {
+        for (const char* args : {"--help", "--version"}) {
+            r = RunQvsim(args, "/dev/full");
+            EXPECT_EQ(r.status, 1) << args;
+            EXPECT_EQ(r.err, "qvsim: write error: No space left on device\n") << args;
+        }
+    }
     const struct {
         const char* args;
         const char* what;
