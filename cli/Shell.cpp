@@ -106,7 +106,7 @@ private:
             // Connected already, or now: a first Tab may wait for the connection.
             ConnectionLease lease(options_);
             TWalkGuard walk;
-            for (const auto& e : walk.List(lease.Get().server, dirs))
+            for (const auto& e : walk.List(lease.Get().server, dirs).entries)
                 names.push_back(folder + TypedName(e->Name) + (e->IsDirectory() ? "/" : ""));
             listed = listings_.emplace(folder, std::move(names)).first;
         }
