@@ -23,7 +23,7 @@ struct MultiPortRequest {
     bool quiet = false;
     bool verbose = false;
     CheckMode check = kDefaultReceiveCheck; // --check
-    bool verify = true;              // not --no-verify
+    bool verify = true;                     // not --no-verify
 };
 
 // True when the request names more than one port, or names ports by pattern or --all.

@@ -264,7 +264,8 @@ TEST_F(Shell, OnATerminal) {
     ASSERT_TRUE(next.WaitFor("kestrix> ")) << next.Seen();
     next.Type("\x1b[A");
     ASSERT_TRUE(next.WaitFor("ls MATH")) << next.Seen();
-    next.Type("\x15" "exit\r");
+    next.Type("\x15"
+              "exit\r");
     EXPECT_EQ(next.Wait(), 0) << next.Seen();
 }
 
