@@ -277,11 +277,9 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
         bytes += QFileInfo(path).size();
     }
     // What the calculator stored is what its listing shows.
-    const std::vector<std::string> unconfirmed =
-        Exchange([&] { return Server->UnconfirmedPuts(folder, sent); });
-    for (const auto& name : unconfirmed)
-        refused << NameText(name) + " not confirmed: the calculator's listing does not show it "
-                                    "with the size of its file";
+    const auto unconfirmed = Exchange([&] { return Server->UnconfirmedPuts(folder, sent); });
+    for (const auto& u : unconfirmed)
+        refused << NameText(u.name) + " " + FromBytes(u.why);
     if (!refused.isEmpty()) {
         KeepFailure(refused.join(". "));
         return false;

@@ -367,11 +367,9 @@ int Put(const Options& o, const Args& a) {
     }
     // What the calculator stored is what its listing shows.
     int failures = static_cast<int>(refused.size());
-    for (const auto& name : s.server.UnconfirmedPuts(ObjectPath(dirs), sent)) {
-        std::fprintf(stderr,
-                     "kestrix-cli: %s/%s: not confirmed: the calculator's listing does not show "
-                     "it with the size of its file\n",
-                     DisplayPath(dirs).c_str(), TypedName(name).c_str());
+    for (const auto& u : s.server.UnconfirmedPuts(ObjectPath(dirs), sent)) {
+        std::fprintf(stderr, "kestrix-cli: %s/%s: %s\n", DisplayPath(dirs).c_str(),
+                     TypedName(u.name).c_str(), u.why.c_str());
         ++failures;
     }
     return failures || s.incomplete ? 1 : 0;

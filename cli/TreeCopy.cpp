@@ -192,10 +192,8 @@ bool RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
 // show with its object's size fails the restore.
 void ConfirmRestored(TreeCopyReport& r, const std::vector<std::string>& dirs,
                      const std::vector<TransferResult>& sent) {
-    for (const auto& name : r.Server().UnconfirmedPuts(ObjectPath(dirs), sent))
-        r.PartFailed(DisplayPath(dirs) + "/" + TypedName(name) +
-                     ": not confirmed: the calculator's listing does not show it with the size "
-                     "of its file");
+    for (const auto& u : r.Server().UnconfirmedPuts(ObjectPath(dirs), sent))
+        r.PartFailed(DisplayPath(dirs) + "/" + TypedName(u.name) + ": " + u.why);
 }
 
 } // namespace

@@ -337,9 +337,8 @@ PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
             // A noisy line's comparison says what it found after the step.
             c.Step("sent " + name + (put.note.empty() ? "" : " (" + put.note + ")"));
         }
-        for (const auto& name : c.server.UnconfirmedPuts(dirPath, sent))
-            c.PartFailed(CalcToText(name) + ": not confirmed: the calculator's listing does not "
-                                            "show it with the size of its file");
+        for (const auto& u : c.server.UnconfirmedPuts(dirPath, sent))
+            c.PartFailed(CalcToText(u.name) + ": " + u.why);
     };
 }
 

@@ -344,22 +344,30 @@ bool TXModemServer::StoredWhole(const std::string& name, const std::string& pcFi
     return false;
 }
 
-std::vector<std::string> TXModemServer::UnconfirmedPuts(const std::string& dirPath,
-                                                        const std::vector<TransferResult>& puts) {
+std::vector<TXModemServer::Unconfirmed>
+TXModemServer::UnconfirmedPuts(const std::string& dirPath,
+                               const std::vector<TransferResult>& puts) {
     std::vector<const TransferResult*> open;
     for (const auto& p : puts)
         if (p.ok && !p.verified)
             open.push_back(&p);
     if (open.empty())
         return {};
-    const TItemList entries = ListDir(dirPath).entries;
-    std::vector<std::string> missing;
+    const DirListing listing = ListDir(dirPath);
+    // A listing the calculator cut short may leave out a variable that is there.
+    const std::string why =
+        listing.completeness.Complete()
+            ? "not confirmed: the calculator's listing does not show it with the size of its file"
+            : "not confirmed: the calculator's listing of the directory is incomplete and does "
+              "not show it";
+    std::vector<Unconfirmed> missing;
     for (const TransferResult* p : open) {
-        const bool shown = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
-            return e->Name == p->storedName && !e->IsDirectory() && e->Size == p->objectSize;
-        });
+        const bool shown =
+            std::any_of(listing.entries.begin(), listing.entries.end(), [&](const auto& e) {
+                return e->Name == p->storedName && !e->IsDirectory() && e->Size == p->objectSize;
+            });
         if (!shown)
-            missing.push_back(p->storedName);
+            missing.push_back({p->storedName, why});
     }
     return missing;
 }

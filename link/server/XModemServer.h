@@ -174,10 +174,15 @@ public:
     TransferResult GetFile(const std::string& calculatorName, const std::string& pcFile, int size,
                            bool sizeFromListing = true);
     TransferResult PutFile(const std::string& calculatorName, const std::string& pcFile);
-    // After puts into the directory dirPath: lists it and returns the names of those puts whose
-    // variable it does not show with the object's size. Puts that were verified (fetched back)
-    // are confirmed already and cost nothing; the listing is made only when one is left.
-    std::vector<std::string> UnconfirmedPuts(const std::string& dirPath,
+    // After puts into the directory dirPath: lists it and returns those puts whose variable it
+    // does not show with the object's size, each with why ("not confirmed: ..."). Puts that
+    // were verified (fetched back) are confirmed already and cost nothing; the listing is made
+    // only when one is left.
+    struct Unconfirmed {
+        std::string name;
+        std::string why;
+    };
+    std::vector<Unconfirmed> UnconfirmedPuts(const std::string& dirPath,
                                              const std::vector<TransferResult>& puts);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
     // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).

@@ -53,6 +53,21 @@ size_t Lines(const std::string& text) {
 
 class CliListing : public CliTest {};
 
+TEST_F(CliListing, APutIntoACutDirectorySaysWhyTheListingCannotConfirmIt) {
+    TempFolder tree;
+    FillFolder(tree / "BIG", 2000);
+    StringToFile(Real(7), work / "NEWV.qv");
+    // A put in a CRC is not fetched back: only the listing could confirm it.
+    Qvsim sim({"--tree", tree.Path(), "--start-byte", "C"});
+    const CliResult r = Run({"put", "--to", "HOME/BIG", work / "NEWV.qv"}, sim);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("HOME/BIG/NEWV: not confirmed: the calculator's listing of the directory "
+                         "is incomplete and does not show it"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(sim.LogLines("stored HOME/BIG/NEWV ").size(), 1u);
+}
+
 TEST_F(CliListing, LsSaysTheCalculatorCutTheListingAndFails) {
     TempFolder tree;
     StringToFile(Real(1), tree / "SMALL.qv");
