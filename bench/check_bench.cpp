@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
             kestrix::TransferThread thread(
                 std::make_unique<kestrix::TYModemRX>(port, "bench", kestrix::kMemoryMode, options),
                 kestrix::TransferEvents({}, sync));
-            queue.WaitUntil([&] { return thread.Finished(); });
+            queue.WaitForTransfer(thread);
             const kestrix::TransferOutcome rx = thread.Join();
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             kestrix::ClosePort(port);

@@ -158,20 +158,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    // qvsim --count 1 is one calculator on the link itself; more get -1 ... -N.
+    auto portOf = [&](int i) { return count == 1 ? link : link + "-" + std::to_string(i); };
+    const std::string every = count == 1 ? link : link + "-*";
     std::string ports;
     for (int i = 1; i <= count; ++i)
-        ports += (i > 1 ? ":" : "") + link + "-" + std::to_string(i);
+        ports += (i > 1 ? ":" : "") + portOf(i);
     const std::vector<std::string> env = {
         "KESTRIX_EXTRA_PORTS=" + ports, "KESTRIX_NO_SYSTEM_PORTS=1",
         "XDG_CONFIG_HOME=" + (work / "config").string(), "PATH=/usr/bin:/bin"};
     const fs::path log = work / "cli.log";
     const std::string speed = std::to_string(baud);
     const Run one =
-        RunCli({KESTRIX_CLI_PATH, "--speed", speed, "--port", link + "-1", "put", object.string()},
+        RunCli({KESTRIX_CLI_PATH, "--speed", speed, "--port", portOf(1), "put", object.string()},
                env, log);
-    const Run all =
-        RunCli({KESTRIX_CLI_PATH, "--speed", speed, "--ports", link + "-*", "put", object.string()},
-               env, log);
+    const Run all = RunCli(
+        {KESTRIX_CLI_PATH, "--speed", speed, "--ports", every, "put", object.string()}, env, log);
     ::kill(sims, SIGTERM);
     ::waitpid(sims, nullptr, 0);
 

@@ -435,7 +435,7 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
         // As the program runs a job: on a transfer thread whose events this thread delivers.
         auto run = [&](std::unique_ptr<kestrix::BlockJob> job) {
             kestrix::TransferThread thread(std::move(job), kestrix::TransferEvents(events, sync));
-            queue.WaitUntil([&] { return thread.Finished(); });
+            queue.WaitForTransfer(thread);
             return thread.Join();
         };
         if (c.direction == Direction::ToPc && c.what.find("size known") != std::string::npos) {

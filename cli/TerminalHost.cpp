@@ -50,6 +50,8 @@ void WaitForSignals(sigset_t set) {
         gSignal = sig;
         gResumed = false;
         gInterrupted = true;
+        // A transfer's status waits for the interrupt as for its events.
+        MainThreadQueue::WakeAll();
         const char byte = 1;
         [[maybe_unused]] const ssize_t woken = ::write(gWake[1], &byte, 1);
         // A second signal, or the end of the grace period, ends the process at once, unless

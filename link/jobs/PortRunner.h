@@ -182,7 +182,10 @@ public:
     // Starts one thread per port.
     void Start();
     // Asks every port to stop. Any thread.
-    void Cancel() { cancelled_ = true; }
+    void Cancel() {
+        cancelled_ = true;
+        MainThreadQueue::WakeAll(); // the ports' status waits look again
+    }
     bool Cancelled() const;
     // Waits until every port has ended.
     void Wait();

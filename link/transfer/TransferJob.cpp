@@ -78,9 +78,20 @@ TransferThread::TransferThread(std::unique_ptr<BlockJob> job, TransferEvents eve
     , events_(std::move(events))
     , thread_([this](std::stop_token stop) {
         outcome_ = job_->Run(stop, events_);
+        std::lock_guard lock(endMutex_);
         finished_.store(true, std::memory_order_release);
         finished_.notify_all();
+        if (onFinished_)
+            onFinished_();
     }) {}
+
+void TransferThread::OnFinished(std::function<void()> wake) const {
+    std::lock_guard lock(endMutex_);
+    if (Finished())
+        wake();
+    else
+        onFinished_ = std::move(wake);
+}
 
 TransferOutcome TransferThread::Join() {
     if (thread_.joinable())

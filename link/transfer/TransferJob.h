@@ -31,6 +31,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -147,6 +148,9 @@ public:
     // Blocks until Finished() without serving any hand-over: only for a thread other than the
     // one that delivers the job's events.
     void WaitFinished() const { finished_.wait(false, std::memory_order_acquire); }
+    // Calls wake once the run has finished (at once when it has): on the job's thread, so wake
+    // must not block; it tells a waiting thread to look at Finished() again. One wake at a time.
+    void OnFinished(std::function<void()> wake) const;
     // Waits for the thread to end and returns how the run ended. Once; deliver the job's
     // events until Finished() first (see above).
     TransferOutcome Join();
@@ -156,6 +160,8 @@ private:
     TransferEvents events_;
     TransferOutcome outcome_;
     std::atomic<bool> finished_{false};
+    mutable std::mutex endMutex_; // between the run's end and OnFinished
+    mutable std::function<void()> onFinished_;
     std::jthread thread_;
 };
 
