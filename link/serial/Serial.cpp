@@ -424,6 +424,10 @@ constexpr int kNoSilenceLimit = -1;
 // The read of ReadPort and ReadPortUntilSilent: until the buffer is full, the deadline has
 // passed, or (with limits) no first byte came within firstByteMs or no next one within
 // silenceMs of the last.
+// The longest sleep of a read between two looks at the line, while the rest of its buffer is on
+// the way.
+constexpr long long kGulpMs = 40;
+
 int ReadWithin(SerialPort& port, std::string& buffer, int firstByteMs, int silenceMs) {
     CheckLineErrors(port);
     const size_t want = buffer.size();
@@ -460,6 +464,18 @@ int ReadWithin(SerialPort& port, std::string& buffer, int firstByteMs, int silen
         const int left = RemainingMs(silentAt);
         if (left == 0)
             break;
+        // Part of the buffer has come and the rest comes at the line's pace: waiting for every
+        // few bytes that a driver or a paced peer delivers at a time costs a wake-up each. Sleep
+        // until the rest could have come (never longer than kGulpMs, nor past the limits): the
+        // last bytes are not read later than they can arrive.
+        if (got > 0 && port.speed > 0) {
+            const long long restMs = static_cast<long long>(want - got) * 10 * 1000 / port.speed;
+            const long long nap = std::min<long long>({restMs, kGulpMs, left});
+            if (nap >= 2) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(nap));
+                continue;
+            }
+        }
         pollfd p{port.fd, POLLIN, 0};
         const int r = ::poll(&p, 1, left);
         if (r < 0 && errno != EINTR)
