@@ -497,29 +497,42 @@ bool TXModemServer::CheckFileFamily(const std::string& pcFile) {
     return host_.AskOkCancel(text, "Warning");
 }
 
-void TXModemServer::Identify() {
-    SendCommandPacket(kCmdEvaluate, std::string("VERSION DROP '") + kVersionVariable + "' STO");
-
-    std::string revision;
+TXModemServer::TemporaryCopy TXModemServer::FetchTemporary(const std::string& commandLine,
+                                                           const std::string& name,
+                                                           const std::string& scratchTag) {
+    SendCommandPacket(kCmdEvaluate, commandLine);
+    TemporaryCopy got;
     try {
-        ScratchFolder scratch;
-        const std::string local = scratch.Path() + "/" + kVersionVariable;
-        // The version text is short; its size is not listed. The copy is the connect's own,
-        // not one the user asked for: it runs without showing anything.
-        if (Receive(kVersionVariable, local, 100, false, StatusView::Quiet)) {
-            const IdentityText identity = DecodeIdentity(FileToString(local));
-            SetFamily(identity.family);
-            revision = identity.revision;
-            host_.SetRomRevision(revision);
-        }
+        ScratchFolder scratch(scratchTag);
+        const std::string local = scratch.Path() + "/" + name;
+        // The variable is short; its size is not listed. The copy is the exchange's own, not
+        // one the user asked for: it runs without showing anything.
+        if (Receive(name, local, 100, false, StatusView::Quiet))
+            got.file = FileToString(local);
     } catch (const ConnectionError&) {
         throw;
     } catch (const KestrixError& e) {
         // A local failure (no temporary folder, an unreadable copy) is a failed copy: the
-        // variable is still removed and the connection stands, with the family unknown.
-        ReportStatus(std::string("Cannot identify the calculator: ") + e.what());
+        // variable is still removed.
+        got.localFailure = e.what();
     }
-    DeleteObject(kVersionVariable);
+    DeleteObject(name);
+    return got;
+}
+
+void TXModemServer::Identify() {
+    const TemporaryCopy version = FetchTemporary(
+        std::string("VERSION DROP '") + kVersionVariable + "' STO", kVersionVariable, "identify");
+    std::string revision;
+    if (version.file) {
+        const IdentityText identity = DecodeIdentity(*version.file);
+        SetFamily(identity.family);
+        revision = identity.revision;
+        host_.SetRomRevision(revision);
+    } else if (!version.localFailure.empty()) {
+        // The connection stands, with the family unknown.
+        ReportStatus("Cannot identify the calculator: " + version.localFailure);
+    }
     deviceVersion_ += "   ROM: " + revision;
 }
 

@@ -3,7 +3,6 @@
 #include "link/server/XModemServer.h"
 
 #include "link/server/Pause.h"
-#include "link/server/ScratchFolder.h"
 
 #include "objfile/ObjectInfo.h"
 
@@ -67,27 +66,11 @@ DirListing TXModemServer::ListDir(const std::string& path) {
 
 std::optional<std::size_t> TXModemServer::CountEntries() {
     ReportStatus("Count files on device");
-    SendCommandPacket(kCmdEvaluate, CountCommandLine());
-    std::optional<std::size_t> count;
-    try {
-        ScratchFolder scratch("count");
-        const std::string local = scratch.Path() + "/" + kCountVariable;
-        // A count is a short string; its size is not listed. It is the listing's own copy,
-        // not one the user asked for: it runs without showing anything.
-        const TransferResult copied = Receive(kCountVariable, local, 100, false, StatusView::Quiet);
-        if (copied.lineLost)
-            RaiseConnectionError(); // nothing more can be asked, the removal neither
-        if (copied)
-            if (const auto text = DecodeStringObject(FileToString(local)))
-                count = ParseEntryCount(*text);
-    } catch (const ConnectionError&) {
-        throw;
-    } catch (const KestrixError&) {
-        // A local failure (no temporary folder, an unreadable copy): no count, and the
-        // variable is still removed.
-    }
-    DeleteObject(kCountVariable);
-    return count;
+    const TemporaryCopy copy = FetchTemporary(CountCommandLine(), kCountVariable, "count");
+    if (!copy.file)
+        return std::nullopt;
+    const auto text = DecodeStringObject(*copy.file);
+    return text ? ParseEntryCount(*text) : std::nullopt;
 }
 
 std::string TXModemServer::GetFreeMemory() {

@@ -266,6 +266,16 @@ private:
     // be had), through a temporary variable that is removed again; a leftover of an earlier
     // count is removed first.
     std::optional<std::size_t> CountEntries();
+    // Has the calculator evaluate commandLine, which stores something in the variable name of
+    // the current directory, copies that variable quietly (into a scratch folder named after
+    // scratchTag) and removes it again, also after a failed copy. The file is empty when the
+    // copy failed; a failure on the PC's side is in localFailure.
+    struct TemporaryCopy {
+        std::optional<std::string> file;
+        std::string localFailure;
+    };
+    TemporaryCopy FetchTemporary(const std::string& commandLine, const std::string& name,
+                                 const std::string& scratchTag);
     // The status view a transfer runs under.
     enum class StatusView { Shown, Quiet };
     // Runs job on a transfer thread under the status view and waits for its end; the job's
