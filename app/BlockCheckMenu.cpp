@@ -40,13 +40,13 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
             SaveReceiveCheck(key);
         });
     }
-    QAction* verify = new QAction("Verify Sum-&Mode Copies", menu);
+    QAction* verify = new QAction(QMenu::tr("Verify Sum-&Mode Copies"), menu);
     verify->setObjectName("mnuVerifyCopies");
     verify->setCheckable(true);
     verify->setChecked(LoadVerifyCopies());
-    verify->setStatusTip("Fetch back every variable put in the 8-bit sum mode and compare it "
-                         "with the file; after a get in the sum that needed blocks again, fetch "
-                         "the object once more and compare");
+    verify->setStatusTip(QMenu::tr("Fetch back every variable put in the 8-bit sum mode and "
+                                   "compare it with the file; after a get in the sum that needed "
+                                   "blocks again, fetch the object once more and compare"));
     server.SetVerify(verify->isChecked());
     menu->insertAction(before, verify);
     QObject::connect(verify, &QAction::toggled, menu, [&server](bool on) {

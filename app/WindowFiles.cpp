@@ -229,8 +229,8 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (const std::string why = UnstorableNameText(names[i]); !why.empty()) {
             skip[i] = true;
-            refused << QFileInfo(paths[static_cast<int>(i)]).fileName() +
-                           " not sent: " + FromBytes(why);
+            refused << tr("%1 not sent: %2")
+                           .arg(QFileInfo(paths[static_cast<int>(i)]).fileName(), FromBytes(why));
         }
     }
     bool replaceAll = false;
@@ -279,7 +279,7 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
     // What the calculator stored is what its listing shows.
     const auto unconfirmed = Exchange([&] { return Server->UnconfirmedPuts(folder, sent); });
     for (const auto& u : unconfirmed)
-        refused << NameText(u.name) + " " + FromBytes(u.why);
+        refused << tr("%1 %2").arg(NameText(u.name), FromBytes(u.why));
     if (!refused.isEmpty()) {
         KeepFailure(refused.join(". "));
         return false;

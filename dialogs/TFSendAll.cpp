@@ -197,7 +197,7 @@ void TFSendAll::SendClick() {
         // A damaged object file goes to no calculator, and the others wait until it is mended.
         const std::string problem = DamagedObjectFileProblem(file.toStdString());
         if (!problem.empty()) {
-            Summary1->setText(file + ": not sent: " + QString::fromStdString(problem) + ".");
+            Summary1->setText(tr("%1: not sent: %2.").arg(file, QString::fromStdString(problem)));
             return;
         }
     }

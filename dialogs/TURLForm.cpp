@@ -56,8 +56,8 @@ TURLForm::TURLForm(QWidget* owner)
     LicenceLabel->setObjectName("LicenceLabel");
     LicenceLabel->setTextFormat(Qt::RichText);
     LicenceLabel->setText(
-        QStringLiteral("Free software: <a href=\"%1\">GNU GPL version 3 or later</a>")
-            .arg(kLicenceUrl));
+        tr("Free software: <a href=\"%1\">GNU GPL version 3 or later</a>").arg(kLicenceUrl));
+    LicenceLabel->setAccessibleName(tr("Licence: GNU GPL version 3 or later"));
     LicenceLabel->setOpenExternalLinks(true);
     LicenceLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     LicenceLabel->setToolTip(QString::fromLatin1(kCopyrightLine));
