@@ -2,6 +2,7 @@
 // an existing name, the safe rename, the listing tree of a directory the calculator cut short,
 // and a backup restored onto another calculator; and the walk's refusals of names.
 #include "ConnectedServer.h"
+#include "SmallFiles.h"
 #include "TempFolder.h"
 #include "link/ops/Operations.h"
 #include "link/ops/TreeCopy.h"
@@ -19,27 +20,6 @@ namespace {
 
 using namespace test;
 namespace fs = std::filesystem;
-
-// A small object file: a real in an older-family header, tag in its mantissa so that every copy
-// shows where it came from (the calculator's copy carries one byte beyond the object).
-std::string Real(unsigned char tag) {
-    std::string file("QVQVT1\0\0", 8);
-    file += '\x33';
-    file += '\x29';
-    file += static_cast<char>((tag & 0x0F) << 4);
-    file += static_cast<char>(tag);
-    file += std::string(8, '\0');
-    return file;
-}
-
-// Every file below root, by relative path, with its contents; folders as "<dir>".
-std::map<std::string, std::string> Files(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        files[fs::relative(e.path(), root).string()] =
-            e.is_directory() ? "<dir>" : FileToString(e.path().string());
-    return files;
-}
 
 // The variable name of HOME as the calculator holds it now.
 std::string Fetch(TXModemServer& server, const std::string& name, const fs::path& folder) {
@@ -210,7 +190,7 @@ TEST(Operations, BackupRestoredOntoAnotherCalculatorIsTheSameTree) {
         EXPECT_TRUE(backup.failed.empty()) << backup.failed.front();
         EXPECT_EQ(backup.copiedCount, 3);
     }
-    const auto first = Files(work / "first");
+    const auto first = Tree(work / "first");
     EXPECT_EQ(first.at("X.qv"), Real(1));
     EXPECT_EQ(first.at("DIR/SUB/Z.qv"), Real(3));
 
@@ -222,7 +202,7 @@ TEST(Operations, BackupRestoredOntoAnotherCalculatorIsTheSameTree) {
                                                         "restored HOME/DIR/SUB/Z"}));
     Copy again(s.server);
     BackupTree(again, {}, work / "second");
-    EXPECT_EQ(Files(work / "second"), first);
+    EXPECT_EQ(Tree(work / "second"), first);
 }
 
 TEST(TreeWalk, NamesTheCalculatorCannotEnterAndBackupClashes) {
