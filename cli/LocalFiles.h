@@ -24,6 +24,6 @@ struct FixResult {
 // the file is then left as it was.
 FixResult FixObjectFile(const std::string& file, const std::string& out);
 
-// ObjectFileProblem (link/ops/PutFiles.h) tells a PC file that must not be sent.
+// ObjectFileProblem (link/ops/Operations.h) tells a PC file that must not be sent.
 
 } // namespace kestrix::cli
