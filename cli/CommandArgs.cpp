@@ -62,19 +62,6 @@ std::vector<std::string> SplitCalcPath(const std::string& path) {
     return parts;
 }
 
-std::string TypedName(std::string_view name) {
-    std::string typed;
-    for (char c : CalcToText(name)) {
-        if (c == '/')
-            typed += "%2F";
-        else if (c == '\\')
-            typed += "%5C";
-        else
-            typed += c;
-    }
-    return typed;
-}
-
 const char* KindWord(int kind) {
     switch (kind) {
     case kindDirectory:

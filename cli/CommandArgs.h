@@ -2,6 +2,8 @@
 // command's own flags and operands, calculator paths as typed, and the words of their output.
 #pragma once
 
+#include "link/ops/TreeWalk.h"
+
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -37,10 +39,7 @@ Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>
 // lacks is refused.
 std::vector<std::string> SplitCalcPath(const std::string& path);
 
-// A calculator name as the tool prints it: the text a person sees (CalcToText), with a slash
-// and a backslash written %2F and %5C, since in a typed path both separate directories. What
-// is printed is what get, rm and ls take back.
-std::string TypedName(std::string_view name);
+// TypedName (link/ops/TreeWalk.h) writes a calculator name the way SplitCalcPath takes it back.
 
 // "directory", "program" or "data".
 const char* KindWord(int kind);

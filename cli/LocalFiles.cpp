@@ -114,13 +114,4 @@ FixResult FixObjectFile(const std::string& file, const std::string& out) {
     return result;
 }
 
-std::string ObjectFileProblem(const std::string& file) {
-    const std::string header = ReadFileHeader(file);
-    if (header.empty())
-        return "it is not a calculator object (the file is empty)";
-    if (!ClaimsObjectFile(header))
-        return "it is not a calculator object (it does not start with QVQV)";
-    return DamagedObjectFileProblem(file);
-}
-
 } // namespace kestrix::cli

@@ -24,12 +24,6 @@ struct FixResult {
 // the file is then left as it was.
 FixResult FixObjectFile(const std::string& file, const std::string& out);
 
-// Why the PC file cannot be a calculator object ("it is not a calculator object (the file is
-// empty)", or "... (it does not start with QVQV)"), or why it is a damaged one (its object does
-// not end within the file: DamagedObjectFileProblem), or "" when it may be sent. Such a file is
-// never sent: the calculator would store whatever bytes it got. A file of the other family
-// may be one; the family warning asks about it. Raises ReadFileHeader's errors for a file
-// that cannot be read or is not a regular file.
-std::string ObjectFileProblem(const std::string& file);
+// ObjectFileProblem (link/ops/Operations.h) tells a PC file that must not be sent.
 
 } // namespace kestrix::cli

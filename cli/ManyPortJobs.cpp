@@ -2,12 +2,13 @@
 // which runs it on every port's own thread and prints the results when all have ended.
 #include "Jobs.h"
 
+#include "ListingText.h"
 #include "LocalFiles.h"
 #include "Reports.h"
-#include "TreeCopy.h"
-#include "TreeWalk.h"
 
 #include "link/jobs/PortRunner.h"
+#include "link/ops/Operations.h"
+#include "link/ops/TreeCopy.h"
 #include "link/serial/Serial.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
@@ -27,16 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The entry NAME of the directory; the listing makes that directory current.
-std::unique_ptr<TXPObject> Find(PortContext& c, const std::vector<std::string>& dirs,
-                                const std::string& name) {
-    DirListing listing = c.server.ListDir(ObjectPath(dirs));
-    for (auto& e : listing.entries)
-        if (e->Name == name)
-            return std::move(e);
-    throw KestrixError(NotListedText(dirs, name, listing.completeness));
-}
-
 void InfoJob(PortContext& c) {
     c.Begin("free memory");
     const std::string free = c.server.GetFreeMemory();
@@ -49,48 +40,37 @@ void InfoJob(PortContext& c) {
     c.Step("identified");
 }
 
-// The entries of dirs as a JSON array; incomplete gets the value of the "incomplete" field that
-// says the listing lacks entries (IncompleteJson; "" when it is complete).
-std::string ListInto(PortContext& c, TWalkGuard& walk, const std::vector<std::string>& dirs,
-                     bool lng, bool recursive, std::string& incomplete) {
-    c.CheckCancelled();
-    c.Begin("listing " + DisplayPath(dirs));
-    const DirListing listing = walk.List(c.server, dirs);
-    const TItemList& entries = listing.entries;
-    if (!listing.completeness.Complete())
-        c.PartFailed(IncompleteListingText(dirs, listing.completeness));
-    incomplete = IncompleteJson(listing.completeness);
-    std::string json = "[";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        const std::string path =
-            DisplayPath(dirs) + "/" + TypedName(e->Name) + (e->IsDirectory() ? "/" : "");
-        if (lng) {
-            char head[40];
-            std::snprintf(head, sizeof head, "%-9s %8d  ", KindWord(e->Kind), e->Size);
-            c.lines.push_back(head + path);
-        } else {
-            c.lines.push_back(path);
-        }
-        json += i ? ", " : "";
-        json += "{\"name\": " + Json(TypedName(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
-                "\", \"size\": " + std::to_string(e->Size);
-        if (recursive && e->IsDirectory()) {
-            auto sub = dirs;
-            sub.push_back(e->Name);
-            try {
-                std::string below;
-                json += ", \"entries\": " + ListInto(c, walk, sub, lng, true, below);
-                json += below.empty() ? "" : ", \"incomplete\": " + below;
-            } catch (const SkippedDirectory& skipped) {
-                c.PartFailed(skipped.what());
-                json += ", \"skipped\": " + Json(skipped.what());
-            }
-        }
-        json += "}";
+// A listing on one port of several: every listing is a step, and what a listing lacks and what
+// the walk skipped fail the port.
+class PortListing : public ListObserver {
+public:
+    explicit PortListing(PortContext& c)
+        : c_(c) {}
+
+    void CheckCancelled() override { c_.CheckCancelled(); }
+    void Begin(const std::string& shown) override { c_.Begin(shown); }
+    void Listed(const std::vector<std::string>& dirs, const ListNode& dir) override {
+        if (!dir.completeness.Complete())
+            c_.PartFailed(IncompleteListingText(dirs, dir.completeness));
     }
-    return json + "]";
-}
+    void Skipped(const SkippedDirectory& skipped) override { c_.PartFailed(skipped.what()); }
+
+private:
+    PortContext& c_;
+};
+
+// A get on one port of several: its turn is the port's current step.
+class PortGet : public OpObserver {
+public:
+    PortGet(PortContext& c, const std::string& operand)
+        : c_(c)
+        , operand_(operand) {}
+    void Begin(const std::string&) override { c_.Begin(operand_); }
+
+private:
+    PortContext& c_;
+    const std::string& operand_;
+};
 
 // A port's step line for a copy, with the copy's note (a noisy line's comparison) after it.
 std::string WithNote(const std::string& step, const TransferResult& result) {
@@ -135,9 +115,18 @@ PortJob Ls(const Args& a, const PortFolders&) {
     return [dirs, lng, recursive](PortContext& c) {
         c.json["path"] = Json(DisplayPath(dirs));
         TWalkGuard walk;
-        std::string incomplete;
-        c.json["entries"] = ListInto(c, walk, dirs, lng, recursive, incomplete);
-        if (!incomplete.empty())
+        PortListing shown(c);
+        ListNode root;
+        root.kind = kindDirectory;
+        try {
+            ListTreeInto(root, c.server, walk, dirs, recursive, shown);
+        } catch (...) {
+            AppendEntryPaths(root, dirs, lng, recursive, c.lines); // what was listed
+            throw;
+        }
+        AppendEntryPaths(root, dirs, lng, recursive, c.lines);
+        c.json["entries"] = EntriesJson(root, recursive);
+        if (const std::string incomplete = IncompleteJson(root.completeness); !incomplete.empty())
             c.json["incomplete"] = incomplete;
         c.Step("listed " + DisplayPath(dirs));
     };
@@ -153,6 +142,7 @@ PortJob Get(const Args& a, const PortFolders& folders) {
     return [names, dest, noClobber, folders = &folders](PortContext& c) {
         const fs::path folder = fs::path(dest) / folders->at(c.Port());
         fs::create_directories(folder);
+        TWalkGuard walk;
         std::string files = "[";
         for (const auto& operand : names) {
             c.CheckCancelled();
@@ -163,27 +153,29 @@ PortJob Get(const Args& a, const PortFolders& folders) {
             }
             const std::string name = dirs.back();
             dirs.pop_back();
-            const std::string target = (folder / ObjectFileName(name)).string();
-            std::error_code ec;
-            if (noClobber && fs::exists(target, ec)) {
-                c.Step(target + " exists: not overwritten");
-                continue;
-            }
-            c.Begin(operand);
-            std::unique_ptr<TXPObject> entry;
+            std::string target;
             try {
-                entry = Find(c, dirs, name);
-            } catch (const ConnectionError&) {
-                throw;
+                target = VariableFile(folder.string(), name);
             } catch (const KestrixError& e) {
                 c.PartFailed(OneLine(e.what()));
                 continue;
             }
-            if (entry->IsDirectory()) {
+            PortGet turn(c, operand);
+            const GetResult got =
+                GetVariable(c.server, walk, dirs, name, target, {noClobber}, turn);
+            if (got.outcome == GetResult::Outcome::KeptFile) {
+                c.Step(target + " exists: not overwritten");
+                continue;
+            }
+            if (got.outcome == GetResult::Outcome::NotListed) {
+                c.PartFailed(OneLine(got.why));
+                continue;
+            }
+            if (got.outcome == GetResult::Outcome::IsDirectory) {
                 c.PartFailed(operand + " is a directory: use backup to copy it");
                 continue;
             }
-            const TransferResult copied = c.server.GetFile(name, target, entry->Size);
+            const TransferResult& copied = got.transfer;
             if (!copied) {
                 c.CheckCancelled();
                 c.PartFailed("copying " + operand + " failed: " + OneLine(copied.reason));
@@ -207,39 +199,16 @@ PortJob Put(const Args& a, const PortFolders&) {
         if (const std::string why = ObjectFileProblem(file); !why.empty())
             throw KestrixError(file + ": not sent: " + why);
     }
-    const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
-    if (!a.flags.count("-n"))
-        return PutFilesJob(a.operands, ObjectPath(dirs));
     // -n: each calculator keeps the variables it already has; it gets the other files.
-    const std::vector<std::string> files = a.operands;
-    return [files, dirs](PortContext& c) {
-        c.CheckCancelled();
-        std::set<std::string> existing;
-        const DirListing listing = c.server.ListDir(ObjectPath(dirs));
-        for (const auto& e : listing.entries)
-            existing.insert(e->Name);
-        // A listing that lacks entries: a name it does not show may exist.
-        const bool partial = !listing.completeness.Complete();
-        if (partial)
-            c.PartFailed(IncompleteListingText(dirs, listing.completeness));
-        std::vector<std::string> missing;
-        for (const auto& file : files) {
-            const std::string name = CalculatorNameOfFile(fs::path(file).filename().string());
-            if (existing.count(name))
-                c.Step(DisplayPath(dirs) + "/" + TypedName(name) + " exists: not replaced");
-            else if (partial)
-                c.PartFailed(DisplayPath(dirs) + "/" + TypedName(name) +
-                             ": not sent, it may exist (-n)");
-            else
-                missing.push_back(file);
-        }
-        PutFilesJob(missing, ObjectPath(dirs))(c);
-    };
+    return PutFilesJob(a.operands,
+                       SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME"),
+                       a.flags.count("-n") ? ExistingName::Keep : ExistingName::Replace);
 }
 
 PortJob Rm(const Args& a, const PortFolders&) {
     const std::vector<std::string> names = a.operands;
     return [names](PortContext& c) {
+        TWalkGuard walk;
         for (const auto& operand : names) {
             c.CheckCancelled();
             auto dirs = SplitCalcPath(operand);
@@ -248,8 +217,8 @@ PortJob Rm(const Args& a, const PortFolders&) {
             const std::string name = dirs.back();
             dirs.pop_back();
             c.Begin(operand);
-            Find(c, dirs, name); // exists, and its directory is now current
-            c.server.DeleteObject(name);
+            if (const EditResult deleted = DeleteEntry(c.server, walk, dirs, name); !deleted)
+                throw KestrixError(deleted.why);
             c.Step("deleted " + operand);
         }
     };

@@ -3,12 +3,13 @@
 #include "Jobs.h"
 
 #include "Connection.h"
+#include "ListingText.h"
 #include "LocalFiles.h"
 #include "Png.h"
 #include "Reports.h"
 #include "TerminalHost.h"
-#include "TreeCopy.h"
-#include "TreeWalk.h"
+#include "link/ops/Operations.h"
+#include "link/ops/TreeCopy.h"
 #include "link/serial/Serial.h"
 #include "link/server/ObjectFileCheck.h"
 #include "link/server/XModemServer.h"
@@ -48,10 +49,6 @@ public:
         , host(lease_.Get().host)
         , server(lease_.Get().server) {}
 
-    // The listing of a directory, through the walk's guard (TWalkGuard::List).
-    DirListing List(const std::vector<std::string>& dirs) { return walk_.List(server, dirs); }
-    void Forget(const std::vector<std::string>& dirs) { walk_.Forget(dirs); }
-
     // A directory a walk skips: the reason on stderr, and the command fails in the end.
     void Skipped(const SkippedDirectory& e) {
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
@@ -69,15 +66,6 @@ public:
     int incomplete = 0;
     TWalkGuard& Walk() { return walk_; }
     bool headingShown = false; // ls -R: a blank line goes before every later heading
-
-    // The entry NAME of the directory; the listing makes that directory current.
-    std::unique_ptr<TXPObject> Find(const std::vector<std::string>& dirs, const std::string& name) {
-        DirListing listing = List(dirs);
-        for (auto& e : listing.entries)
-            if (e->Name == name)
-                return std::move(e);
-        throw KestrixError(NotListedText(dirs, name, listing.completeness));
-    }
 
     // After a transfer that failed: why.
     [[noreturn]] void TransferFailed(const std::string& what, const TransferResult& result) {
@@ -120,79 +108,86 @@ void ShowNote(const TransferResult& result) {
         std::fprintf(stderr, "kestrix-cli: %s\n", TerminalText(result.note).c_str());
 }
 
-void ListText(Session& s, const std::vector<std::string>& dirs, bool lng, bool recursive,
-              bool heading) {
-    const DirListing listing = s.List(dirs);
-    const TItemList& entries = listing.entries;
-    if (heading)
-        std::printf("%s%s:\n", s.headingShown ? "\n" : "", DisplayPath(dirs).c_str());
-    s.headingShown = s.headingShown || heading;
-    for (const auto& e : entries) {
-        const std::string name = TypedName(e->Name) + (e->IsDirectory() ? "/" : "");
-        if (lng)
-            std::printf("%-9s %8d  %s\n", KindWord(e->Kind), e->Size, name.c_str());
-        else
-            std::printf("%s\n", name.c_str());
-    }
-    std::fflush(stdout); // what was listed comes before the word that it is not all
-    s.Incomplete(dirs, listing.completeness);
-    if (!recursive)
-        return;
-    for (const auto& e : entries) {
-        if (!e->IsDirectory())
-            continue;
-        auto sub = dirs;
-        sub.push_back(e->Name);
-        try {
-            ListText(s, sub, lng, recursive, true);
-        } catch (const SkippedDirectory& skipped) {
-            s.Skipped(skipped);
-        }
-    }
-}
+// A listing on the terminal: each directory's entries as soon as it is listed (with its heading
+// when recursive), what it lacks and what the walk skipped on stderr, and the command fails in
+// the end when a listing lacked entries or a directory was skipped.
+class TerminalListing : public ListObserver {
+public:
+    TerminalListing(Session& s, bool text, bool lng, bool heading)
+        : s_(s)
+        , text_(text)
+        , lng_(lng)
+        , heading_(heading) {}
 
-// The entries of dirs as a JSON array; incomplete gets the value of the "incomplete" field that
-// says the listing lacks entries (IncompleteJson; "" when it is complete).
-std::string ListJson(Session& s, const std::vector<std::string>& dirs, bool recursive,
-                     std::string& incomplete) {
-    const DirListing listing = s.List(dirs);
-    const TItemList& entries = listing.entries;
-    incomplete = IncompleteJson(listing.completeness);
-    s.Incomplete(dirs, listing.completeness);
-    std::string out = "[";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto& e = entries[i];
-        out += i ? ", " : "";
-        out += "{\"name\": " + Json(TypedName(e->Name)) + ", \"kind\": \"" + KindWord(e->Kind) +
-               "\", \"size\": " + std::to_string(e->Size);
-        if (recursive && e->IsDirectory()) {
-            auto sub = dirs;
-            sub.push_back(e->Name);
-            try {
-                std::string below;
-                out += ", \"entries\": " + ListJson(s, sub, true, below);
-                out += below.empty() ? "" : ", \"incomplete\": " + below;
-            } catch (const SkippedDirectory& skipped) {
-                s.Skipped(skipped);
-                out += ", \"skipped\": " + Json(skipped.what());
+    void Listed(const std::vector<std::string>& dirs, const ListNode& dir) override {
+        if (text_) {
+            if (heading_)
+                std::printf("%s%s:\n", headingShown_ ? "\n" : "", DisplayPath(dirs).c_str());
+            headingShown_ = headingShown_ || heading_; // a blank line before every later heading
+            for (const auto& e : dir.children) {
+                const std::string name = TypedName(e.name) + (e.IsDirectory() ? "/" : "");
+                std::printf("%s\n", EntryLine(e, name, lng_).c_str());
             }
+            std::fflush(stdout); // what was listed comes before the word that it is not all
         }
-        out += "}";
+        s_.Incomplete(dirs, dir.completeness);
     }
-    return out + "]";
-}
+    void Skipped(const SkippedDirectory& skipped) override { s_.Skipped(skipped); }
+
+private:
+    Session& s_;
+    bool text_, lng_, heading_;
+    bool headingShown_ = false;
+};
 
 // The PC file a calculator variable is copied to: DEST/NAME.qv when DEST is a folder.
 std::string TargetFile(const std::string& name, const std::string& dest, bool many) {
     std::error_code ec;
-    if (many || dest.empty() || fs::is_directory(dest, ec) || dest.back() == '/') {
-        const std::string folder = dest.empty() ? "." : dest;
-        const std::string file = ObjectFileName(name);
-        CheckFileNameLength(folder, file, name);
-        return (fs::path(folder) / file).string();
-    }
+    if (many || dest.empty() || fs::is_directory(dest, ec) || dest.back() == '/')
+        return VariableFile(dest.empty() ? "." : dest, name);
     return dest;
 }
+
+// A put on the terminal: what stays and what fails on stderr as it happens; the first copy
+// that fails ends the command.
+class TerminalPut : public PutObserver {
+public:
+    TerminalPut(Session& s, const Options& o, const std::vector<std::string>& dirs)
+        : s_(s)
+        , o_(o)
+        , dirs_(dirs) {}
+
+    void Listed(const ListingCompleteness& completeness) override {
+        s_.Incomplete(dirs_, completeness);
+    }
+    void Done(const PutFileResult& f) override {
+        using Outcome = PutFileResult::Outcome;
+        const std::string shown = DisplayPath(dirs_) + "/" + TypedName(f.name);
+        switch (f.outcome) {
+        case Outcome::Stored:
+            ShowNote(f.transfer);
+            return;
+        case Outcome::Kept:
+            Say(o_, shown + " exists: not replaced");
+            return;
+        case Outcome::MayExist:
+            std::fprintf(stderr, "kestrix-cli: %s: not sent, it may exist (-n)\n", shown.c_str());
+            return;
+        case Outcome::Declined:
+            throw Failed(f.file + " was not sent: it is not a file of this calculator's family");
+        case Outcome::Failed:
+            s_.TransferFailed("sending " + f.file + " failed", f.transfer);
+        case Outcome::Refused: // said before the calculator was called
+        case Outcome::NotTried:
+            return;
+        }
+    }
+
+private:
+    Session& s_;
+    const Options& o_;
+    const std::vector<std::string>& dirs_;
+};
 
 // A tree copied on one port: each line goes out at once, and the failures are counted.
 class OnePortCopy : public TreeCopyReport {
@@ -257,15 +252,14 @@ int Info(const Options& o, const Args& a) {
 int Ls(const Options& o, const Args& a) {
     const auto dirs = SplitCalcPath(a.operands.empty() ? "HOME" : a.operands[0]);
     Session s(o);
-    const bool recursive = a.flags.count("-R") > 0;
-    if (a.flags.count("--json")) {
-        std::string incomplete;
-        const std::string entries = ListJson(s, dirs, recursive, incomplete);
+    const bool recursive = a.flags.count("-R") > 0, json = a.flags.count("--json") > 0;
+    TerminalListing shown(s, !json, a.flags.count("-l") > 0, recursive);
+    const ListNode root = ListTree(s.server, s.Walk(), dirs, recursive, shown);
+    if (json) {
+        const std::string incomplete = IncompleteJson(root.completeness);
         std::printf("{\"path\": %s, \"entries\": %s%s}\n", Json(DisplayPath(dirs)).c_str(),
-                    entries.c_str(),
+                    EntriesJson(root, recursive).c_str(),
                     incomplete.empty() ? "" : (", \"incomplete\": " + incomplete).c_str());
-    } else {
-        ListText(s, dirs, a.flags.count("-l") > 0, recursive, recursive);
     }
     return s.skipped || s.incomplete ? 1 : 0;
 }
@@ -286,17 +280,23 @@ int Get(const Options& o, const Args& a) {
             const std::string name = dirs.back();
             dirs.pop_back();
             const std::string target = TargetFile(name, dest, a.operands.size() > 1);
-            if (noClobber && fs::exists(target, ec)) {
+            OpObserver quiet;
+            const GetResult got =
+                GetVariable(s.server, s.Walk(), dirs, name, target, {noClobber}, quiet);
+            switch (got.outcome) {
+            case GetResult::Outcome::KeptFile:
                 Say(o, target + " exists: not overwritten");
                 continue;
-            }
-            const auto entry = s.Find(dirs, name);
-            if (entry->IsDirectory())
+            case GetResult::Outcome::NotListed:
+                throw KestrixError(got.why);
+            case GetResult::Outcome::IsDirectory:
                 throw KestrixError(operand + " is a directory: use backup to copy it");
-            const TransferResult copied = s.server.GetFile(name, target, entry->Size);
-            if (!copied)
-                s.TransferFailed("copying " + operand + " failed", copied);
-            ShowNote(copied);
+            case GetResult::Outcome::Failed:
+                s.TransferFailed("copying " + operand + " failed", got.transfer);
+            case GetResult::Outcome::Copied:
+                break;
+            }
+            ShowNote(got.transfer);
             std::printf("%s\n", target.c_str());
         } catch (const Failed& e) {
             std::fprintf(stderr, "kestrix-cli: %s\n", e.what());
@@ -317,13 +317,11 @@ int Put(const Options& o, const Args& a) {
     // Every file is checked before the calculator is called: a folder, fifo or device fails at
     // once and sends nothing; a name the calculator cannot store under is refused, and the
     // others are sent.
-    std::vector<std::string> names;
     std::vector<std::string> refused;
     for (const auto& file : a.operands) {
         if (const std::string why = ObjectFileProblem(file); !why.empty())
             throw Failed(file + ": not sent: " + why);
-        names.push_back(CalculatorNameOfFile(fs::path(file).filename().string()));
-        if (const std::string why = UnstorableNameText(names.back()); !why.empty())
+        if (const std::string why = PutNameOf(file).unstorable; !why.empty())
             refused.push_back(file + ": not sent: " + why);
     }
     for (const auto& why : refused)
@@ -331,43 +329,13 @@ int Put(const Options& o, const Args& a) {
     if (refused.size() == a.operands.size())
         return 1; // nothing to send
     Session s(o);
-    std::set<std::string> existing;
-    bool partial = false; // the listing lacks entries: a name it does not show may exist
-    if (noClobber) {
-        const DirListing listing = s.List(dirs); // the listing makes the directory current
-        for (const auto& e : listing.entries)
-            existing.insert(e->Name);
-        partial = !listing.completeness.Complete();
-        s.Incomplete(dirs, listing.completeness);
-    } else {
-        s.server.ChangeDir(ObjectPath(dirs));
-    }
-    std::vector<TransferResult> sent;
-    for (size_t i = 0; i < a.operands.size(); ++i) {
-        const std::string& file = a.operands[i];
-        if (!NameProblem(names[i]).empty())
-            continue;
-        if (existing.count(names[i])) {
-            Say(o, DisplayPath(dirs) + "/" + TypedName(names[i]) + " exists: not replaced");
-            continue;
-        }
-        if (partial) {
-            std::fprintf(stderr, "kestrix-cli: %s/%s: not sent, it may exist (-n)\n",
-                         DisplayPath(dirs).c_str(), TypedName(names[i]).c_str());
-            continue;
-        }
-        sent.push_back(s.server.PutFile(fs::path(file).filename().string(), file));
-        const TransferResult& put = sent.back();
-        if (!put) {
-            if (put.declined)
-                throw Failed(file + " was not sent: it is not a file of this calculator's family");
-            s.TransferFailed("sending " + file + " failed", put);
-        }
-        ShowNote(put);
-    }
+    TerminalPut shown(s, o, dirs);
+    const PutReport put =
+        PutFiles(s.server, s.Walk(), a.operands, dirs,
+                 {.existing = noClobber ? ExistingName::Keep : ExistingName::Replace}, shown);
     // What the calculator stored is what its listing shows.
     int failures = static_cast<int>(refused.size());
-    for (const auto& u : s.server.UnconfirmedPuts(ObjectPath(dirs), sent)) {
+    for (const auto& u : put.unconfirmed) {
         std::fprintf(stderr, "kestrix-cli: %s/%s: %s\n", DisplayPath(dirs).c_str(),
                      TypedName(u.name).c_str(), u.why.c_str());
         ++failures;
@@ -383,8 +351,8 @@ int Rm(const Options& o, const Args& a) {
             throw Failed("HOME cannot be deleted");
         const std::string name = dirs.back();
         dirs.pop_back();
-        s.Find(dirs, name); // exists, and its directory is now current
-        s.server.DeleteObject(name);
+        if (const EditResult deleted = DeleteEntry(s.server, s.Walk(), dirs, name); !deleted)
+            throw KestrixError(deleted.why);
     }
     return 0;
 }
@@ -400,28 +368,12 @@ int Mv(const Options& o, const Args& a) {
     dirs.pop_back();
     CheckNewName(name, newName);
     Session s(o);
-    // The calculator purges the old name and stores under the new one: a variable already
-    // under the new name would be replaced without a word.
-    const DirListing listing = s.List(dirs);
-    const TItemList& entries = listing.entries;
-    const TXPObject* entry = nullptr;
-    bool taken = false;
-    for (const auto& e : entries) {
-        if (e->Name == name)
-            entry = e.get();
-        else if (e->Name == newName)
-            taken = true;
-    }
-    if (!entry)
-        throw KestrixError(NotListedText(dirs, name, listing.completeness));
-    if (!taken && !listing.completeness.Complete() && !a.flags.count("--force"))
-        throw Failed(IncompleteListingText(dirs, listing.completeness) + ", so " +
-                     DisplayPath(dirs) + "/" + TypedName(newName) +
-                     " may exist: nothing renamed (--force replaces it)");
-    if (taken && !a.flags.count("--force"))
-        throw Failed(DisplayPath(dirs) + "/" + TypedName(newName) +
-                     " already exists: nothing renamed (--force replaces it)");
-    s.server.RenameObject(name, newName, entry->IsDirectory());
+    const EditResult renamed =
+        RenameEntry(s.server, s.Walk(), dirs, name, newName, a.flags.count("--force") > 0);
+    if (renamed.outcome == EditResult::Outcome::NotListed)
+        throw KestrixError(renamed.why);
+    if (!renamed)
+        throw Failed(renamed.why);
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include "Connection.h"
 #include "Jobs.h"
 #include "LineEditor.h"
-#include "TreeWalk.h"
+#include "link/ops/TreeWalk.h"
 
 #include "support/Errors.h"
 

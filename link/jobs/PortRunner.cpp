@@ -308,38 +308,91 @@ void PortRunner::RunPort(size_t index) {
 
 // ---- The jobs both front ends share -------------------------------------------------------
 
-PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
-    return [files = std::move(files), dirPath = std::move(dirPath)](PortContext& c) {
-        c.CheckCancelled();
-        c.server.ChangeDir(dirPath);
-        std::vector<TransferResult> sent;
-        for (const auto& file : files) {
-            c.CheckCancelled();
-            const std::string name = LastPathComponent(file);
-            // A name the calculator cannot store under is refused; the others go on.
-            if (const std::string why = UnstorableNameText(CalculatorNameOfFile(name));
-                !why.empty()) {
-                c.PartFailed(file + ": not sent: " + why);
-                continue;
-            }
-            c.Begin(name);
-            sent.push_back(c.server.PutFile(name, file));
-            const TransferResult& put = sent.back();
-            if (!put) {
-                c.CheckCancelled();
-                if (put.declined)
-                    throw KestrixError(file + " was not sent: it is not a file of this "
-                                              "calculator's family");
-                const std::string& why = put.reason;
-                throw KestrixError("sending " + file + " failed" +
-                                   (why.empty() ? std::string() : ": " + OneLine(why)));
-            }
+namespace {
+
+// A put on one port of several: each file's turn is the port's current step, each file sent a
+// step, each refusal a part that failed, and the first copy that fails ends the port.
+class PortPut : public PutObserver {
+public:
+    explicit PortPut(PortContext& c)
+        : c_(c) {}
+
+    void CheckCancelled() override { c_.CheckCancelled(); }
+    void Begin(const std::string& file) override { c_.Begin(file); }
+    void Listed(const ListingCompleteness& completeness) override {
+        // A listing that lacks entries: a name it does not show may exist.
+        if (!completeness.Complete())
+            c_.PartFailed(IncompleteListingText(dirs, completeness));
+    }
+    void Done(const PutFileResult& f) override {
+        using Outcome = PutFileResult::Outcome;
+        const std::string name = LastPathComponent(f.file);
+        switch (f.outcome) {
+        case Outcome::Stored: {
             // A noisy line's comparison says what it found after the step.
-            c.Step("sent " + name + (put.note.empty() ? "" : " (" + put.note + ")"));
+            const std::string& note = f.transfer.note;
+            c_.Step("sent " + name + (note.empty() ? "" : " (" + note + ")"));
+            return;
         }
-        for (const auto& u : c.server.UnconfirmedPuts(dirPath, sent))
+        case Outcome::Refused:
+            c_.PartFailed(f.file + ": not sent: " + f.why);
+            return;
+        case Outcome::Declined:
+            c_.CheckCancelled();
+            throw KestrixError(f.file + " was not sent: it is not a file of this "
+                                        "calculator's family");
+        case Outcome::Failed: {
+            c_.CheckCancelled();
+            const std::string& why = f.transfer.reason;
+            throw KestrixError("sending " + f.file + " failed" +
+                               (why.empty() ? std::string() : ": " + OneLine(why)));
+        }
+        case Outcome::Kept:
+            c_.Step(DisplayPath(dirs) + "/" + TypedName(f.name) + " exists: not replaced");
+            return;
+        case Outcome::MayExist:
+            c_.PartFailed(DisplayPath(dirs) + "/" + TypedName(f.name) +
+                          ": not sent, it may exist (-n)");
+            return;
+        case Outcome::NotTried:
+            return;
+        }
+    }
+
+    std::vector<std::string> dirs;
+
+private:
+    PortContext& c_;
+};
+
+std::vector<std::string> DirsOfPath(const std::string& dirPath) {
+    std::vector<std::string> dirs;
+    for (size_t at = 0; at < dirPath.size();) {
+        const size_t from = dirPath.find_first_not_of('\\', at);
+        if (from == std::string::npos)
+            break;
+        at = std::min(dirPath.find('\\', from), dirPath.size());
+        dirs.push_back(dirPath.substr(from, at - from));
+    }
+    return dirs;
+}
+
+} // namespace
+
+PortJob PutFilesJob(std::vector<std::string> files, std::vector<std::string> dirs,
+                    ExistingName existing) {
+    return [files = std::move(files), dirs = std::move(dirs), existing](PortContext& c) {
+        PortPut turns(c);
+        turns.dirs = dirs;
+        TWalkGuard walk;
+        const PutReport put = PutFiles(c.server, walk, files, dirs, {.existing = existing}, turns);
+        for (const auto& u : put.unconfirmed)
             c.PartFailed(CalcToText(u.name) + ": " + u.why);
     };
+}
+
+PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
+    return PutFilesJob(std::move(files), DirsOfPath(dirPath), ExistingName::Replace);
 }
 
 } // namespace kestrix

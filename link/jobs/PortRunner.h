@@ -14,6 +14,7 @@
 //     for (const auto& r : runner.Results()) ... r.phase, r.message ...
 #pragma once
 
+#include "link/ops/Operations.h"
 #include "link/server/MainThreadQueue.h"
 #include "link/server/ServerHost.h"
 #include "link/server/XModemServer.h"
@@ -235,5 +236,10 @@ std::vector<std::string> PortFolderNames(const std::vector<std::string>& ports);
 // confirms by the listing every put that was not fetched back (TXModemServer::UnconfirmedPuts).
 // Each refused or unconfirmed file fails the port, naming it.
 PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath);
+// The same into the directory dirs, with what to do about a variable of the same name: Keep
+// leaves each one the listing shows (a step says so) and sends none that a listing lacking
+// entries may hide (each fails the port).
+PortJob PutFilesJob(std::vector<std::string> files, std::vector<std::string> dirs,
+                    ExistingName existing);
 
 } // namespace kestrix

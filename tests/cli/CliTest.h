@@ -4,6 +4,7 @@
 
 #include "CliRun.h"
 #include "Qvsim.h"
+#include "SmallFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace kestrix::test {
-
-// Every file below root, by relative path, with its contents; folders as "<dir>".
-std::map<std::string, std::string> Tree(const std::filesystem::path& root);
-
-// A small object file: a 0x02933 real (21 nibbles) in an older-family header, the tag in its
-// mantissa so that every copy shows where it came from.
-std::string Real(unsigned char tag);
 
 // Runs the tool against simulators with private settings; the simulators are its only ports.
 class CliTest : public testing::Test {

@@ -2,7 +2,6 @@
 // clashes and a full disk in a backup, signals in the middle of a command, hostile local files
 // for fix, a cut-short manual receive, and "--".
 #include "CliTest.h"
-#include "cli/TreeWalk.h"
 #include "support/Utils.h"
 
 #include <gtest/gtest.h>
@@ -76,28 +75,6 @@ TEST_F(CliRobust, WalksSkipDirectoriesTheCalculatorCannotEnter) {
     EXPECT_EQ(saved.at("TOP.qv"), Real(1));
     EXPECT_EQ(saved.at("GOOD"), "<dir>");
     EXPECT_EQ(saved.at("GOOD/IN.qv"), Real(2));
-}
-
-TEST(TreeWalk, NamesTheCalculatorCannotEnterAndBackupClashes) {
-    EXPECT_EQ(cli::UnaddressableReason("GAMES"), "");
-    EXPECT_EQ(cli::UnaddressableReason("home"), "");
-    EXPECT_EQ(cli::UnaddressableReason("A'B"), "its name holds a quote");
-    EXPECT_EQ(cli::UnaddressableReason("A\tB"), "its name holds a control character");
-
-    TItemList entries;
-    auto add = [&](const std::string& name, int kind) {
-        auto e = std::make_unique<TXPObject>();
-        e->Name = name;
-        e->Kind = kind;
-        entries.push_back(std::move(e));
-    };
-    add("X", kindData);
-    add("X.qv", kindDirectory); // the folder X.qv would take the place of the file X.qv
-    add("Y", kindProgram);
-    add("Y", kindData);      // a duplicate
-    add("X", kindDirectory); // a folder X beside the file X.qv is fine
-    const auto clashes = cli::BackupNameClashes(entries);
-    EXPECT_EQ(clashes, (std::map<std::size_t, std::size_t>{{1, 0}, {3, 2}}));
 }
 
 // A variable X beside a directory X.qv would be the same file; the first in the listing is

@@ -1,11 +1,23 @@
-#include "TreeWalk.h"
-#include "CommandArgs.h"
+#include "link/ops/TreeWalk.h"
 
 #include "support/CalcCharset.h"
 
 #include <string_view>
 
-namespace kestrix::cli {
+namespace kestrix {
+
+std::string TypedName(std::string_view name) {
+    std::string typed;
+    for (char c : CalcToText(name)) {
+        if (c == '/')
+            typed += "%2F";
+        else if (c == '\\')
+            typed += "%5C";
+        else
+            typed += c;
+    }
+    return typed;
+}
 
 std::string UnaddressableReason(const std::string& name) {
     if (name.empty())
@@ -136,4 +148,4 @@ std::string RestoreFolderName(const std::filesystem::directory_entry& folder,
     return name;
 }
 
-} // namespace kestrix::cli
+} // namespace kestrix

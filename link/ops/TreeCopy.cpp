@@ -1,6 +1,6 @@
-#include "TreeCopy.h"
-#include "CommandArgs.h"
-#include "LocalFiles.h"
+#include "link/ops/TreeCopy.h"
+
+#include "link/ops/Operations.h"
 
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-namespace kestrix::cli {
+namespace kestrix {
 
 namespace fs = std::filesystem;
 
@@ -150,51 +150,55 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
 
 namespace {
 
-// Sends one object file into the current directory dirs; sent is what the put returned. False
-// when the line was lost.
-bool RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& file,
-                 TransferResult& sent) {
-    r.CheckCancelled();
-    std::string shown;
-    try {
-        shown = DisplayPath(dirs) + "/" + TypedName(CalculatorNameOfFile(file.filename().string()));
-        if (const std::string why = ObjectFileProblem(file.string()); !why.empty()) {
-            r.PartFailed(r.Path(file.string()) + ": not sent: " + why);
-            return true;
-        }
-        const std::string name = CalculatorNameOfFile(file.filename().string());
-        if (const std::string why = UnstorableNameText(name); !why.empty()) {
-            r.PartFailed(r.Path(file.string()) + ": not sent: " + why);
-            return true;
-        }
-        r.Begin(shown);
-        sent = r.Server().PutFile(file.filename().string(), file.string());
-    } catch (const ConnectionError&) {
-        return false;
-    } catch (const KestrixError& e) {
-        r.PartFailed(r.Path(file.string()) + ": " + r.Reason(e.what()));
-        return true;
-    }
-    if (sent) {
-        ++r.copiedCount;
-        r.Copied("restored", shown, sent);
-        return true;
-    }
-    r.TransferFailed();
-    if (sent.lineLost)
-        return false;
-    r.PartFailed(r.Path(file.string()) + ": " +
-                 (sent.declined ? std::string("not sent (family)") : r.Reason(sent.reason)));
-    return true;
-}
+// The files of a folder going into the current directory dirs: each one's turn and end as the
+// tree copy's report shows them.
+class RestoreFiles : public PutObserver {
+public:
+    RestoreFiles(TreeCopyReport& r, const std::vector<std::string>& dirs)
+        : r_(r)
+        , dirs_(dirs) {}
 
-// After the files of a folder went into dirs: each one that the calculator's listing does not
-// show with its object's size fails the restore.
-void ConfirmRestored(TreeCopyReport& r, const std::vector<std::string>& dirs,
-                     const std::vector<TransferResult>& sent) {
-    for (const auto& u : r.Server().UnconfirmedPuts(ObjectPath(dirs), sent))
-        r.PartFailed(DisplayPath(dirs) + "/" + TypedName(u.name) + ": " + u.why);
-}
+    void CheckCancelled() override { r_.CheckCancelled(); }
+    void Begin(const std::string& file) override { r_.Begin(Shown(CalculatorNameOfFile(file))); }
+    void Done(const PutFileResult& f) override {
+        ++done;
+        const std::string path = r_.Path(f.file);
+        switch (f.outcome) {
+        case PutFileResult::Outcome::Stored:
+            ++r_.copiedCount;
+            r_.Copied("restored", Shown(f.name), f.transfer);
+            return;
+        case PutFileResult::Outcome::Refused:
+            r_.PartFailed(path + ": not sent: " + f.why);
+            return;
+        case PutFileResult::Outcome::Declined:
+        case PutFileResult::Outcome::Failed:
+            if (!f.attempted) { // refused by the connection before the copy
+                r_.PartFailed(path + ": " + r_.Reason(f.why));
+                return;
+            }
+            r_.TransferFailed();
+            if (f.transfer.lineLost)
+                return;
+            r_.PartFailed(path + ": " +
+                          (f.transfer.declined ? std::string("not sent (family)")
+                                               : r_.Reason(f.transfer.reason)));
+            return;
+        default:
+            return;
+        }
+    }
+
+    size_t done = 0; // the files whose turn ended; the next one is in flight
+
+private:
+    std::string Shown(const std::string& name) const {
+        return DisplayPath(dirs_) + "/" + TypedName(name);
+    }
+
+    TreeCopyReport& r_;
+    const std::vector<std::string>& dirs_;
+};
 
 } // namespace
 
@@ -236,11 +240,32 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
             lost.notReached.push_back(r.Path(folders[k].string()) + "/ and everything in it");
         return lost;
     };
-    std::vector<TransferResult> sent(files.size());
-    for (size_t k = 0; k < files.size(); ++k)
-        if (!RestoreFile(r, dirs, files[k], sent[k]))
+    // Every file goes, a variable of the same name replaced, listed or not; one that fails is
+    // reported and the others go on, and what the calculator stored is what its listing shows.
+    std::vector<std::string> paths;
+    for (const auto& f : files)
+        paths.push_back(f.string());
+    RestoreFiles turns(r, dirs);
+    PutReport put;
+    try {
+        put = PutFiles(r.Server(), r.Walk(), paths, dirs,
+                       {.existing = ExistingName::Replace,
+                        .stopAtFailure = false,
+                        .refuseNonObjectFiles = true,
+                        .directoryCurrent = true},
+                       turns);
+    } catch (const ConnectionError&) {
+        if (turns.done >= files.size())
+            throw; // the listing that confirms them
+        throw lostAt(turns.done, 0, r.Path(files[turns.done].string()));
+    }
+    for (const auto& f : put.files)
+        if (f.transfer.lineLost) {
+            const size_t k = static_cast<size_t>(&f - put.files.data());
             throw lostAt(k, 0, r.Path(files[k].string()));
-    ConfirmRestored(r, dirs, sent);
+        }
+    for (const auto& u : put.unconfirmed)
+        r.PartFailed(DisplayPath(dirs) + "/" + TypedName(u.name) + ": " + u.why);
     const bool partial = !listing.completeness.Complete();
     if (partial)
         r.PartFailed(IncompleteListingText(dirs, listing.completeness) +
@@ -283,4 +308,4 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
     }
 }
 
-} // namespace kestrix::cli
+} // namespace kestrix

@@ -17,11 +17,17 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace kestrix::cli {
+namespace kestrix {
 
 inline constexpr std::size_t kMaxWalkDepth = 64;
+
+// A calculator name as the front ends print it: the text a person sees (CalcToText), with a
+// slash and a backslash written %2F and %5C, since in a typed path both separate directories.
+// What is printed is what a typed path takes back.
+std::string TypedName(std::string_view name);
 
 // Why the calculator cannot be sent into the directory `name`, or "" when it can.
 std::string UnaddressableReason(const std::string& name);
@@ -77,4 +83,4 @@ std::string RestoreFolderName(const std::filesystem::directory_entry& folder,
                               const std::vector<std::string>& dirs,
                               const std::map<std::string, bool>& existing);
 
-} // namespace kestrix::cli
+} // namespace kestrix

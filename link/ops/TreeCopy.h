@@ -1,9 +1,9 @@
-// A whole calculator tree copied into a folder (backup) and back (restore), for one port and for
-// several alike. The walk is the same; what differs is how it reports: on one port each line
-// goes out at once, on several it goes to the port's row and result (TreeCopyReport).
+// A whole calculator tree copied into a folder (backup) and back (restore), for every front end
+// alike. The walk is the same; what differs is how it reports (TreeCopyReport): a terminal
+// prints each line at once, a port of several keeps it in its row and result.
 #pragma once
 
-#include "TreeWalk.h"
+#include "link/ops/TreeWalk.h"
 
 #include "link/server/XModemServer.h"
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix::cli {
+namespace kestrix {
 
 // The line to the calculator was lost in the middle of a backup or restore: the walk ends at
 // once, since every later command could only wait for a calculator that no longer answers.
@@ -71,4 +71,4 @@ void BackupTree(TreeCopyReport& report, const std::vector<std::string>& dirs,
 void RestoreTree(TreeCopyReport& report, const std::vector<std::string>& dirs,
                  const std::filesystem::path& folder);
 
-} // namespace kestrix::cli
+} // namespace kestrix
