@@ -42,9 +42,9 @@ struct Command {
     std::vector<CommandOption> options;
     OperandCount operands;
     Reach reach = Reach::OnePort;
-    OnePortJob onePort = nullptr;
-    ManyPortJob manyPorts = nullptr; // Reach::ManyPorts only
-    bool takesAnything = false;      // its words are not read (help, version)
+    OnePortJob onePort = nullptr; // a command that runs without the runner
+    MakeJob job = nullptr;        // or its job on the calculator, for one port and for several
+    bool takesAnything = false;   // its words are not read (help, version)
 };
 
 // The row of the command, or null for an unknown one.

@@ -46,7 +46,7 @@ int Run(int argc, char** argv) {
         } catch (const UsageError& e) {
             return UsageFailure(e.what());
         }
-        return RunMultiPort(multi, args, command->manyPorts);
+        return RunMultiPort(multi, args, command->job);
     }
     if (IsMultiPort(multi) && command->reach == Reach::OnePort)
         return UsageFailure(options.command + " works on one calculator at a time");
@@ -58,7 +58,10 @@ int Run(int argc, char** argv) {
 int RunOnePort(const Command& command, const Options& options,
                const std::vector<std::string>& words) {
     try {
-        return command.onePort(options, ParseCommandArgs(command, words, false));
+        const Args args = ParseCommandArgs(command, words, false);
+        if (command.job)
+            return RunOnOnePort(options, args, command.job);
+        return command.onePort(options, args);
     } catch (const CommandInterrupted& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "kestrix-cli: %s\n", e.what());

@@ -1,7 +1,10 @@
 // The jobs of kestrix-cli's commands, the last column of the command table (CommandTable.h).
-// A command that runs on several calculators has two: one:: connects to one port and prints as
-// it goes; many:: makes the job that the multi-port runner (MultiPort.h) runs on every port.
-// Both get the command's own words already checked against its row.
+// A command that works on the calculator has one job, for one port and for several alike: the
+// runner (link/jobs/PortRunner.h) runs it on every port of several, or once on the one port's
+// connection (inside `kestrix-cli shell` the connection its commands share). What differs is
+// only how it speaks (JobVoice.h): on one port it prints as it goes and asks on the terminal, on
+// several each port has its row and its results are printed when all have ended.
+// Each job gets the command's own words already checked against its row.
 #pragma once
 
 #include "CommandArgs.h"
@@ -24,25 +27,46 @@ public:
 // Each port's folder name under DEST or SRC, filled in before the ports start.
 using PortFolders = std::map<std::string, std::string>;
 
-// Runs the command on one calculator (or on none); returns the exit status. Throws UsageError,
-// Failed, KestrixError or a filesystem error, which the entry point reports.
+// Where a command's job runs: on one port, or on one of several (folders names each port's
+// folder, filled in before the job runs).
+struct JobPlace {
+    const PortFolders* folders = nullptr; // null on one port
+    bool quiet = false;                   // --quiet
+    bool OnePort() const { return folders == nullptr; }
+};
+
+// A command's job, made after every check that needs no calculator.
+struct CommandJob {
+    PortJob job;     // empty when nothing is left to do on the calculator
+    int refused = 0; // parts refused before the calculator was called, said already
+};
+
+// Makes the command's job for the place. Throws, for a usage error, UsageError on one port and
+// std::invalid_argument on several; for a bad local file or folder, Failed on one port and
+// KestrixError on several.
+using MakeJob = CommandJob (*)(const Args& args, const JobPlace& place);
+
+// Runs a command that needs no runner (or no calculator); returns the exit status. Throws
+// UsageError, Failed, KestrixError or a filesystem error, which the entry point reports.
 using OnePortJob = int (*)(const Options& options, const Args& args);
 
-// The job for several calculators, after every check that needs no calculator. Throws
-// std::invalid_argument for a usage error and KestrixError for a bad local file or folder.
-// folders is filled in before the job runs.
-using ManyPortJob = PortJob (*)(const Args& args, const PortFolders& folders);
+// Runs the command's job on the one port the options name, on the connection a command gets
+// (ConnectionLease); returns the exit status. Throws as a OnePortJob does, and CommandInterrupted.
+int RunOnOnePort(const Options& options, const Args& args, MakeJob makeJob);
+
+namespace jobs {
+CommandJob Info(const Args& a, const JobPlace& place);
+CommandJob Ls(const Args& a, const JobPlace& place);
+CommandJob Get(const Args& a, const JobPlace& place);
+CommandJob Put(const Args& a, const JobPlace& place);
+CommandJob Rm(const Args& a, const JobPlace& place);
+CommandJob Mv(const Args& a, const JobPlace& place);
+CommandJob Backup(const Args& a, const JobPlace& place);
+CommandJob Restore(const Args& a, const JobPlace& place);
+} // namespace jobs
 
 namespace one {
 int Ports(const Options& o, const Args& a);
-int Info(const Options& o, const Args& a);
-int Ls(const Options& o, const Args& a);
-int Get(const Options& o, const Args& a);
-int Put(const Options& o, const Args& a);
-int Rm(const Options& o, const Args& a);
-int Mv(const Options& o, const Args& a);
-int Backup(const Options& o, const Args& a);
-int Restore(const Options& o, const Args& a);
 int Send(const Options& o, const Args& a);
 int Receive(const Options& o, const Args& a);
 int Capture(const Options& o, const Args& a);
@@ -52,15 +76,5 @@ int Version(const Options& o, const Args& a);
 int Help(const Options& o, const Args& a);
 int Shell(const Options& o, const Args& a); // Shell.h
 } // namespace one
-
-namespace many {
-PortJob Info(const Args& a, const PortFolders& folders);
-PortJob Ls(const Args& a, const PortFolders& folders);
-PortJob Get(const Args& a, const PortFolders& folders);
-PortJob Put(const Args& a, const PortFolders& folders);
-PortJob Rm(const Args& a, const PortFolders& folders);
-PortJob Backup(const Args& a, const PortFolders& folders);
-PortJob Restore(const Args& a, const PortFolders& folders);
-} // namespace many
 
 } // namespace kestrix::cli

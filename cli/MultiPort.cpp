@@ -239,12 +239,12 @@ void PrintResults(const std::vector<PortResult>& results, bool json) {
 
 } // namespace
 
-int RunMultiPort(const MultiPortRequest& request, const Args& args, ManyPortJob makeJob) {
+int RunMultiPort(const MultiPortRequest& request, const Args& args, MakeJob makeJob) {
     const bool json = args.flags.count("--json") > 0;
     PortJob job;
     PortFolders folders;
     try {
-        job = makeJob(args, folders);
+        job = makeJob(args, JobPlace{&folders, request.quiet}).job;
     } catch (const std::invalid_argument& e) {
         return UsageFailure(e.what());
     } catch (const KestrixError& e) {

@@ -31,7 +31,7 @@ bool IsMultiPort(const MultiPortRequest& request);
 
 // Runs the command's job (made by makeJob from the command's checked args) on every selected
 // port; returns the exit status (0, 1, or 2 for a usage error, explained on stderr).
-int RunMultiPort(const MultiPortRequest& request, const Args& args, ManyPortJob makeJob);
+int RunMultiPort(const MultiPortRequest& request, const Args& args, MakeJob makeJob);
 
 // The ports that the request selects, from the machine's port list: the named ones in order,
 // then every listed port that matches a pattern (shell-style, '*' stops at '/') or all of them,

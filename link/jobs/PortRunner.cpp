@@ -140,35 +140,80 @@ void PortHost::UpdateStatus(const TransferEvent& event) {
 
 // ---- PortContext ------------------------------------------------------------------------
 
-void PortContext::CheckCancelled() const {
-    if (runner_.Cancelled())
-        throw JobCancelled();
-}
-
-void PortContext::Begin(const std::string& what) {
-    runner_.Update(index_, [&](PortState& s) {
-        s.current = what;
-        s.percent = -1;
-        s.rate = 0;
-    });
-}
-
-void PortContext::Step(const std::string& text) {
-    runner_.Update(
-        index_,
-        [&](PortState& s) {
-            s.current.clear();
-            s.message = text;
-        },
-        PortEvent::Kind::Step, text);
-}
-
 void PortContext::PartFailed(const std::string& reason) {
     if (partFailures_++ == 0)
         firstPartFailure_ = reason;
-    runner_.Update(
-        index_, [&](PortState& s) { s.current.clear(); }, PortEvent::Kind::Step,
-        "failed: " + reason);
+    report_.PartFailed(reason);
+}
+
+namespace {
+
+// A port of the runner: its steps go to its row, and the runner's Cancel stops it.
+class RowReport : public PortReport {
+public:
+    RowReport(PortRunner& runner, size_t index)
+        : runner_(runner)
+        , index_(index) {}
+
+    void CheckCancelled() override {
+        if (runner_.Cancelled())
+            throw JobCancelled();
+    }
+    void Begin(const std::string& what) override {
+        runner_.Update(index_, [&](PortState& s) {
+            s.current = what;
+            s.percent = -1;
+            s.rate = 0;
+        });
+    }
+    void Step(const std::string& text) override {
+        runner_.Update(
+            index_,
+            [&](PortState& s) {
+                s.current.clear();
+                s.message = text;
+            },
+            PortEvent::Kind::Step, text);
+    }
+    void PartFailed(const std::string& reason) override {
+        runner_.Update(
+            index_, [&](PortState& s) { s.current.clear(); }, PortEvent::Kind::Step,
+            "failed: " + reason);
+    }
+
+private:
+    PortRunner& runner_;
+    size_t index_;
+};
+
+// The port's message after a job that ended without a throw: the first part that failed, and
+// how many more did; "" when none did.
+std::string PartFailureMessage(const PortContext& context) {
+    if (context.PartFailures() == 0)
+        return {};
+    std::string message = context.FirstPartFailure();
+    if (context.PartFailures() > 1)
+        message += " (and " + std::to_string(context.PartFailures() - 1) + " more)";
+    return message;
+}
+
+} // namespace
+
+PortResult RunOnConnection(TXModemServer& server, const std::string& romRevision,
+                           const PortJob& job, PortReport& report) {
+    PortContext context(server, romRevision, report);
+    PortResult result;
+    result.version = server.DeviceVersion();
+    result.romRevision = romRevision;
+    result.state.port = server.PortName();
+    result.state.family = server.Family();
+    job(context);
+    result.state.message = PartFailureMessage(context);
+    result.state.phase =
+        context.PartFailures() > 0 ? PortState::Phase::Failed : PortState::Phase::Succeeded;
+    result.lines = std::move(context.lines);
+    result.json = std::move(context.json);
+    return result;
 }
 
 // ---- PortRunner -------------------------------------------------------------------------
@@ -246,7 +291,8 @@ void PortRunner::RunPort(size_t index) {
         server.SetSpeed(options_.speed);
         server.SetReceiveCheck(options_.receiveCheck);
         server.SetVerify(options_.verify);
-        PortContext context(*this, index, server, host);
+        RowReport report(*this, index);
+        PortContext context(server, host.RomRevision(), report);
         try {
             context.CheckCancelled();
             Update(index, [](PortState& s) { s.phase = PortState::Phase::Connecting; });
@@ -268,13 +314,9 @@ void PortRunner::RunPort(size_t index) {
             Update(index, [](PortState& s) { s.phase = PortState::Phase::Working; });
             context.CheckCancelled();
             job_(context);
-            if (context.PartFailures() > 0) {
-                message = context.FirstPartFailure();
-                if (context.PartFailures() > 1)
-                    message += " (and " + std::to_string(context.PartFailures() - 1) + " more)";
-            } else {
+            message = PartFailureMessage(context);
+            if (context.PartFailures() == 0)
                 phase = PortState::Phase::Succeeded;
-            }
         } catch (const JobCancelled&) {
             phase = PortState::Phase::Cancelled;
             message = "cancelled";

@@ -108,25 +108,40 @@ public:
         : std::runtime_error("cancelled") {}
 };
 
-// What a job gets: its port's connection and host, and the ways to report.
+// How a job's steps are heard: on several ports the runner's row of the port, on one port the
+// front end's own report (a terminal that prints as it goes). Called on the job's thread.
+class PortReport {
+public:
+    virtual ~PortReport() = default;
+    // Throws (JobCancelled, or the front end's own exception) once the job was cancelled.
+    virtual void CheckCancelled() = 0;
+    // The file or step now in progress.
+    virtual void Begin(const std::string& what) = 0;
+    // One step done.
+    virtual void Step(const std::string& text) = 0;
+    // One part of the job failed and the job goes on.
+    virtual void PartFailed(const std::string& reason) = 0;
+};
+
+// What a job gets: its port's connection and the ways to report.
 class PortContext {
 public:
-    PortContext(PortRunner& runner, size_t index, TXModemServer& server, PortHost& host)
+    PortContext(TXModemServer& server, const std::string& romRevision, PortReport& report)
         : server(server)
-        , host(host)
-        , runner_(runner)
-        , index_(index) {}
+        , romRevision_(romRevision)
+        , report_(report) {}
 
     TXModemServer& server;
-    PortHost& host;
 
     const std::string& Port() const { return server.PortName(); }
-    // Throws JobCancelled once the runner was cancelled. Jobs call it before every step.
-    void CheckCancelled() const;
+    // The calculator's ROM revision, as the connection's host heard it.
+    const std::string& RomRevision() const { return romRevision_; }
+    // Throws once the job was cancelled. Jobs call it before every step.
+    void CheckCancelled() const { report_.CheckCancelled(); }
     // The file or step now in progress.
-    void Begin(const std::string& what);
-    // One step done: the observer hears it, and it stays as the port's message.
-    void Step(const std::string& text);
+    void Begin(const std::string& what) { report_.Begin(what); }
+    // One step done: the report hears it (on several ports it stays as the port's message).
+    void Step(const std::string& text) { report_.Step(text); }
     // One part of the job failed and the job goes on; the port ends failed with the first such
     // reason (and the count when there were more).
     void PartFailed(const std::string& reason);
@@ -138,8 +153,8 @@ public:
     std::map<std::string, std::string> json;
 
 private:
-    PortRunner& runner_;
-    size_t index_;
+    const std::string& romRevision_;
+    PortReport& report_;
     int partFailures_ = 0;
     std::string firstPartFailure_;
 };
@@ -219,6 +234,14 @@ private:
     std::atomic<int> running_{0};
     bool started_ = false;
 };
+
+// The N = 1 case on a connection that is open already: runs job on the calling thread, which
+// must be the connection's host's main thread, reporting to report. For a front end that keeps
+// its connection between jobs (a shell's commands) and asks its questions on its own thread.
+// The result is the port's as the runner keeps it (failed when a part failed); what the job
+// throws goes out to the caller, who says it as that front end does.
+PortResult RunOnConnection(TXModemServer& server, const std::string& romRevision,
+                           const PortJob& job, PortReport& report);
 
 // The system's texts break lines with "\r\n"; a table cell or a prefixed line wants one line.
 std::string OneLine(const std::string& text);
