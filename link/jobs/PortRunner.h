@@ -12,6 +12,10 @@
 //     runner.Start();
 //     runner.Wait();                 // or poll Done() from an event loop
 //     for (const auto& r : runner.Results()) ... r.phase, r.message ...
+//
+// One port is the N = 1 case: RunOnConnection runs the same job on a connection the front end
+// holds already, on its own thread, and the job's steps go to the front end's PortReport
+// instead of a row.
 #pragma once
 
 #include "link/ops/Operations.h"
