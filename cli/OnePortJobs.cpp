@@ -359,7 +359,7 @@ int Put(const Options& o, const Args& a) {
         sent.push_back(s.server.PutFile(fs::path(file).filename().string(), file));
         const TransferResult& put = sent.back();
         if (!put) {
-            if (put.declined)
+            if (put.end == TransferEnd::Declined)
                 throw Failed(file + " was not sent: it is not a file of this calculator's family");
             s.TransferFailed("sending " + file + " failed", put);
         }

@@ -110,7 +110,7 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
             continue;
         }
         r.TransferFailed();
-        if (copied.lineLost)
+        if (copied.end == TransferEnd::LineLost)
             throw lostAt(k, shown);
         // A full disk fails every file that follows: stop at once.
         const int err = copied.fileError;
@@ -181,10 +181,11 @@ bool RestoreFile(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
         return true;
     }
     r.TransferFailed();
-    if (sent.lineLost)
+    if (sent.end == TransferEnd::LineLost)
         return false;
     r.PartFailed(r.Path(file.string()) + ": " +
-                 (sent.declined ? std::string("not sent (family)") : r.Reason(sent.reason)));
+                 (sent.end == TransferEnd::Declined ? std::string(TransferEndText(sent.end))
+                                                    : r.Reason(sent.reason)));
     return true;
 }
 

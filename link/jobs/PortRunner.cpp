@@ -327,7 +327,7 @@ PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
             const TransferResult& put = sent.back();
             if (!put) {
                 c.CheckCancelled();
-                if (put.declined)
+                if (put.end == TransferEnd::Declined)
                     throw KestrixError(file + " was not sent: it is not a file of this "
                                               "calculator's family");
                 const std::string& why = put.reason;

@@ -49,18 +49,33 @@ inline constexpr const char* kNoDeviceDetectedText =
 // does not answer it gets the sum after a few requests.
 inline constexpr CheckMode kDefaultReceiveCheck = kCheckTableCrc;
 
-// How a copy ended. Converts to true only when the other side acknowledged its end.
+// How a copy ended: one of these, never two. A user's Cancel is Cancelled even though the
+// transfer thread ends it with the connection error and the host counts the connection as
+// lost; LineLost is a line that failed on its own.
+enum class TransferEnd {
+    Done,         // the other side acknowledged the end (and any comparison confirmed the copy)
+    Cancelled,    // the user cancelled the status view before the copy could end well
+    Declined,     // PutFile: the user declined the family warning, and nothing was sent
+    LineLost,     // the connection error: a broken line, a calculator that stopped answering
+                  // or broke the transfer off (CAN)
+    PcFileFailed, // the PC file failed (open, write, rename); TransferResult::fileError says how
+    Failed,       // the copy failed its checks with the line still standing: cut short, more
+                  // than the object, copies compared on a noisy line that differ
+};
+
+// A few words for the end, for a log line or a summary: "done", "cancelled",
+// "not sent (family)", "the connection to the calculator was lost", "the PC file failed",
+// "failed".
+const char* TransferEndText(TransferEnd end);
+
+// How a copy ended. Converts to true only when it is Done.
 struct TransferResult {
-    bool ok = false;
-    // The user cancelled the status view before the copy could end well.
-    bool cancelled = false;
-    // PutFile: the user declined the family warning, and nothing was sent.
-    bool declined = false;
-    // Why the copy failed: the text of its last error event (empty when ok, or declined); a
+    TransferEnd end = TransferEnd::Failed;
+    // Why the copy failed: the text of its last error event (empty when done, or declined); a
     // put that failed after the calculator began to receive adds that the variable there may
     // be incomplete.
     std::string reason;
-    // Something the user should read although the copy is ok: that a second copy was compared
+    // Something the user should read although the copy is done: that a second copy was compared
     // on a noisy line, or that the calculator stored the object although the end of the
     // transfer was never acknowledged. Empty when there is nothing to say.
     std::string note;
@@ -73,11 +88,8 @@ struct TransferResult {
     long long objectSize = -1;
     // The errno with which the PC file failed (ENOSPC: the disk is full); 0 when it did not.
     int fileError = 0;
-    // The copy ended with the connection error (a broken line, a calculator that stopped
-    // answering): the connection is lost, and nothing more can be asked of the calculator.
-    bool lineLost = false;
 
-    explicit operator bool() const { return ok; }
+    explicit operator bool() const { return end == TransferEnd::Done; }
 };
 
 // What a manual receive brought: the bytes as they came and the object they hold.

@@ -189,7 +189,7 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
     for (const auto& fault : faults) {
         Connected t(fault);
         const std::string target = f / "noisy";
-        const bool ok = t.server.GetFile("BIG", target, 70005).ok;
+        const bool ok = static_cast<bool>(t.server.GetFile("BIG", target, 70005));
         if (ok) {
             EXPECT_EQ(FileToString(target), clean) << fault[0];
             fs::remove(target);
@@ -215,7 +215,7 @@ TEST(Copies, AGetWithOneLostAckIsExact) {
     }
     Connected t({"--repeat-block", "5"});
     const TransferResult got = t.server.GetFile("BIG", f / "got", 70005);
-    ASSERT_TRUE(got.ok) << got.reason;
+    ASSERT_TRUE(got) << got.reason;
     EXPECT_EQ(FileToString(f / "got"), clean);
     EXPECT_EQ(std::count_if(t.host.events.begin(), t.host.events.end(),
                             [](const TransferEvent& e) { return e.Kind == ekError; }),
@@ -359,7 +359,7 @@ TEST(FamilyCheck, DeclinedWarningSendsNothing) {
     t.host.answerOk = false;
     const TransferResult declined = t.server.PutFile("OLD", f / "old.qv");
     EXPECT_FALSE(declined);
-    EXPECT_TRUE(declined.declined);
+    EXPECT_EQ(declined.end, TransferEnd::Declined);
     EXPECT_TRUE(declined.reason.empty());
     EXPECT_TRUE(t.sim.LogLines("cmd P").empty());
 }
@@ -371,8 +371,7 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + 4;
     const TransferResult cancelled = t.server.PutFile("BIG3", f / "big");
     EXPECT_FALSE(cancelled);
-    EXPECT_TRUE(cancelled.cancelled);
-    EXPECT_FALSE(cancelled.declined);
+    EXPECT_EQ(cancelled.end, TransferEnd::Cancelled);
     // The cancel ends the copy with the connection error: the connection counts as lost, once.
     EXPECT_FALSE(t.host.connected);
     const auto calls = t.host.Calls();
@@ -389,6 +388,84 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     EXPECT_TRUE(t.sim.WaitForLog("can-in"));
     EXPECT_TRUE(t.sim.LogLines("stored HOME/BIG3").empty());
     EXPECT_EQ(t.host.events.back().Kind, ekFinished);
+}
+
+// One end for every copy. A user's Cancel ends the transfer thread with the connection error
+// and the connection counts as lost, yet it is the user's Cancel; a line that fails on its own is
+// a lost line, also when it fails in the copy fetched to compare with.
+TEST(TransferEnds, ACancelIsNeverALostLine) {
+    // Stops the simulator as the given copy of BIG starts (1: the first).
+    struct Host : FakeHost {
+        void ShowStatus(const std::string& text) override {
+            FakeHost::ShowStatus(text);
+            if (text == "Copying BIG" && ++copies == stopAtCopy)
+                sim->Stop();
+        }
+        Qvsim* sim = nullptr;
+        int stopAtCopy = 0;
+        int copies = 0;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> simArgs;
+        int cancelAfterEvents; // -1: no Cancel
+        int stopAtCopy;        // 0: the simulator stays
+        bool put;
+        TransferEnd end;
+    } cases[] = {
+        {"cancelled get", {}, 4, 0, false, TransferEnd::Cancelled},
+        {"cancelled put", {}, 4, 0, true, TransferEnd::Cancelled},
+        {"line lost in a get", {}, -1, 1, false, TransferEnd::LineLost},
+        {"line lost in the copy to compare",
+         {"--refuse-block", "3"},
+         -1,
+         2,
+         false,
+         TransferEnd::LineLost},
+        {"calculator breaks a get off",
+         {"--cancel-after", "2"},
+         -1,
+         0,
+         false,
+         TransferEnd::LineLost},
+    };
+    Folder f;
+    StringToFile("QVQVT1" + std::string(60000, 'x'), f / "big");
+    for (const auto& c : cases) {
+        test::ConnectedServer<Host> t(c.simArgs);
+        t.host.sim = &t.sim;
+        t.host.stopAtCopy = c.stopAtCopy;
+        if (c.cancelAfterEvents >= 0)
+            t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + c.cancelAfterEvents;
+        const TransferResult r =
+            c.put ? t.server.PutFile("BIG", f / "big") : t.server.GetFile("BIG", f / "got", 70005);
+        EXPECT_EQ(r.end, c.end) << c.what << ": " << TransferEndText(r.end) << ", " << r.reason;
+        EXPECT_FALSE(r) << c.what;
+        EXPECT_FALSE(fs::exists(f / "got")) << c.what;
+    }
+}
+
+// Failures that leave the line standing: the next copy goes through.
+TEST(TransferEnds, FailuresOnThePcsSideLeaveTheLine) {
+    Connected t;
+    Folder f;
+    const struct {
+        const char* what;
+        std::string target;
+        int size;
+        TransferEnd end;
+        int fileError;
+    } cases[] = {
+        {"no such folder", f.Path() + "/no such folder/hello.qv", 25, TransferEnd::PcFileFailed,
+         ENOENT},
+        {"cut short of the listed size", f / "hello.qv", 500, TransferEnd::Failed, 0},
+    };
+    for (const auto& c : cases) {
+        const TransferResult r = t.server.GetFile("HELLO", c.target, c.size);
+        EXPECT_EQ(r.end, c.end) << c.what << ": " << TransferEndText(r.end) << ", " << r.reason;
+        EXPECT_EQ(r.fileError, c.fileError) << c.what;
+        EXPECT_TRUE(t.server.GetFile("HELLO", f / "next.qv", 25)) << c.what;
+    }
 }
 
 TEST(Manual, SendToXrecvAndReceiveFromXsend) {

@@ -66,7 +66,7 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
         peer.Run({Delay(300), Send(std::string(1091, '\x01'))});
         const CapturedScreen got = server.CaptureScreen();
         EXPECT_EQ(got.stream, "");
-        EXPECT_TRUE(got.transfer.cancelled);
+        EXPECT_EQ(got.transfer.end, TransferEnd::Cancelled);
         EXPECT_EQ(peer.Finish(), "");
         EXPECT_EQ(host.events.back().Kind, ekFinished);
     }
