@@ -430,7 +430,7 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
         };
         int errors = 0;
         const kestrix::TransferEventCallback events = [&](const kestrix::TransferEvent& e) {
-            errors += e.Kind == kestrix::ekError;
+            errors += e.Kind == kestrix::EventKind::Error;
         };
         // As the program runs a job: on a transfer thread whose events this thread delivers.
         auto run = [&](std::unique_ptr<kestrix::BlockJob> job) {

@@ -397,13 +397,13 @@ public:
 private:
     void Transfer(std::stop_token stop, const TransferEvents& events,
                   TransferOutcome& outcome) override {
-        events.Notify("Sending", ekStatus);
-        events.Notify("100 of 200", ekProgress, 100, 200);
+        events.Notify("Sending", EventKind::Status);
+        events.Notify("100 of 200", EventKind::Progress, 100, 200);
         std::mutex mutex;
         std::condition_variable_any stopped;
         std::unique_lock lock(mutex);
         stopped.wait(lock, stop, [] { return false; });
-        events.Notify("stopped", ekStatus);
+        events.Notify("stopped", EventKind::Status);
         outcome.failure = "stopped";
     }
 };
@@ -426,7 +426,7 @@ TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
     poll.start(10);
     EXPECT_EQ(w->ExecuteStatus("Copying A", true), StatusEnd::Cancelled);
     // The events after the dialog closed are still delivered while the window waits for the
-    // end of the job, the last one ekFinished.
+    // end of the job, the last one EventKind::Finished.
     thread.RequestStop();
     w->WaitForTransfer(thread);
     const TransferOutcome outcome = thread.Join();

@@ -151,7 +151,7 @@ TEST(Copies, GetFileKeepsToTheListedSize) {
     const auto lastError = [&] {
         std::string text;
         for (const auto& e : t.host.events)
-            if (e.Kind == ekError)
+            if (e.Kind == EventKind::Error)
                 text = e.Text;
         return text;
     };
@@ -197,7 +197,7 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
             EXPECT_FALSE(fs::exists(target)) << fault[0];
         }
         EXPECT_GT(std::count_if(t.host.events.begin(), t.host.events.end(),
-                                [](const TransferEvent& e) { return e.Kind == ekError; }),
+                                [](const TransferEvent& e) { return e.Kind == EventKind::Error; }),
                   0)
             << fault[0] << ": no block was rejected, so the fault did not fire";
     }
@@ -218,7 +218,7 @@ TEST(Copies, AGetWithOneLostAckIsExact) {
     ASSERT_TRUE(got) << got.reason;
     EXPECT_EQ(FileToString(f / "got"), clean);
     EXPECT_EQ(std::count_if(t.host.events.begin(), t.host.events.end(),
-                            [](const TransferEvent& e) { return e.Kind == ekError; }),
+                            [](const TransferEvent& e) { return e.Kind == EventKind::Error; }),
               0);
     // The fault fired: block 5 went out twice in the first copy.
     const auto sent = t.sim.LogLines("block-out 5 ");
@@ -377,17 +377,18 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     const auto calls = t.host.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "connected 0"), 1);
     // The reason is the error that ended the copy, the same text as its last error event.
-    const auto errors = std::count_if(t.host.events.begin(), t.host.events.end(),
-                                      [](const TransferEvent& e) { return e.Kind == ekError; });
+    const auto errors =
+        std::count_if(t.host.events.begin(), t.host.events.end(),
+                      [](const TransferEvent& e) { return e.Kind == EventKind::Error; });
     ASSERT_GT(errors, 0);
     EXPECT_EQ(
         cancelled.reason,
         std::find_if(t.host.events.rbegin(), t.host.events.rend(), [](const TransferEvent& e) {
-            return e.Kind == ekError;
+            return e.Kind == EventKind::Error;
         })->Text);
     EXPECT_TRUE(t.sim.WaitForLog("can-in"));
     EXPECT_TRUE(t.sim.LogLines("stored HOME/BIG3").empty());
-    EXPECT_EQ(t.host.events.back().Kind, ekFinished);
+    EXPECT_EQ(t.host.events.back().Kind, EventKind::Finished);
 }
 
 // One end for every copy. A user's Cancel ends the transfer thread with the connection error

@@ -101,7 +101,7 @@ TEST_P(YModemToRx, FileArrivesWithOurPadding) {
     ClosePort(port);
     EXPECT_TRUE(rx.Wait(std::chrono::seconds(5)));
 
-    EXPECT_TRUE(OfKind(host.events, ekError).empty());
+    EXPECT_TRUE(OfKind(host.events, EventKind::Error).empty());
     // rx keeps whole blocks: the file, then the padding of the last block as we sent it.
     std::string padded;
     for (const auto& block : BlockData(file, row.small))
@@ -151,7 +151,7 @@ TEST_P(YModemFromSx, FileArrivesByteExact) {
     ClosePort(port);
     EXPECT_TRUE(sx.Wait(std::chrono::seconds(5)));
 
-    EXPECT_TRUE(OfKind(host.events, ekError).empty());
+    EXPECT_TRUE(OfKind(host.events, EventKind::Error).empty());
     if (row.memory) {
         // Whole blocks: the file, then sx's padding (0x1A) up to the block.
         EXPECT_FALSE(fs::exists(path));
