@@ -270,12 +270,12 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
 
     // The list holds the root's entries in the order of the listing, with kind and size.
     TXPObject* root = w->ObjectOf(w->RootNode());
-    ASSERT_TRUE(root->Listed);
-    ASSERT_EQ(list->Count(), static_cast<int>(root->Children.size()));
+    ASSERT_TRUE(root->IsListed());
+    ASSERT_EQ(list->Count(), static_cast<int>(root->Children().size()));
     ASSERT_GE(list->Count(), 7);
     QStringList names;
     for (int i = 0; i < list->Count(); ++i) {
-        const TXPObject& e = *root->Children[static_cast<std::size_t>(i)];
+        const TXPObject& e = *root->Children()[static_cast<std::size_t>(i)];
         names << list->Caption(i);
         EXPECT_EQ(list->Caption(i).toStdString(), e.Name);
         EXPECT_EQ(list->ImageIndex(i), e.Kind);
@@ -322,7 +322,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 1);
     EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
-    EXPECT_EQ(list->Count(), static_cast<int>(root->Children.size()));
+    EXPECT_EQ(list->Count(), static_cast<int>(root->Children().size()));
     w->Files1Click();
     EXPECT_EQ(Caption(Control<QAction>(w, "mnuConnect")), "Connect");
     EXPECT_TRUE(Control<QAction>(w, "mnuCaptureScreen")->isEnabled());
