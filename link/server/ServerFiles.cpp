@@ -248,7 +248,7 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
         ReportStatus("Copying " + shortName);
     } catch (...) {
         // The calculator waits for the start byte: tell it that none will come.
-        CancelQuietly(port_, 4);
+        CancelQuietly(port_.get(), 4);
         throw;
     }
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
@@ -258,9 +258,9 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
     ReceiveOptions options;
     options.check = CheckToAsk();
     options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 8 : 0;
-    const Ran ran = RunJob(
-        std::make_unique<TYModemRX>(port_, pcFile, static_cast<std::int32_t>(size) + 9, options),
-        "Copying " + shortName, view);
+    const Ran ran = RunJob(std::make_unique<TYModemRX>(
+                               port_.get(), pcFile, static_cast<std::int32_t>(size) + 9, options),
+                           "Copying " + shortName, view);
     lastMode_ = ran.outcome.mode;
     lastRetried_ = ran.outcome.retriedBlocks;
     if (options.check != kCheckByteSum && ran.outcome.mode == kCheckByteSum)
@@ -317,11 +317,11 @@ TXModemServer::Sent TXModemServer::SendOnce(const std::string& name, const std::
     std::unique_ptr<TYModemTX> job;
     try {
         ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
-        job = std::make_unique<TYModemTX>(port_, pcFile, false, options);
+        job = std::make_unique<TYModemTX>(port_.get(), pcFile, false, options);
     } catch (...) {
         // The calculator took the packet and waits for blocks: whatever ends the put here (a
         // signal seen at the status text) must not leave it waiting.
-        CancelQuietly(port_, 3);
+        CancelQuietly(port_.get(), 3);
         throw;
     }
     const Ran ran = RunJob(std::move(job), "Copying " + CalcToText(name));
@@ -434,8 +434,8 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
     RefuseDamagedObjectFile(pcFile);
     ReportStatus("Copying " + LastPathComponent(pcFile));
-    const TransferResult result =
-        ResultOf(RunJob(std::make_unique<TYModemTX>(port_, pcFile, true), "Copying " + pcFile));
+    const TransferResult result = ResultOf(
+        RunJob(std::make_unique<TYModemTX>(port_.get(), pcFile, true), "Copying " + pcFile));
     ReportStatus("");
     return result;
 }
@@ -444,7 +444,7 @@ TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastPathComponent(pcFile));
     ReceiveOptions options;
     options.check = CheckToAsk();
-    Ran ran = RunJob(std::make_unique<TYModemRX>(port_, pcFile, kMemoryMode, options),
+    Ran ran = RunJob(std::make_unique<TYModemRX>(port_.get(), pcFile, kMemoryMode, options),
                      "Copying " + pcFile);
     if (options.check != kCheckByteSum && ran.outcome.mode == kCheckByteSum)
         crcUnanswered_ = true;
@@ -465,7 +465,7 @@ ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
 
 CapturedScreen TXModemServer::CaptureScreen() {
     ReportStatus("Capturing screen");
-    Ran ran = RunJob(std::make_unique<TSRX>(port_), "Capturing Screen");
+    Ran ran = RunJob(std::make_unique<TSRX>(port_.get()), "Capturing Screen");
     CapturedScreen got;
     got.transfer = ResultOf(ran);
     // A cancelled capture is discarded even when the whole stream arrived.

@@ -129,9 +129,9 @@ public:
     bool OpenPort(const std::string& port);
     // Changes the line speed, reconnecting on the same port when one was open.
     void SetSpeed(const std::string& speed);
-    // Takes over a handle opened elsewhere (a test's or a fuzzer's line), closing the one it
-    // had; kNoPort just closes. The selected port name is left as it was.
-    void UsePort(PortHandle handle);
+    // Takes over a port opened elsewhere (a test's or a fuzzer's line), closing the one it
+    // had; an empty owner just closes. The selected port name is left as it was.
+    void UsePort(OwnedPort handle);
 
     // One command letter (kCmd...): waits until the line is quiet (DrainPort, so that no
     // leftover of an earlier exchange is read as the answer), writes the letter and gives the
@@ -212,8 +212,8 @@ public:
     // a device: never opened in a way that could block), and when it cannot be read.
     bool CheckFileFamily(const std::string& pcFile);
 
-    // The open device (kNoPort when none).
-    PortHandle Handle() const { return port_; }
+    // The open device, lent (kNoPort when none): valid until the port is closed or replaced.
+    PortHandle Handle() const { return port_.get(); }
     // The selected port: "" none, "AUTO" during the search, otherwise the path as given.
     const std::string& PortName() const { return portName_; }
     // The line speed in decimal digits.
@@ -333,7 +333,7 @@ private:
     void SetFamily(const std::string& familyCode);
 
     ServerHost& host_;
-    PortHandle port_ = kNoPort;
+    OwnedPort port_;
     std::string portName_;
     std::string speed_;
     std::string deviceVersion_;

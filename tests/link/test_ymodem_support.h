@@ -109,8 +109,10 @@ inline std::vector<TransferEvent> OfKind(const std::vector<TransferEvent>& event
 // in the program does.
 class YModemTest : public testing::Test {
 protected:
-    void SetUp() override { port = OpenComPort(peer.SlavePath(), 9600); }
-    void TearDown() override { ClosePort(port); }
+    void SetUp() override {
+        owned = OpenComPort(peer.SlavePath(), 9600);
+        port = owned.get();
+    }
 
     // The job on a transfer thread under the status view until EventKind::Finished (or Cancel),
     // then stop, wait delivering events, join.
@@ -132,7 +134,8 @@ protected:
     PtyPeer peer;
     FakeHost host;
     TempFolder dir;
-    PortHandle port = kNoPort;
+    OwnedPort owned;           // closed when the test ends
+    PortHandle port = kNoPort; // lent to the jobs
 };
 
 } // namespace kestrix::test
