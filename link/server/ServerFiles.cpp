@@ -440,7 +440,7 @@ TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
     return result;
 }
 
-TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
+ReceivedBytes TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastPathComponent(pcFile));
     ReceiveOptions options;
     options.check = CheckToAsk();
@@ -448,15 +448,15 @@ TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
                      "Copying " + pcFile);
     if (options.check != kCheckByteSum && ran.outcome.mode == kCheckByteSum)
         crcUnanswered_ = true;
-    receivedData_ = std::move(ran.outcome.data);
-    return ResultOf(ran);
+    return {ResultOf(ran), std::move(ran.outcome.data)};
 }
 
 ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
+    ReceivedBytes received = ReceiveFileManual(pcFile);
     ReceivedObject got;
-    got.transfer = ReceiveFileManual(pcFile);
-    got.bytes = receivedData_;
-    got.object = receivedData_;
+    got.transfer = std::move(received.transfer);
+    got.bytes = std::move(received.bytes);
+    got.object = got.bytes;
     got.complete = FixObjectSize(got.object);
     if (!got.complete)
         got.object = got.bytes;

@@ -92,6 +92,13 @@ struct TransferResult {
     explicit operator bool() const { return end == TransferEnd::Done; }
 };
 
+// What a manual receive brought: how it ended and the bytes as they came (on failure too: every
+// accepted block, padding included).
+struct ReceivedBytes {
+    TransferResult transfer;
+    std::string bytes;
+};
+
 // What a manual receive brought: the bytes as they came and the object they hold.
 struct ReceivedObject {
     TransferResult transfer;
@@ -197,9 +204,10 @@ public:
     std::vector<Unconfirmed> UnconfirmedPuts(const std::string& dirPath,
                                              const std::vector<TransferResult>& puts);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
-    // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
+    // 128-byte blocks; ReceiveFileManual returns the bytes its XSEND sent, padded to whole blocks
+    // (on failure too: the blocks accepted).
     TransferResult SendFileManual(const std::string& pcFile);
-    TransferResult ReceiveFileManual(const std::string& pcFile);
+    ReceivedBytes ReceiveFileManual(const std::string& pcFile);
     // ReceiveFileManual, then the object cut to its true size: the calculator pads its last
     // block, and only the object's own structure tells where it ends (FixObjectSize).
     ReceivedObject ReceiveObjectManual(const std::string& pcFile);
@@ -223,8 +231,6 @@ public:
     // The family code the last connect identified ("T1", "T2", or empty while unknown).
     const std::string& Family() const { return family_; }
     bool IsFamilyT2() const { return family_ == "T2"; }
-    // The bytes of the last manual receive (on failure too), padded to whole blocks.
-    const std::string& ReceivedData() const { return receivedData_; }
     // The check the PC asks for when it receives (GetFile, ReceiveFileManual); a CRC falls back
     // to the sum when the calculator does not answer it.
     CheckMode ReceiveCheck() const { return receiveCheck_; }
@@ -338,7 +344,6 @@ private:
     std::string speed_;
     std::string deviceVersion_;
     std::string family_;
-    std::string receivedData_;
     CheckMode receiveCheck_ = kDefaultReceiveCheck;
     // The calculator on this connection did not answer a CRC request (forgotten at every
     // connect and open).

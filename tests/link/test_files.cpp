@@ -490,13 +490,29 @@ TEST(Manual, SendToXrecvAndReceiveFromXsend) {
         EXPECT_NE(line.find(" 128 "), std::string::npos) << "manual sends use 128-byte blocks";
 
     sim.Control("xsend COPY");
-    EXPECT_TRUE(server.ReceiveFileManual(f / "copy.qv"));
+    const ReceivedBytes received = server.ReceiveFileManual(f / "copy.qv");
+    EXPECT_TRUE(received.transfer);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend COPY");
     const std::string original = FileToString(f / "hello.qv");
-    ASSERT_GE(server.ReceivedData().size(), original.size());
-    EXPECT_EQ(server.ReceivedData().substr(0, original.size()), original);
-    EXPECT_EQ(server.ReceivedData().size() % 128, 0u) << "padded to whole blocks";
+    ASSERT_GE(received.bytes.size(), original.size());
+    EXPECT_EQ(received.bytes.substr(0, original.size()), original);
+    EXPECT_EQ(received.bytes.size() % 128, 0u) << "padded to whole blocks";
     EXPECT_FALSE(fs::exists(f / "copy.qv")) << "memory mode writes no file";
+}
+
+// A receive the calculator breaks off still returns the blocks that came, for a look at them.
+TEST(Manual, FailedReceiveReturnsTheBlocksThatCame) {
+    Qvsim sim({"--cancel-after", "2"}, true);
+    FakeHost host;
+    TXModemServer server(host);
+    server.SetSpeed("9600");
+    ASSERT_TRUE(server.OpenPort(sim.Port()));
+    sim.Control("xsend BIG");
+    Folder f;
+    const ReceivedBytes received = server.ReceiveFileManual(f / "big.qv");
+    EXPECT_FALSE(received.transfer);
+    EXPECT_EQ(received.bytes.size(), 2u * 1024); // two 1K blocks
+    EXPECT_TRUE(received.bytes.starts_with("QVQV"));
 }
 
 TEST(DamagedObjectFile, PutRefusesBeforeTheFamilyQuestionAndAnyByte) {
