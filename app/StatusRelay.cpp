@@ -77,7 +77,7 @@ void TStatusRelay::Deliver(const TransferEvent& event) {
     } else {
         dialog_->UpdateStatus(event);
     }
-    if (quiet_ && event.Kind == ekFinished) {
+    if (quiet_ && event.Kind == EventKind::Finished) {
         quietFinished_ = true;
         quietFinished_.notify_all();
     }

@@ -56,7 +56,7 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     CurrentPath = path;
     RememberVisit(node);
     bool listed = false;
-    if (!obj->Listed || stale_.contains(obj)) {
+    if (!obj->IsListed() || stale_.contains(obj)) {
         const StatusMessage listing(StatusBar2, "Listing " + DisplayPath(CurrentPath) + "\u2026");
         Relist(node);
         listed = true;
@@ -68,49 +68,39 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
 }
 
 QString TFQVDir::ListingGapText(const TXPObject* obj) const {
-    if (!obj || obj->Completeness.Complete())
+    if (!obj || obj->Completeness().Complete())
         return {};
-    return DisplayPath(obj->GetPath()) + ": " + QString::fromStdString(obj->Completeness.Text());
+    return DisplayPath(obj->GetPath()) + ": " + QString::fromStdString(obj->Completeness().Text());
 }
 
 void TFQVDir::Relist(QTreeWidgetItem* node) {
     TXPObject* obj = ObjectOf(node);
-    // The listing goes into an object of its own: a failed one leaves the shown one as it was.
-    TXPObject fresh;
-    fresh.Name = obj->Name;
-    fresh.Parent = obj->Parent;
-    fresh.Size = obj->Size;
-    fresh.Kind = obj->Kind;
-    fresh.Server = obj->Server;
-    Exchange([&fresh] { fresh.GetChildren(); });
+    // The listing is taken apart from the object: a failed one leaves the shown one as it was.
+    DirListing fresh = Exchange([obj] { return obj->ListAgain(); });
 
     // Directories that are still there keep their objects, so their nodes, what was expanded
     // and what was listed below them stay; their own listings are taken afresh when shown.
-    TItemList old = std::move(obj->Children);
-    obj->Children.clear();
-    for (std::unique_ptr<TXPObject>& entry : fresh.Children) {
+    TItemList old = obj->TakeChildren();
+    for (std::unique_ptr<TXPObject>& entry : fresh.entries) {
         if (entry->IsDirectory()) {
             for (std::unique_ptr<TXPObject>& was : old) {
                 if (was && was->IsDirectory() && was->Name == entry->Name) {
                     was->Size = entry->Size;
-                    if (was->Listed)
+                    if (was->IsListed())
                         stale_.insert(was.get());
                     entry = std::move(was);
                     break;
                 }
             }
         }
-        entry->Parent = obj;
     }
-    obj->Children = std::move(fresh.Children);
-    obj->Completeness = fresh.Completeness;
-    obj->Listed = true;
+    obj->SetChildren(std::move(fresh.entries), fresh.completeness);
     stale_.remove(obj);
     // The nodes of directories that went go before their objects (left in old) do.
     for (int i = node->childCount() - 1; i >= 0; --i) {
         const TXPObject* shown = ObjectOf(node->child(i));
         bool kept = false;
-        for (const auto& entry : obj->Children)
+        for (const auto& entry : obj->Children())
             kept = kept || entry.get() == shown;
         if (!kept)
             delete node->takeChild(i);
@@ -134,7 +124,7 @@ void TFQVDir::ShowEntries(QTreeWidgetItem* node, bool samePlace) {
         scrollY = view->verticalScrollBar()->value();
     }
     TXPObject* obj = ObjectOf(node);
-    const TItemList& entries = obj->Children;
+    const TItemList& entries = obj->Children();
     std::vector<TFileList::Entry> rows;
     rows.reserve(entries.size());
     for (const auto& entry : entries) {

@@ -340,9 +340,9 @@ void TFQVDir::ForgetEntry(const std::string& path, const TFileList::Item& item) 
     ListView1->RemoveItem(item);
     QTreeWidgetItem* node = TreeView1->currentItem();
     TXPObject* folder = ObjectOf(node);
-    if (!folder || folder->GetPath() != path || !folder->Listed)
+    if (!folder || folder->GetPath() != path || !folder->IsListed())
         return;
-    TItemList& children = folder->Children;
+    const TItemList& children = folder->Children();
     for (auto it = children.begin(); it != children.end(); ++it) {
         if ((*it)->Name != item.name)
             continue;
@@ -352,7 +352,7 @@ void TFQVDir::ForgetEntry(const std::string& path, const TFileList::Item& item) 
                 delete node->takeChild(i);
                 break;
             }
-        children.erase(it);
+        folder->RemoveChild(it->get());
         return;
     }
 }

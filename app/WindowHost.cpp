@@ -163,14 +163,14 @@ bool TFQVDir::Transferred(const QString& what, bool serverMode,
         KeepFailure(what + " failed: " + FailureReason(FromBytes(e.what())));
         throw;
     }
-    if (result.ok) {
+    if (result) {
         if (notes && !result.note.empty())
             *notes << FromBytes(result.note);
         return true;
     }
-    if (result.cancelled || result.declined) {
+    if (result.end == TransferEnd::Cancelled || result.end == TransferEnd::Declined) {
         // A copy's Cancel ends the server's session too: say so, and how to go on.
-        const bool closed = result.cancelled && serverMode && !Connected;
+        const bool closed = result.end == TransferEnd::Cancelled && serverMode && !Connected;
         KeepFailure(what + (closed ? " cancelled; the connection was closed. Press Connect to "
                                      "resume."
                                    : " cancelled."));

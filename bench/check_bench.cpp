@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
                 args.push_back("--sum-only");
             kestrix::test::Qvsim sim(args, true);
             kestrix::MainThreadQueue queue;
-            const auto port = kestrix::OpenComPort(sim.Port(), static_cast<int>(kBaud));
+            kestrix::OwnedPort port = kestrix::OpenComPort(sim.Port(), static_cast<int>(kBaud));
             const kestrix::Synchronizer sync = [&queue](const std::function<void()>& fn) {
                 queue.Synchronize(fn);
             };
@@ -69,13 +69,13 @@ int main(int argc, char** argv) {
             options.check = asked;
             const auto t0 = Clock::now();
             sim.Control("xsend VAR");
-            kestrix::TransferThread thread(
-                std::make_unique<kestrix::TYModemRX>(port, "bench", kestrix::kMemoryMode, options),
-                kestrix::TransferEvents({}, sync));
+            kestrix::TransferThread thread(std::make_unique<kestrix::TYModemRX>(
+                                               port.get(), "bench", kestrix::kMemoryMode, options),
+                                           kestrix::TransferEvents({}, sync));
             queue.WaitForTransfer(thread);
             const kestrix::TransferOutcome rx = thread.Join();
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-            kestrix::ClosePort(port);
+            port.reset();
             const bool ok = rx.ok && rx.data.substr(0, size) == object;
             std::printf("%-10s %-8s %9.2f %8s %7.1f%%%s\n", sumOnly ? "sum only" : "all checks",
                         Name(asked), seconds, Name(rx.mode),

@@ -424,13 +424,13 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
     bool peerOk = false;
     if (c.peer == "ours") {
         kestrix::MainThreadQueue queue;
-        const auto port = kestrix::OpenComPort(sim.Port(), static_cast<int>(baud));
+        kestrix::OwnedPort port = kestrix::OpenComPort(sim.Port(), static_cast<int>(baud));
         const kestrix::Synchronizer sync = [&queue](const std::function<void()>& fn) {
             queue.Synchronize(fn);
         };
         int errors = 0;
         const kestrix::TransferEventCallback events = [&](const kestrix::TransferEvent& e) {
-            errors += e.Kind == kestrix::ekError;
+            errors += e.Kind == kestrix::EventKind::Error;
         };
         // As the program runs a job: on a transfer thread whose events this thread delivers.
         auto run = [&](std::unique_ptr<kestrix::BlockJob> job) {
@@ -444,20 +444,20 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
             known.requiredSize = static_cast<long long>(size);
             const std::string path = (work / "known.qv").string();
             peerOk = run(std::make_unique<kestrix::TYModemRX>(
-                             port, path, static_cast<std::int32_t>(size), known))
+                             port.get(), path, static_cast<std::int32_t>(size), known))
                          .ok;
             received = ReadWhole(path);
         } else if (c.direction == Direction::ToPc) {
-            kestrix::TransferOutcome outcome =
-                run(std::make_unique<kestrix::TYModemRX>(port, "bench.qv", kestrix::kMemoryMode));
+            kestrix::TransferOutcome outcome = run(
+                std::make_unique<kestrix::TYModemRX>(port.get(), "bench.qv", kestrix::kMemoryMode));
             peerOk = outcome.ok;
             received = std::move(outcome.data);
         } else {
-            peerOk = run(std::make_unique<kestrix::TYModemTX>(port, source.string(),
+            peerOk = run(std::make_unique<kestrix::TYModemTX>(port.get(), source.string(),
                                                               c.block == kestrix::kSmallBlock))
                          .ok;
         }
-        kestrix::ClosePort(port);
+        port.reset();
         if (errors > 0)
             r.note = std::to_string(errors) + " error events; ";
     } else {

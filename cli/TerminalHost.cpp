@@ -241,12 +241,12 @@ StatusEnd TerminalHost::RunStatus(const std::string& caption) {
 
 void TerminalHost::UpdateStatus(const TransferEvent& event) {
     switch (event.Kind) {
-    case ekFinished:
+    case EventKind::Finished:
         gInTransfer = false;
         if (statusOpen_)
             statusResult_ = StatusEnd::Finished;
         break;
-    case ekProgress:
+    case EventKind::Progress:
         if (quiet_)
             break;
         if (stderrIsTerminal_) {
@@ -266,7 +266,7 @@ void TerminalHost::UpdateStatus(const TransferEvent& event) {
             Line(event.Text);
         }
         break;
-    case ekError:
+    case EventKind::Error:
         // Retries report the same text; the command prints the final one (the transfer's
         // result) when it fails.
         if (verbose_)

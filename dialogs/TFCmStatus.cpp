@@ -113,22 +113,22 @@ int TFCmStatus::Execute(const QString& caption, bool showCancel) {
 
 void TFCmStatus::UpdateStatus(const TransferEvent& event) {
     if (LogForm)
-        LogForm->AppendLine(event.Text, event.Kind == ekProgress);
+        LogForm->AppendLine(event.Text, event.Kind == EventKind::Progress);
     if (!isVisible())
         return;
-    if (event.Kind == ekFinished) {
+    if (event.Kind == EventKind::Finished) {
         // A dialog whose Cancel is disabled may not be closed, not even by the transfer.
         if (BitBtn1->isEnabled())
             done(1);
         return;
     }
     Label1->setText(DisplayText(event.Text));
-    if (event.Kind == ekProgress) {
+    if (event.Kind == EventKind::Progress) {
         const auto [position, max] = BarValues(event.Position, event.Max);
         ProgressBar2->setMaximum(max);
         ProgressBar2->setValue(position);
     }
-    if (event.Kind == ekCancelEnable)
+    if (event.Kind == EventKind::CancelEnable)
         BitBtn1->setEnabled(event.Text == "1");
 }
 

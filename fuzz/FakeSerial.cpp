@@ -14,8 +14,8 @@ struct SerialPort {
 
 namespace fuzz {
 
-PortHandle OpenFakePort(std::string input) {
-    auto* port = new SerialPort;
+OwnedPort OpenFakePort(std::string input) {
+    OwnedPort port(new SerialPort);
     port->input = std::move(input);
     return port;
 }
@@ -33,7 +33,7 @@ std::string ListComPorts() {
 std::vector<std::string> SortedComPorts() {
     return {};
 }
-PortHandle OpenComPort(const std::string&, int) {
+OwnedPort OpenComPort(const std::string&, int) {
     return fuzz::OpenFakePort({});
 }
 std::string LastOpenFailure() {
@@ -62,7 +62,7 @@ void WritePort(PortHandle port, const std::string& data) {
 void PurgeInput(PortHandle) {}
 void DrainPort(PortHandle, int, int) {}
 
-void ClosePort(PortHandle port) {
+void PortCloser::operator()(SerialPort* port) const noexcept {
     delete port;
 }
 

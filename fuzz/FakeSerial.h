@@ -10,8 +10,8 @@
 
 namespace kestrix::fuzz {
 
-// A port whose line carries `input`; free it with ClosePort.
-PortHandle OpenFakePort(std::string input);
+// A port whose line carries `input`; its owner frees it.
+OwnedPort OpenFakePort(std::string input);
 // Everything written to the port so far.
 const std::string& FakePortOutput(PortHandle port);
 

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ReceiveOptions options;
     options.check = static_cast<CheckMode>(bytes[0] % 3);
     const std::string line(reinterpret_cast<const char*>(bytes) + 1, size - 1);
-    const PortHandle port = fuzz::OpenFakePort(line);
+    const OwnedPort owned = fuzz::OpenFakePort(line);
+    const PortHandle port = owned.get();
     // The job runs on the fuzzer's own thread: no transfer thread is needed to drive it.
     TYModemRX rx(port, "fuzz", kMemoryMode, options);
     const TransferOutcome outcome = rx.Run({}, TransferEvents());
@@ -63,6 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (!succeeded &&
         (written.size() < 4 || written.substr(written.size() - 4) != std::string(4, kCAN)))
         std::abort();
-    ClosePort(port);
     return 0;
 }

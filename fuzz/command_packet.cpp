@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } catch (const KestrixError&) {
         // The connection error after four bad packets: the expected end of a bad reply.
     }
-    server.UsePort(kNoPort);
+    server.UsePort(nullptr);
     return 0;
 }

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             at(offset + 3 + n) | at(offset + 4 + n) << 8 | at(offset + 5 + n) << 16;
         if (entry->Size != static_cast<std::int32_t>((nibbles + 1) / 2) || entry->Size < 0)
             std::abort();
-        if (entry->Server != server || entry->Parent != nullptr || entry->Listed ||
-            !entry->Children.empty())
+        if (entry->Server != server || entry->Parent() != nullptr || entry->IsListed() ||
+            !entry->Children().empty())
             std::abort();
         offset += 8 + n;
     }

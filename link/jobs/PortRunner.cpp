@@ -115,10 +115,10 @@ StatusEnd PortHost::ExecuteStatus(const std::string&, bool) {
 
 void PortHost::UpdateStatus(const TransferEvent& event) {
     switch (event.Kind) {
-    case ekFinished:
+    case EventKind::Finished:
         transferFinished_ = true;
         break;
-    case ekProgress: {
+    case EventKind::Progress: {
         if (event.Max <= 0)
             break;
         const int percent =

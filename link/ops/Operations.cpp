@@ -196,13 +196,13 @@ PutReport PutFiles(TXModemServer& server, TWalkGuard& walk, const std::vector<st
         }
         if (result.attempted) {
             sent.push_back(result.transfer);
-            result.outcome = result.transfer            ? Outcome::Stored
-                             : result.transfer.declined ? Outcome::Declined
-                                                        : Outcome::Failed;
+            result.outcome = result.transfer                                ? Outcome::Stored
+                             : result.transfer.end == TransferEnd::Declined ? Outcome::Declined
+                                                                            : Outcome::Failed;
         }
         observer.Done(result);
         if (result.outcome == Outcome::Declined || result.outcome == Outcome::Failed) {
-            if (policy.stopAtFailure || result.transfer.lineLost)
+            if (policy.stopAtFailure || result.transfer.end == TransferEnd::LineLost)
                 return report; // what follows stays NotTried
         }
     }

@@ -110,7 +110,7 @@ void BackupTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const f
             continue;
         }
         r.TransferFailed();
-        if (copied.lineLost)
+        if (copied.end == TransferEnd::LineLost)
             throw lostAt(k, shown);
         // A full disk fails every file that follows: stop at once.
         const int err = copied.fileError;
@@ -178,11 +178,12 @@ public:
                 return;
             }
             r_.TransferFailed();
-            if (f.transfer.lineLost)
+            if (f.transfer.end == TransferEnd::LineLost)
                 return;
             r_.PartFailed(path + ": " +
-                          (f.transfer.declined ? std::string("not sent (family)")
-                                               : r_.Reason(f.transfer.reason)));
+                          (f.transfer.end == TransferEnd::Declined
+                               ? std::string(TransferEndText(f.transfer.end))
+                               : r_.Reason(f.transfer.reason)));
             return;
         default:
             return;
@@ -260,7 +261,7 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
         throw lostAt(turns.done, 0, r.Path(files[turns.done].string()));
     }
     for (const auto& f : put.files)
-        if (f.transfer.lineLost) {
+        if (f.transfer.end == TransferEnd::LineLost) {
             const size_t k = static_cast<size_t>(&f - put.files.data());
             throw lostAt(k, 0, r.Path(files[k].string()));
         }

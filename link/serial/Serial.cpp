@@ -352,7 +352,7 @@ std::string LastOpenFailure() {
     return tLastOpenFailure;
 }
 
-PortHandle OpenComPort(const std::string& name, int speed) {
+OwnedPort OpenComPort(const std::string& name, int speed) {
     tLastOpenFailure.clear();
     if (speed <= 0)
         OpenFailed(-1, "The line speed " + std::to_string(speed) + " is not valid.");
@@ -398,7 +398,7 @@ PortHandle OpenComPort(const std::string& name, int speed) {
     if (::ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
         OpenFailed(fd, "Cannot raise DTR and RTS on " + name + ": " + std::strerror(errno));
 
-    auto* port = new SerialPort;
+    OwnedPort port(new SerialPort);
     port->fd = fd;
     port->path = name;
     port->speed = speed;
@@ -558,13 +558,17 @@ void DrainPort(PortHandle handle, int constantMs, int multiplierMs) {
     SetPortTimeouts(handle, constantMs, multiplierMs);
 }
 
-void ClosePort(PortHandle handle) {
+void PortCloser::operator()(SerialPort* handle) const noexcept {
     if (handle == kNoPort)
         return;
     // A pseudo-terminal keeps TIOCEXCL while its master lives; clear it so the next open works.
     ::ioctl(handle->fd, TIOCNXCL);
     ::close(handle->fd);
-    DebugLog("closed " + handle->path);
+    try {
+        DebugLog("closed " + handle->path);
+    } catch (...) {
+        // A trace line that could not be written must not keep the port from being freed.
+    }
     delete handle;
 }
 

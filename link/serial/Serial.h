@@ -21,14 +21,28 @@
 // port-list separator.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kestrix {
 
-struct SerialPort;                             // opaque; owned by whoever holds the handle
-using PortHandle = SerialPort*;                // a handle to an open device
-inline constexpr PortHandle kNoPort = nullptr; // no device open; ClosePort ignores it
+struct SerialPort; // opaque
+
+// Closes a device (a failing close is ignored) and frees its handle: what an OwnedPort does when
+// it goes, the one place where a port is closed.
+struct PortCloser {
+    void operator()(SerialPort* port) const noexcept;
+};
+
+// The owner of an open device: move-only; it closes the device when it is destroyed, reset or
+// assigned another. A port belongs to exactly one owner, so it is closed exactly once.
+using OwnedPort = std::unique_ptr<SerialPort, PortCloser>;
+
+// A borrowed handle to an open device (OwnedPort::get()): what the calls below take. It is valid
+// while its owner keeps the port; a transfer thread borrows it for one run.
+using PortHandle = SerialPort*;
+inline constexpr PortHandle kNoPort = nullptr; // no device open
 
 // Port listing. ListComPorts returns every serial device of the machine, each followed by the
 // separator (empty at start): the devices sysfs knows (/sys/class/tty/*/device, skipping 8250
@@ -49,7 +63,7 @@ std::vector<std::string> SortedComPorts();
 // is held by another open or by a live UUCP lock file (PortInfo.h), or refuses the settings;
 // LastOpenFailure then names the holder's process where it can be found. Sets no time-outs: call
 // SetPortTimeouts or DrainPort before the first read.
-PortHandle OpenComPort(const std::string& name, int speed);
+[[nodiscard]] OwnedPort OpenComPort(const std::string& name, int speed);
 
 // Why the last OpenComPort in this thread failed, in words a user can act on (for example the
 // group to join when the device is not accessible). Empty when it did not fail.
@@ -82,9 +96,6 @@ void PurgeInput(PortHandle port);
 // A line that does not fall quiet within kDrainLimitMs raises the connection error.
 void DrainPort(PortHandle port, int constantMs, int multiplierMs);
 inline constexpr int kDrainLimitMs = 5000;
-
-// Closes the device (kNoPort does nothing; a failing close is ignored) and frees the handle.
-void ClosePort(PortHandle port);
 
 // Whether a read or write on the handle found the device gone (end of file, ENODEV, EIO or a
 // hang-up): an unplugged adapter, a closed far end. Waiting for the calculator is then useless.

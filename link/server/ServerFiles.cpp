@@ -62,13 +62,39 @@ TXModemServer::Ran TXModemServer::RunJob(std::unique_ptr<BlockJob> job, const st
 
 TransferResult TXModemServer::ResultOf(const Ran& ran) {
     TransferResult result;
-    result.ok = ran.outcome.ok;
-    result.cancelled = !result.ok && (ran.view == StatusEnd::Cancelled || ran.outcome.cancelled);
-    if (!result.ok)
+    // A Cancel ends the thread with the connection error: it is still the user's Cancel.
+    if (ran.outcome.ok)
+        result.end = TransferEnd::Done;
+    else if (ran.view == StatusEnd::Cancelled || ran.outcome.cancelled)
+        result.end = TransferEnd::Cancelled;
+    else if (ran.outcome.lineLost)
+        result.end = TransferEnd::LineLost;
+    else if (ran.outcome.fileError != 0)
+        result.end = TransferEnd::PcFileFailed;
+    else
+        result.end = TransferEnd::Failed;
+    if (!result)
         result.reason = ran.outcome.failure;
     result.fileError = ran.outcome.fileError;
-    result.lineLost = ran.outcome.lineLost;
     return result;
+}
+
+const char* TransferEndText(TransferEnd end) {
+    switch (end) {
+    case TransferEnd::Done:
+        return "done";
+    case TransferEnd::Cancelled:
+        return "cancelled";
+    case TransferEnd::Declined:
+        return "not sent (family)";
+    case TransferEnd::LineLost:
+        return "the connection to the calculator was lost";
+    case TransferEnd::PcFileFailed:
+        return "the PC file failed";
+    case TransferEnd::Failed:
+        break;
+    }
+    return "failed";
 }
 
 TransferEvents TXModemServer::Events() {
@@ -152,9 +178,9 @@ TransferResult TXModemServer::GetFile(const std::string& calculatorName, const s
         previous.emplace(pcFile);
     TransferResult result =
         Receive(calculatorName, pcFile, size, sizeFromListing, StatusView::Shown);
-    if (verify_ && result.ok && lastMode_ == kCheckByteSum && lastRetried_ > 0)
+    if (verify_ && result && lastMode_ == kCheckByteSum && lastRetried_ > 0)
         result = VerifyGet(calculatorName, pcFile, size, sizeFromListing, std::move(result));
-    if (result.ok && previous)
+    if (result && previous)
         previous->Release();
     return result;
 }
@@ -177,12 +203,11 @@ TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
             paths.push_back(SiblingPath(pcFile, "check" + std::to_string(fetch)));
             const TransferResult again =
                 Receive(calculatorName, paths.back(), size, sizeFromListing, StatusView::Shown);
-            if (!again.ok) {
+            if (!again) {
                 // Unconfirmed, the first copy is not kept: the line that spoilt the second
                 // may have spoilt it unseen.
                 cleanUp();
-                first.ok = false;
-                first.cancelled = again.cancelled;
+                first.end = again.end;
                 first.fileError = again.fileError;
                 first.reason = note + ", and the copy to compare with failed: " + again.reason;
                 ::unlink(pcFile.c_str());
@@ -208,7 +233,7 @@ TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
     }
     cleanUp();
     ::unlink(pcFile.c_str());
-    first.ok = false;
+    first.end = TransferEnd::Failed;
     first.reason = note + "; three copies all differ: the line is too noisy";
     return first;
 }
@@ -223,7 +248,7 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
         ReportStatus("Copying " + shortName);
     } catch (...) {
         // The calculator waits for the start byte: tell it that none will come.
-        CancelQuietly(port_, 4);
+        CancelQuietly(port_.get(), 4);
         throw;
     }
     // The calculator pads its last block; the listing's size plus the 9 bytes of header and
@@ -233,9 +258,9 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
     ReceiveOptions options;
     options.check = CheckToAsk();
     options.requiredSize = sizeFromListing ? static_cast<long long>(size) + 8 : 0;
-    const Ran ran = RunJob(
-        std::make_unique<TYModemRX>(port_, pcFile, static_cast<std::int32_t>(size) + 9, options),
-        "Copying " + shortName, view);
+    const Ran ran = RunJob(std::make_unique<TYModemRX>(
+                               port_.get(), pcFile, static_cast<std::int32_t>(size) + 9, options),
+                           "Copying " + shortName, view);
     lastMode_ = ran.outcome.mode;
     lastRetried_ = ran.outcome.retriedBlocks;
     if (options.check != kCheckByteSum && ran.outcome.mode == kCheckByteSum)
@@ -254,20 +279,20 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
     CheckStorableName(name, pcFile);
     if (!CheckFileFamily(pcFile)) {
         TransferResult declined;
-        declined.declined = true;
+        declined.end = TransferEnd::Declined;
         return declined;
     }
     Sent first = SendOnce(name, pcFile);
-    if (!verify_ || !first.result.ok || first.mode != kCheckByteSum)
+    if (!verify_ || !first.result || first.mode != kCheckByteSum)
         return first.result;
     TransferResult checked = VerifyPut(name, pcFile, first.result, first.retried);
-    if (checked.ok || checked.cancelled)
+    if (checked || checked.end == TransferEnd::Cancelled)
         return checked;
     // The stored copy is not the file (or could not be compared): once more, then it counts.
     const std::string shown = CalcToText(LastPathComponent(name));
     ReportStatus("Sending " + shown + " again");
     Sent second = SendOnce(name, pcFile);
-    if (!second.result.ok) {
+    if (!second.result) {
         second.result.reason =
             checked.reason + "; sending it again failed: " + second.result.reason;
         return second.result;
@@ -275,11 +300,11 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
     if (second.mode != kCheckByteSum)
         return second.result;
     TransferResult again = VerifyPut(name, pcFile, second.result, second.retried);
-    if (again.ok)
+    if (again)
         again.note = (again.note.empty() ? "" : again.note + ". ") + shown +
                      " failed its check once and was sent again; the copy fetched back now "
                      "matches the file";
-    else if (!again.cancelled)
+    else if (again.end != TransferEnd::Cancelled)
         again.reason += "; it was sent twice and failed its check both times";
     return again;
 }
@@ -292,11 +317,11 @@ TXModemServer::Sent TXModemServer::SendOnce(const std::string& name, const std::
     std::unique_ptr<TYModemTX> job;
     try {
         ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
-        job = std::make_unique<TYModemTX>(port_, pcFile, false, options);
+        job = std::make_unique<TYModemTX>(port_.get(), pcFile, false, options);
     } catch (...) {
         // The calculator took the packet and waits for blocks: whatever ends the put here (a
         // signal seen at the status text) must not leave it waiting.
-        CancelQuietly(port_, 3);
+        CancelQuietly(port_.get(), 3);
         throw;
     }
     const Ran ran = RunJob(std::move(job), "Copying " + CalcToText(name));
@@ -306,18 +331,19 @@ TXModemServer::Sent TXModemServer::SendOnce(const std::string& name, const std::
     Pause(kPauseAfterPut);
     ReportStatus("");
     const std::string shown = CalcToText(LastPathComponent(name));
-    if (!result.ok && !result.cancelled && sent.allBlocksSent && StoredWhole(name, pcFile)) {
+    const bool failedOnline = !result && result.end != TransferEnd::Cancelled;
+    if (failedOnline && sent.allBlocksSent && StoredWhole(name, pcFile)) {
         // The calculator stored everything; only the acknowledgement of the end was lost.
-        result.ok = true;
+        result.end = TransferEnd::Done;
         result.note = shown + " was stored whole on the calculator, although it never "
                               "acknowledged the end of the transfer";
         result.reason.clear();
-    } else if (!result.ok && !result.cancelled && sent.started) {
+    } else if (failedOnline && sent.started) {
         // The calculator stores what it got, also when noise reads as the end of the transfer.
         result.note = shown + " on the calculator may now be incomplete";
         result.reason += "\r\n" + result.note;
     }
-    if (result.ok) {
+    if (result) {
         try {
             result.objectSize = static_cast<long long>(StoredObject(FileToString(pcFile)).size());
         } catch (const KestrixError&) {
@@ -349,7 +375,7 @@ TXModemServer::UnconfirmedPuts(const std::string& dirPath,
                                const std::vector<TransferResult>& puts) {
     std::vector<const TransferResult*> open;
     for (const auto& p : puts)
-        if (p.ok && !p.verified)
+        if (p && !p.verified)
             open.push_back(&p);
     if (open.empty())
         return {};
@@ -385,16 +411,16 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
     ReportStatus("Copying " + shown + " back to compare");
     // The fetch back is itself checked when its own line was noisy (GetFile's verification).
     const TransferResult back = GetFile(name, copy, static_cast<int>(object.size()));
-    if (!back.ok) {
-        sent.ok = false;
-        sent.cancelled = back.cancelled;
+    if (!back) {
+        sent.end = back.end;
+        sent.fileError = back.fileError;
         sent.reason = noisy + "fetching it back to compare failed (" +
                       ReplaceAll(back.reason, "\r\n", " ") + "): " + shown +
                       " on the calculator may be damaged";
         return sent;
     }
     if (StoredObject(FileToString(copy)) != object) {
-        sent.ok = false;
+        sent.end = TransferEnd::Failed;
         sent.reason = noisy + "the variable fetched back differs from the file: " + shown +
                       " on the calculator is damaged";
         return sent;
@@ -408,29 +434,29 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
     RefuseDamagedObjectFile(pcFile);
     ReportStatus("Copying " + LastPathComponent(pcFile));
-    const TransferResult result =
-        ResultOf(RunJob(std::make_unique<TYModemTX>(port_, pcFile, true), "Copying " + pcFile));
+    const TransferResult result = ResultOf(
+        RunJob(std::make_unique<TYModemTX>(port_.get(), pcFile, true), "Copying " + pcFile));
     ReportStatus("");
     return result;
 }
 
-TransferResult TXModemServer::ReceiveFileManual(const std::string& pcFile) {
+ReceivedBytes TXModemServer::ReceiveFileManual(const std::string& pcFile) {
     ReportStatus("Copying " + LastPathComponent(pcFile));
     ReceiveOptions options;
     options.check = CheckToAsk();
-    Ran ran = RunJob(std::make_unique<TYModemRX>(port_, pcFile, kMemoryMode, options),
+    Ran ran = RunJob(std::make_unique<TYModemRX>(port_.get(), pcFile, kMemoryMode, options),
                      "Copying " + pcFile);
     if (options.check != kCheckByteSum && ran.outcome.mode == kCheckByteSum)
         crcUnanswered_ = true;
-    receivedData_ = std::move(ran.outcome.data);
-    return ResultOf(ran);
+    return {ResultOf(ran), std::move(ran.outcome.data)};
 }
 
 ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
+    ReceivedBytes received = ReceiveFileManual(pcFile);
     ReceivedObject got;
-    got.transfer = ReceiveFileManual(pcFile);
-    got.bytes = receivedData_;
-    got.object = receivedData_;
+    got.transfer = std::move(received.transfer);
+    got.bytes = std::move(received.bytes);
+    got.object = got.bytes;
     got.complete = FixObjectSize(got.object);
     if (!got.complete)
         got.object = got.bytes;
@@ -439,15 +465,14 @@ ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
 
 CapturedScreen TXModemServer::CaptureScreen() {
     ReportStatus("Capturing screen");
-    Ran ran = RunJob(std::make_unique<TSRX>(port_), "Capturing Screen");
+    Ran ran = RunJob(std::make_unique<TSRX>(port_.get()), "Capturing Screen");
     CapturedScreen got;
     got.transfer = ResultOf(ran);
     // A cancelled capture is discarded even when the whole stream arrived.
     if (ran.view != StatusEnd::Finished) {
-        got.transfer.ok = false;
-        got.transfer.cancelled = true;
+        got.transfer.end = TransferEnd::Cancelled;
         got.transfer.reason.clear();
-    } else if (got.transfer.ok) {
+    } else if (got.transfer) {
         got.stream = std::move(ran.outcome.data);
     }
     return got;

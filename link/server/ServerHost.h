@@ -17,7 +17,7 @@ namespace kestrix {
 
 // How the status view of a transfer closed.
 enum class StatusEnd {
-    Finished = 1,  // the transfer's ekFinished event closed it
+    Finished = 1,  // the transfer's EventKind::Finished event closed it
     Cancelled = 2, // the user cancelled (or the view could not be shown)
 };
 
@@ -46,7 +46,7 @@ public:
     // An information box with an OK button.
     virtual void Inform(const std::string& text, const std::string& caption) = 0;
 
-    // The modal status view of a transfer, until an ekFinished event closes it or the user
+    // The modal status view of a transfer, until an EventKind::Finished event closes it or the user
     // cancels. While it runs, the host delivers Synchronize calls.
     virtual StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) = 0;
     // The same wait for a transfer the user did not ask for (the connect's copy of the

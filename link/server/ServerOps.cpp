@@ -22,7 +22,7 @@ void TXModemServer::ChangeDir(const std::string& path) {
         p = ReplaceAll(p, "\\\\", "\\");
     ReportStatus("Change current dir to " + CalcToText(p));
     const std::string line = "HOME " + ReplaceAll(p, "\\", " ");
-    OnLine([&] { PurgeInput(port_); });
+    OnLine([&] { PurgeInput(port_.get()); });
     SendCommandPacket(kCmdEvaluate, line);
     ReportStatus("");
 }

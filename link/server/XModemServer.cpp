@@ -77,8 +77,7 @@ void TXModemServer::CheckConnected() const {
 }
 
 void TXModemServer::Connect(const std::string& port) {
-    ClosePort(port_);
-    port_ = kNoPort;
+    port_.reset();
     crcUnanswered_ = false;
     portName_ = NormalizePortName(port);
     if (portName_ == "AUTO") {
@@ -127,10 +126,9 @@ bool TXModemServer::OpenPort(const std::string& port) {
     const std::string name = NormalizePortName(port);
     // The same port stays open, unless the device went away meanwhile (unplugged, or plugged
     // in again): then it is opened afresh, not read through a handle that is dead.
-    if (!portName_.empty() && portName_ == name && (port_ == kNoPort || PortStillThere(port_)))
+    if (!portName_.empty() && portName_ == name && (!port_ || PortStillThere(port_.get())))
         return true;
-    ClosePort(port_);
-    port_ = kNoPort;
+    port_.reset();
     crcUnanswered_ = false;
     portName_ = name;
     if (portName_ == "AUTO") {
@@ -144,7 +142,7 @@ bool TXModemServer::OpenPort(const std::string& port) {
     try {
         OpenSelectedPort(detail);
         ReportStatus("Device connected on " + portName_);
-        OnLine([&] { DrainPort(port_, 100, 2); });
+        OnLine([&] { DrainPort(port_.get(), 100, 2); });
         return true;
     } catch (const KestrixError&) {
         portName_.clear();
@@ -183,10 +181,8 @@ void TXModemServer::SetSpeed(const std::string& speed) {
     Connect(port);
 }
 
-void TXModemServer::UsePort(PortHandle handle) {
-    if (handle != port_)
-        ClosePort(port_);
-    port_ = handle;
+void TXModemServer::UsePort(OwnedPort handle) {
+    port_ = std::move(handle);
     crcUnanswered_ = false;
 }
 
@@ -197,8 +193,8 @@ void TXModemServer::SetFamily(const std::string& familyCode) {
 
 void TXModemServer::SendCommand(char letter) {
     OnLine([&] {
-        DrainPort(port_, 1000, 30);
-        WritePort(port_, std::string(1, letter));
+        DrainPort(port_.get(), 1000, 30);
+        WritePort(port_.get(), std::string(1, letter));
     });
     Pause(kPauseAfterLetter);
 }
@@ -254,12 +250,12 @@ constexpr int kQuietBeforeResendMs = 200;
 } // namespace
 
 char TXModemServer::SendFrame(const std::string& frame, bool startAnswers) {
-    SetPortTimeouts(port_, 1000, 0);
-    SetupPortBuffers(port_, 1029, 1029);
+    SetPortTimeouts(port_.get(), 1000, 0);
+    SetupPortBuffers(port_.get(), 1029, 1029);
     for (int attempts = 0;;) {
-        WritePort(port_, frame);
+        WritePort(port_.get(), frame);
         std::string answer(1, '\0');
-        ReadPort(port_, answer);
+        ReadPort(port_.get(), answer);
         if (answer[0] == kACK)
             return 0;
         // A put's calculator that took the packet starts receiving at once: its start byte in
@@ -272,18 +268,18 @@ char TXModemServer::SendFrame(const std::string& frame, bool startAnswers) {
             RaiseConnectionError();
         ReportStatus(kConnectionErrorText);
         if (!startAnswers) {
-            DrainPort(port_, 1000, 0);
+            DrainPort(port_.get(), 1000, 0);
             continue;
         }
         // A damaged ACK may be followed by the start byte: look at what is drained.
-        SetPortTimeouts(port_, kQuietBeforeResendMs, 0);
-        for (std::string next(1, '\0'); ReadPort(port_, next) == 1;) {
+        SetPortTimeouts(port_.get(), kQuietBeforeResendMs, 0);
+        for (std::string next(1, '\0'); ReadPort(port_.get(), next) == 1;) {
             if (IsStartByte(next[0])) {
-                SetPortTimeouts(port_, 1000, 0);
+                SetPortTimeouts(port_.get(), 1000, 0);
                 return next[0];
             }
         }
-        SetPortTimeouts(port_, 1000, 0);
+        SetPortTimeouts(port_.get(), 1000, 0);
     }
 }
 
@@ -292,17 +288,17 @@ std::string TXModemServer::ReceivePacket(int timeoutMs) {
 }
 
 std::string TXModemServer::ReceiveFrame(int timeoutMs, char askAgain) {
-    SetPortTimeouts(port_, timeoutMs, 30);
-    SetupPortBuffers(port_, 10000, 10000);
+    SetPortTimeouts(port_.get(), timeoutMs, 30);
+    SetupPortBuffers(port_.get(), 10000, 10000);
     // The first byte waits the caller's time-out; after it, a line that falls silent ends the
     // read: the calculator sends a reply in one go, so bytes that a damaged length claims
     // beyond those sent never come.
-    const int silenceMs = ReplySilenceMs(PortSpeed(port_));
+    const int silenceMs = ReplySilenceMs(PortSpeed(port_.get()));
     for (int attempts = 0;;) {
         std::string length(2, '\0');
         bool good = false;
         std::string data;
-        const int lengthBytes = ReadPortUntilSilent(port_, length, timeoutMs, silenceMs);
+        const int lengthBytes = ReadPortUntilSilent(port_.get(), length, timeoutMs, silenceMs);
         if (lengthBytes == 2) {
             if (length[0] == kCmdVersion)
                 return {};
@@ -313,10 +309,10 @@ std::string TXModemServer::ReceiveFrame(int timeoutMs, char askAgain) {
                 DebugLog("the command packet size is more than a reply holds");
             } else {
                 data.assign(size, '\0');
-                if (ReadPortUntilSilent(port_, data, silenceMs, silenceMs) ==
+                if (ReadPortUntilSilent(port_.get(), data, silenceMs, silenceMs) ==
                     static_cast<int>(data.size())) {
                     std::string sum(1, '\0');
-                    good = ReadPortUntilSilent(port_, sum, silenceMs, silenceMs) == 1 &&
+                    good = ReadPortUntilSilent(port_.get(), sum, silenceMs, silenceMs) == 1 &&
                            static_cast<unsigned char>(sum[0]) == ByteSum(data);
                     DebugLog(good ? "CRC ok " : "CRC pb ");
                 } else {
@@ -327,7 +323,7 @@ std::string TXModemServer::ReceiveFrame(int timeoutMs, char askAgain) {
             DebugLog("cannot get the command packet size");
         }
         if (good) {
-            WritePort(port_, std::string(1, kACK));
+            WritePort(port_.get(), std::string(1, kACK));
             return data;
         }
         ++attempts;
@@ -336,19 +332,19 @@ std::string TXModemServer::ReceiveFrame(int timeoutMs, char askAgain) {
         // the first NAK, once the line has stayed quiet as long as the drain would have waited,
         // so a port without a calculator costs no more than before.
         if (askAgain && attempts == 1 && lengthBytes == 0) {
-            SetPortTimeouts(port_, kQuietBeforeAskingAgainMs, 0);
+            SetPortTimeouts(port_.get(), kQuietBeforeAskingAgainMs, 0);
             std::string next(1, '\0');
-            const bool quiet = ReadPort(port_, next) == 0;
-            SetPortTimeouts(port_, timeoutMs, 30);
+            const bool quiet = ReadPort(port_.get(), next) == 0;
+            SetPortTimeouts(port_.get(), timeoutMs, 30);
             if (quiet) {
                 DebugLog("no reply: the command goes again");
-                WritePort(port_, std::string(1, askAgain));
+                WritePort(port_.get(), std::string(1, askAgain));
                 Pause(kPauseAfterLetter);
                 continue;
             }
         }
-        DrainPort(port_, timeoutMs, 30);
-        WritePort(port_, std::string(1, kNAK));
+        DrainPort(port_.get(), timeoutMs, 30);
+        WritePort(port_.get(), std::string(1, kNAK));
         if (attempts >= 4)
             RaiseConnectionError();
     }

@@ -49,18 +49,33 @@ inline constexpr const char* kNoDeviceDetectedText =
 // does not answer it gets the sum after a few requests.
 inline constexpr CheckMode kDefaultReceiveCheck = kCheckTableCrc;
 
-// How a copy ended. Converts to true only when the other side acknowledged its end.
+// How a copy ended: one of these, never two. A user's Cancel is Cancelled even though the
+// transfer thread ends it with the connection error and the host counts the connection as
+// lost; LineLost is a line that failed on its own.
+enum class TransferEnd {
+    Done,         // the other side acknowledged the end (and any comparison confirmed the copy)
+    Cancelled,    // the user cancelled the status view before the copy could end well
+    Declined,     // PutFile: the user declined the family warning, and nothing was sent
+    LineLost,     // the connection error: a broken line, a calculator that stopped answering
+                  // or broke the transfer off (CAN)
+    PcFileFailed, // the PC file failed (open, write, rename); TransferResult::fileError says how
+    Failed,       // the copy failed its checks with the line still standing: cut short, more
+                  // than the object, copies compared on a noisy line that differ
+};
+
+// A few words for the end, for a log line or a summary: "done", "cancelled",
+// "not sent (family)", "the connection to the calculator was lost", "the PC file failed",
+// "failed".
+const char* TransferEndText(TransferEnd end);
+
+// How a copy ended. Converts to true only when it is Done.
 struct TransferResult {
-    bool ok = false;
-    // The user cancelled the status view before the copy could end well.
-    bool cancelled = false;
-    // PutFile: the user declined the family warning, and nothing was sent.
-    bool declined = false;
-    // Why the copy failed: the text of its last error event (empty when ok, or declined); a
+    TransferEnd end = TransferEnd::Failed;
+    // Why the copy failed: the text of its last error event (empty when done, or declined); a
     // put that failed after the calculator began to receive adds that the variable there may
     // be incomplete.
     std::string reason;
-    // Something the user should read although the copy is ok: that a second copy was compared
+    // Something the user should read although the copy is done: that a second copy was compared
     // on a noisy line, or that the calculator stored the object although the end of the
     // transfer was never acknowledged. Empty when there is nothing to say.
     std::string note;
@@ -73,11 +88,15 @@ struct TransferResult {
     long long objectSize = -1;
     // The errno with which the PC file failed (ENOSPC: the disk is full); 0 when it did not.
     int fileError = 0;
-    // The copy ended with the connection error (a broken line, a calculator that stopped
-    // answering): the connection is lost, and nothing more can be asked of the calculator.
-    bool lineLost = false;
 
-    explicit operator bool() const { return ok; }
+    explicit operator bool() const { return end == TransferEnd::Done; }
+};
+
+// What a manual receive brought: how it ended and the bytes as they came (on failure too: every
+// accepted block, padding included).
+struct ReceivedBytes {
+    TransferResult transfer;
+    std::string bytes;
 };
 
 // What a manual receive brought: the bytes as they came and the object they hold.
@@ -117,9 +136,9 @@ public:
     bool OpenPort(const std::string& port);
     // Changes the line speed, reconnecting on the same port when one was open.
     void SetSpeed(const std::string& speed);
-    // Takes over a handle opened elsewhere (a test's or a fuzzer's line), closing the one it
-    // had; kNoPort just closes. The selected port name is left as it was.
-    void UsePort(PortHandle handle);
+    // Takes over a port opened elsewhere (a test's or a fuzzer's line), closing the one it
+    // had; an empty owner just closes. The selected port name is left as it was.
+    void UsePort(OwnedPort handle);
 
     // One command letter (kCmd...): waits until the line is quiet (DrainPort, so that no
     // leftover of an earlier exchange is read as the answer), writes the letter and gives the
@@ -185,9 +204,10 @@ public:
     std::vector<Unconfirmed> UnconfirmedPuts(const std::string& dirPath,
                                              const std::vector<TransferResult>& puts);
     // Manual mode, on a port opened with OpenPort: the calculator's own XRECV gets pcFile in
-    // 128-byte blocks; its XSEND's bytes land in ReceivedData (on failure too).
+    // 128-byte blocks; ReceiveFileManual returns the bytes its XSEND sent, padded to whole blocks
+    // (on failure too: the blocks accepted).
     TransferResult SendFileManual(const std::string& pcFile);
-    TransferResult ReceiveFileManual(const std::string& pcFile);
+    ReceivedBytes ReceiveFileManual(const std::string& pcFile);
     // ReceiveFileManual, then the object cut to its true size: the calculator pads its last
     // block, and only the object's own structure tells where it ends (FixObjectSize).
     ReceivedObject ReceiveObjectManual(const std::string& pcFile);
@@ -200,8 +220,8 @@ public:
     // a device: never opened in a way that could block), and when it cannot be read.
     bool CheckFileFamily(const std::string& pcFile);
 
-    // The open device (kNoPort when none).
-    PortHandle Handle() const { return port_; }
+    // The open device, lent (kNoPort when none): valid until the port is closed or replaced.
+    PortHandle Handle() const { return port_.get(); }
     // The selected port: "" none, "AUTO" during the search, otherwise the path as given.
     const std::string& PortName() const { return portName_; }
     // The line speed in decimal digits.
@@ -211,8 +231,6 @@ public:
     // The family code the last connect identified ("T1", "T2", or empty while unknown).
     const std::string& Family() const { return family_; }
     bool IsFamilyT2() const { return family_ == "T2"; }
-    // The bytes of the last manual receive (on failure too), padded to whole blocks.
-    const std::string& ReceivedData() const { return receivedData_; }
     // The check the PC asks for when it receives (GetFile, ReceiveFileManual); a CRC falls back
     // to the sum when the calculator does not answer it.
     CheckMode ReceiveCheck() const { return receiveCheck_; }
@@ -321,12 +339,11 @@ private:
     void SetFamily(const std::string& familyCode);
 
     ServerHost& host_;
-    PortHandle port_ = kNoPort;
+    OwnedPort port_;
     std::string portName_;
     std::string speed_;
     std::string deviceVersion_;
     std::string family_;
-    std::string receivedData_;
     CheckMode receiveCheck_ = kDefaultReceiveCheck;
     // The calculator on this connection did not answer a CRC request (forgotten at every
     // connect and open).

@@ -3,6 +3,8 @@
 #include "link/server/XModemServer.h"
 #include "support/Errors.h"
 
+#include <algorithm>
+
 namespace kestrix {
 
 std::int32_t KindOfTypeCode(std::uint16_t typeCode) {
@@ -92,27 +94,48 @@ std::string ListingCompleteness::Text() const {
 }
 
 const TItemList& TXPObject::GetChildren() {
-    if (!Listed) {
-        if (!Server)
-            RaiseError(kNotConnectedText);
-        DirListing listing = Server->ListDir(GetPath());
-        for (auto& entry : listing.entries)
-            entry->Parent = this;
-        Children = std::move(listing.entries);
-        Completeness = listing.completeness;
-        Listed = true;
+    if (!listed_) {
+        DirListing listing = ListAgain();
+        SetChildren(std::move(listing.entries), listing.completeness);
     }
-    return Children;
+    return children_;
+}
+
+DirListing TXPObject::ListAgain() const {
+    if (!Server)
+        RaiseError(kNotConnectedText);
+    return Server->ListDir(GetPath());
+}
+
+void TXPObject::SetChildren(TItemList entries, ListingCompleteness completeness) {
+    for (auto& entry : entries)
+        entry->parent_ = this;
+    children_ = std::move(entries);
+    completeness_ = completeness;
+    listed_ = true;
+}
+
+TItemList TXPObject::TakeChildren() {
+    TItemList taken = std::move(children_);
+    children_.clear();
+    return taken;
+}
+
+void TXPObject::RemoveChild(const TXPObject* child) {
+    const auto at = std::find_if(children_.begin(), children_.end(),
+                                 [child](const auto& entry) { return entry.get() == child; });
+    if (at != children_.end())
+        children_.erase(at);
 }
 
 void TXPObject::ClearChildren() {
-    Children.clear();
-    Completeness = {};
-    Listed = false;
+    children_.clear();
+    completeness_ = {};
+    listed_ = false;
 }
 
 std::string TXPObject::GetPath() const {
-    return Parent ? Parent->GetPath() + "\\" + Name : Name;
+    return parent_ ? parent_->GetPath() + "\\" + Name : Name;
 }
 
 } // namespace kestrix

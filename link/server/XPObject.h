@@ -63,24 +63,44 @@ public:
     TXPObject(const TXPObject&) = delete;
     TXPObject& operator=(const TXPObject&) = delete;
 
-    // Lists the directory through Server unless it is Listed, then returns the entries. The
+    // Lists the directory through Server unless it is listed, then returns the entries. The
     // entries belong to this object; a failed listing leaves it unlisted and empty.
     const TItemList& GetChildren();
+    // The entries as they are, without listing (empty while unlisted).
+    const TItemList& Children() const { return children_; }
+    // A fresh listing of the directory through Server, leaving the entries as they are (raises
+    // "Error (No device connected. ...)" without a Server, and what ListDir raises).
+    DirListing ListAgain() const;
+    // Takes the entries of a listing (this object becomes their parent) and marks the directory
+    // listed; the entries it had are freed.
+    void SetChildren(TItemList entries, ListingCompleteness completeness);
+    // Hands the entries over to the caller, who then owns them; the directory keeps its listed
+    // state and is empty until SetChildren.
+    TItemList TakeChildren();
+    // Frees the entry child, when it is one of the entries.
+    void RemoveChild(const TXPObject* child);
     // Frees the whole subtree and marks the directory unlisted.
     void ClearChildren();
+    // The directory whose entries hold this one (nullptr for the root and a detached entry).
+    TXPObject* Parent() const { return parent_; }
+    // Whether the entries are from a listing (GetChildren or SetChildren since the last clear).
+    bool IsListed() const { return listed_; }
+    // Whether the entries are every entry of the directory (from its last listing).
+    const ListingCompleteness& Completeness() const { return completeness_; }
     // The parent's path, a backslash and the name; the root's path is its name ("\").
     std::string GetPath() const;
     bool IsDirectory() const { return Kind == kindDirectory; }
 
-    TItemList Children;
-    bool Listed = false;
-    // Whether Children holds every entry of the directory (from its last listing).
-    ListingCompleteness Completeness;
-    TXPObject* Parent = nullptr;
     std::string Name;
     std::int32_t Size = 0;
     std::int32_t Kind = kindDirectory;
     TXModemServer* Server = nullptr;
+
+private:
+    TItemList children_;
+    bool listed_ = false;
+    ListingCompleteness completeness_;
+    TXPObject* parent_ = nullptr;
 };
 
 // The kind the calculator's type code (the low 16 bits of the object's prologue) stands for.

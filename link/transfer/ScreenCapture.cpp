@@ -14,7 +14,7 @@ TSRX::TSRX(PortHandle port)
 void TSRX::Transfer(std::stop_token, const TransferEvents& events, TransferOutcome& outcome) {
     std::string& buffer = outcome.data;
     try {
-        events.Notify("", ekProgress, 10, 100);
+        events.Notify("", EventKind::Progress, 10, 100);
         SetPortTimeouts(port_, 100, 2);
         buffer.assign(kScreenLayoutASize, '\0');
         std::string tail(kScreenLayoutBSize - kScreenLayoutASize, '\0');
@@ -23,7 +23,7 @@ void TSRX::Transfer(std::stop_token, const TransferEvents& events, TransferOutco
             // Only a layout B stream (any first byte but ESC) has the 11 more bytes.
             if (static_cast<unsigned char>(buffer[0]) != kScreenLayoutAMark)
                 ReadPort(port_, tail);
-            events.Notify("", ekProgress, 90, 100);
+            events.Notify("", EventKind::Progress, 90, 100);
             buffer += tail;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         } else {

@@ -3,9 +3,9 @@
 // 1080 bytes, and 11 more unless it starts with ESC (see objfile/ScreenDecode.h for the layouts).
 //
 // A BlockJob (TransferJob.h): the run reports 10 % when it starts listening, 90 % once the
-// stream is complete, and ekFinished last; all three events carry no text. It does not look at
-// the stop request: after a Cancel the creator still waits until the reads have returned. The
-// outcome is ok with the stream as its data when the whole stream arrived; a short or failed
+// stream is complete, and EventKind::Finished last; all three events carry no text. It does not
+// look at the stop request: after a Cancel the creator still waits until the reads have returned.
+// The outcome is ok with the stream as its data when the whole stream arrived; a short or failed
 // read leaves the data empty. Each read waits 100 ms plus 2 ms per byte asked for: the
 // calculator sends the stream in one go, at a pace far above 2 ms a byte.
 #pragma once

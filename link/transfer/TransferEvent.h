@@ -6,17 +6,17 @@
 
 namespace kestrix {
 
-enum EventKind : int {
-    ekError = 0,        // a failure or a rejected block; the text says which
-    ekStatus = 1,       // a step of the transfer
-    ekProgress = 2,     // Position of Max bytes done
-    ekFinished = 3,     // the last report of every run; closes the status view with result 1
-    ekCancelEnable = 4, // Text "1" enables the status view's Cancel button, any other disables it
+enum class EventKind {
+    Error = 0,        // a failure or a rejected block; the text says which
+    Status = 1,       // a step of the transfer
+    Progress = 2,     // Position of Max bytes done
+    Finished = 3,     // the last report of every run; closes the status view with result 1
+    CancelEnable = 4, // Text "1" enables the status view's Cancel button, any other disables it
 };
 
 struct TransferEvent {
     std::string Text;
-    int Kind = ekStatus;
+    EventKind Kind = EventKind::Status;
     long long Position = 0;
     long long Max = 0;
     int Spare = 0;

@@ -20,8 +20,8 @@ bool IsConnectionError(const std::exception& e) {
 
 } // namespace
 
-void TransferEvents::Notify(const std::string& text, int kind, long long position, long long max,
-                            int spare) const {
+void TransferEvents::Notify(const std::string& text, EventKind kind, long long position,
+                            long long max, int spare) const {
     if (!callback_)
         return;
     const TransferEvent pending{text, kind, position, max, spare};
@@ -31,7 +31,7 @@ void TransferEvents::Notify(const std::string& text, int kind, long long positio
         callback_(pending);
 }
 
-void TransferEvents::NotifyQuietly(const std::string& text, int kind) const {
+void TransferEvents::NotifyQuietly(const std::string& text, EventKind kind) const {
     try {
         Notify(text, kind);
     } catch (...) {
@@ -46,7 +46,7 @@ void TransferEvents::ReportProgress(long long done, long long total,
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-    Notify(ProgressText(done, total, elapsed), ekProgress, done, total, 0);
+    Notify(ProgressText(done, total, elapsed), EventKind::Progress, done, total, 0);
 }
 
 TransferOutcome BlockJob::Run(std::stop_token stop, const TransferEvents& events) {
@@ -57,7 +57,7 @@ TransferOutcome BlockJob::Run(std::stop_token stop, const TransferEvents& events
         outcome.ok = false;
         outcome.failure = e.what();
         outcome.lineLost = IsConnectionError(e);
-        events.NotifyQuietly(e.what(), ekError);
+        events.NotifyQuietly(e.what(), EventKind::Error);
         try {
             WritePort(port_, std::string(static_cast<size_t>(cancelBytes_), kCAN));
         } catch (const std::exception& gone) {
@@ -69,7 +69,7 @@ TransferOutcome BlockJob::Run(std::stop_token stop, const TransferEvents& events
             std::this_thread::sleep_for(kFailurePause);
     }
     outcome.cancelled = !outcome.ok && stop.stop_requested();
-    events.NotifyQuietly("", ekFinished);
+    events.NotifyQuietly("", EventKind::Finished);
     return outcome;
 }
 

@@ -7,14 +7,14 @@
 // while its run still uses it.
 //
 // Events. A job reports through TransferEvents: every event is handed to the creator's main
-// thread with the Synchronizer and the job blocks until it has been delivered; ekFinished is
-// the last event of every run, successful or not. The creator therefore has to keep delivering
-// until Finished() holds, after a stop request too (the job still raises ekError and
-// ekFinished). The pattern:
+// thread with the Synchronizer and the job blocks until it has been delivered; EventKind::Finished
+// is the last event of every run, successful or not. The creator therefore has to keep delivering
+// until Finished() holds, after a stop request too (the job still raises EventKind::Error and
+// EventKind::Finished). The pattern:
 //
 //     TransferThread thread(std::make_unique<TYModemTX>(port, path, smallBlocks),
 //                           TransferEvents(callback, sync));
-//     host.ExecuteStatus(caption, true);     // returns on ekFinished, or early on Cancel
+//     host.ExecuteStatus(caption, true);     // returns on EventKind::Finished, or early on Cancel
 //     thread.RequestStop();                  // harmless when the run has already ended
 //     host.WaitForTransfer(thread);          // delivers events until Finished()
 //     const TransferOutcome outcome = thread.Join();
@@ -48,8 +48,8 @@ struct TransferOutcome {
     bool ok = false;
     // A stop request ended the run before it could end well.
     bool cancelled = false;
-    // The text of the error that ended a failed run (also its last ekError event); empty when
-    // the run succeeded.
+    // The text of the error that ended a failed run (also its last EventKind::Error event); empty
+    // when the run succeeded.
     std::string failure;
     // The run ended with the connection error (a broken line, a peer that stopped answering, a
     // stop request): the creator's connection counts as lost.
@@ -87,11 +87,11 @@ public:
         , sync_(std::move(sync)) {}
 
     // Hands one event to the main thread and waits until it has been delivered.
-    void Notify(const std::string& text, int kind, long long position = 0, long long max = 0,
+    void Notify(const std::string& text, EventKind kind, long long position = 0, long long max = 0,
                 int spare = 0) const;
     // Notify for the failure handlers: a host that throws must not stop the clean-up.
-    void NotifyQuietly(const std::string& text, int kind) const;
-    // Raises ekProgress with ProgressText; nothing when total is not above zero.
+    void NotifyQuietly(const std::string& text, EventKind kind) const;
+    // Raises EventKind::Progress with ProgressText; nothing when total is not above zero.
     void ReportProgress(long long done, long long total,
                         std::chrono::steady_clock::time_point start) const;
 
@@ -110,7 +110,7 @@ public:
 
     // The whole transfer, on the calling thread. A stop request is honoured at the job's fixed
     // points (see YModem.h). A run that fails sends the other side CAN bytes and pauses so
-    // that the calculator sees the end; ekFinished is its last event in every case.
+    // that the calculator sees the end; EventKind::Finished is its last event in every case.
     TransferOutcome Run(std::stop_token stop, const TransferEvents& events);
 
 protected:
@@ -143,7 +143,7 @@ public:
 
     // Asks the run to stop at its next check point. Any thread; harmless after the end.
     void RequestStop() { thread_.request_stop(); }
-    // True once the run has raised ekFinished and returned.
+    // True once the run has raised EventKind::Finished and returned.
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
     // Blocks until Finished() without serving any hand-over: only for a thread other than the
     // one that delivers the job's events.

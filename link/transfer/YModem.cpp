@@ -141,16 +141,16 @@ void TYModemTX::Transfer(std::stop_token stop, const TransferEvents& events,
                          TransferOutcome& outcome) {
     SetupPortBuffers(port_, kQueueBytes, kQueueBytes);
     SetPortTimeouts(port_, kReadTimeoutMs, 0);
-    events.Notify("Connecting ...", ekStatus);
+    events.Notify("Connecting ...", EventKind::Status);
     outcome.mode = WaitForStart(stop);
     outcome.started = true;
     Source source(fileName_);
     const Clock::time_point start = Clock::now();
-    events.Notify("Copying " + fileName_, ekStatus);
+    events.Notify("Copying " + fileName_, EventKind::Status);
     SendBlocks(stop, events, outcome, source, start);
     events.Notify(
         FinalRateText(fileName_, TransferDirection::Sent, source.Size(), ElapsedMs(start)),
-        ekStatus);
+        EventKind::Status);
     outcome.allBlocksSent = true;
     SendEnd(stop);
     outcome.ok = true;
@@ -220,7 +220,7 @@ void TYModemTX::SendBlock(std::stop_token stop, const TransferEvents& events,
             DrainPort(port_, kReadTimeoutMs, 0);
         }
         ++outcome.retriedBlocks;
-        events.Notify(kConnectionErrorText, ekError);
+        events.Notify(kConnectionErrorText, EventKind::Error);
     }
 }
 
@@ -470,7 +470,7 @@ void TYModemRX::Receive(std::stop_token stop, const TransferEvents& events,
 
     const long long elapsed = clockStarted_ ? ElapsedMs(start_) : 0;
     events.Notify(FinalRateText(fileName_, TransferDirection::Received, outcome.bytes, elapsed),
-                  ekStatus);
+                  EventKind::Status);
     if (!MemoryMode())
         out.Commit();
     outcome.ok = true;
@@ -508,7 +508,7 @@ TYModemRX::BlockAnswer TYModemRX::ReceiveBlock(const TransferEvents& events,
     }
     if (!whole || number != (blockCounter & 0xFF)) {
         ++outcome.retriedBlocks;
-        events.Notify(kConnectionErrorText, ekError);
+        events.Notify(kConnectionErrorText, EventKind::Error);
         DrainPort(port_, kReadTimeoutMs, 0);
         WriteByte(port_, kNAK);
         return BlockAnswer::Rejected;

@@ -575,9 +575,9 @@ TEST_F(Cli, FullOutputIsAWriteError) {
 
 TEST_F(Cli, BusyPortIsReportedAsInUse) {
     Qvsim sim;
-    const PortHandle held = OpenComPort(sim.Port(), 9600);
+    OwnedPort held = OpenComPort(sim.Port(), 9600);
     const CliResult r = Run({"info"}, sim);
-    ClosePort(held);
+    held.reset();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("unable to open the communication com :" + sim.Port()), std::string::npos)
         << r.err;

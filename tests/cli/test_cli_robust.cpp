@@ -134,16 +134,24 @@ TEST_F(CliRobust, SignalsEndTheWholeCommand) {
         // BIG is the last variable of HOME; the subdirectories would follow.
         {"SIGTERM during backup", SIGTERM, {"backup", "OUT"}, "block-out 3 ", "eval HOME  GAMES"},
         {"SIGHUP during backup", SIGHUP, {"backup", "OUT"}, "block-out 3 ", "eval HOME  GAMES"},
+        {"SIGINT during put A B",
+         SIGINT,
+         {"put", "DEMO/BIG.qv", "DEMO/NOTE.qv"},
+         "block-in 3 ",
+         "packet-in NOTE"},
         // The identification copy is the connect's own transfer.
         {"SIGINT during connect", SIGINT, {"get", "NOTE", "-o", "OUT"}, "packet-in $$$t", "cmd L"},
     };
+    // The demo calculator's variables as files, to be sent.
+    const std::string demo = work / "demo";
+    { Qvsim dumper({"--dump-tree", demo}); }
     for (const auto& c : cases) {
         Qvsim sim({"--baud", "9600"});
         const std::string out = work / "out";
         fs::create_directories(out);
         std::vector<std::string> args;
         for (const auto& a : c.args)
-            args.push_back(a == "OUT" ? out : a);
+            args.push_back(a == "OUT" ? out : a.starts_with("DEMO/") ? demo + a.substr(4) : a);
         auto running = Start(args, sim);
         ASSERT_TRUE(sim.WaitForLog(c.waitFor, std::chrono::seconds(60))) << c.what;
         ::kill(running.pid, c.sig);

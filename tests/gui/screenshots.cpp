@@ -205,8 +205,8 @@ int main(int argc, char** argv) {
         many += QString("VAR%1\n").arg(i);
     ShootModal(properties, "properties-many", [&] { properties->ShowFiles(many, 70005, 72); });
     QTimer::singleShot(100, status, [&] {
-        status->UpdateStatus(
-            {"Received 1024 of 2048 bytes\r\n50 %\r\n960 bytes/s", ekProgress, 1024, 2048, 0});
+        status->UpdateStatus({"Received 1024 of 2048 bytes\r\n50 %\r\n960 bytes/s",
+                              EventKind::Progress, 1024, 2048, 0});
     });
     ShootModal(status, "status", [&] { status->Execute("Copying A_RATHER_LONG_NAME.qv", true); });
     w.close();

@@ -365,11 +365,11 @@ TEST_F(Daily, ViewLogOpensTheStampedLogWhichCopiesAndSaves) {
     EXPECT_TRUE(logForm->isVisible());
     EXPECT_EQ(logForm->windowTitle(), "Log");
 
-    w->UpdateStatus({"Sending", ekStatus, 0, 0, 0});
-    w->UpdateStatus({"50 of 200\r\n25 %", ekProgress, 50, 200, 0});
-    w->UpdateStatus({"100 of 200\r\n50 %", ekProgress, 100, 200, 0});
-    w->UpdateStatus({"", ekFinished, 0, 0, 0});
-    w->UpdateStatus({"Sent", ekStatus, 0, 0, 0});
+    w->UpdateStatus({"Sending", EventKind::Status, 0, 0, 0});
+    w->UpdateStatus({"50 of 200\r\n25 %", EventKind::Progress, 50, 200, 0});
+    w->UpdateStatus({"100 of 200\r\n50 %", EventKind::Progress, 100, 200, 0});
+    w->UpdateStatus({"", EventKind::Finished, 0, 0, 0});
+    w->UpdateStatus({"Sent", EventKind::Status, 0, 0, 0});
     // The texts themselves are kept as they came; the window puts the time in front, shows
     // no empty line, and the progress as one line that the next report replaces.
     EXPECT_EQ(logForm->Lines(),

@@ -60,7 +60,7 @@ protected:
         return result;
     }
 
-    void Event(const std::string& text, int kind, long long position = 0, long long max = 0) {
+    void Event(const std::string& text, EventKind kind, long long position = 0, long long max = 0) {
         status->UpdateStatus(TransferEvent{text, kind, position, max, 0});
     }
 
@@ -78,20 +78,20 @@ TEST_F(Dialogs, StatusShowsEachKindAndFinishesWithResultOne) {
             EXPECT_EQ(status->windowTitle(), "Copying X");
             EXPECT_TRUE(status->BitBtn1->isVisible());
             EXPECT_EQ(status->ProgressBar2->maximum(), 1);
-            Event("Bad block", ekError);
+            Event("Bad block", EventKind::Error);
             label0 = status->Label1->text();
-            Event("Sending", ekStatus);
+            Event("Sending", EventKind::Status);
             label1 = status->Label1->text();
-            Event("512 of 2048\r\n25 %\r\n96 bytes/s", ekProgress, 512, 2048);
+            Event("512 of 2048\r\n25 %\r\n96 bytes/s", EventKind::Progress, 512, 2048);
             label2 = status->Label1->text();
             barValue = status->ProgressBar2->value();
             barMax = status->ProgressBar2->maximum();
-            Event("0", ekCancelEnable);
+            Event("0", EventKind::CancelEnable);
             cancelAfterZero = status->BitBtn1->isEnabled();
-            Event("1", ekCancelEnable);
+            Event("1", EventKind::CancelEnable);
             cancelAfterOne = status->BitBtn1->isEnabled();
             label4 = status->Label1->text();
-            Event("", ekFinished);
+            Event("", EventKind::Finished);
         },
     });
     EXPECT_EQ(result, 1);
@@ -117,10 +117,10 @@ TEST_F(Dialogs, CancelEnableTakesOnlyTheExactTextOne) {
     for (const Case& c : cases) {
         bool enabled = !c.enabled;
         ExecuteWith({[&] {
-            Event(c.text, ekCancelEnable);
+            Event(c.text, EventKind::CancelEnable);
             enabled = status->BitBtn1->isEnabled();
-            Event("1", ekCancelEnable);
-            Event("", ekFinished);
+            Event("1", EventKind::CancelEnable);
+            Event("", EventKind::Finished);
         }});
         EXPECT_EQ(enabled, c.enabled) << "text \"" << c.text << "\"";
     }
@@ -129,16 +129,16 @@ TEST_F(Dialogs, CancelEnableTakesOnlyTheExactTextOne) {
 TEST_F(Dialogs, CloseAndFinishAreRefusedWhileCancelIsDisabled) {
     bool openAfterClose = false, openAfterEsc = false, openAfterFinish = false;
     const int result = ExecuteWith({
-        [&] { Event("0", ekCancelEnable); },
+        [&] { Event("0", EventKind::CancelEnable); },
         [&] {
             status->close();
             openAfterClose = status->isVisible();
             QTest::keyClick(status.get(), Qt::Key_Escape);
             openAfterEsc = status->isVisible();
-            Event("", ekFinished);
+            Event("", EventKind::Finished);
             openAfterFinish = status->isVisible();
         },
-        [&] { Event("1", ekCancelEnable); },
+        [&] { Event("1", EventKind::CancelEnable); },
         [&] { status->close(); },
     });
     EXPECT_TRUE(openAfterClose);
@@ -171,8 +171,8 @@ TEST_F(Dialogs, HiddenCancelStillLetsTheCloseBoxCancel) {
 }
 
 TEST_F(Dialogs, EventsWhileHiddenOnlyReachTheLog) {
-    Event("late", ekFinished);
-    Event("", ekStatus);
+    Event("late", EventKind::Finished);
+    Event("", EventKind::Status);
     EXPECT_FALSE(status->isVisible());
     EXPECT_EQ(log->Lines(), QStringList({"late", ""}));
     // Each Execute starts afresh: nothing of the previous transfer shows.
@@ -181,7 +181,7 @@ TEST_F(Dialogs, EventsWhileHiddenOnlyReachTheLog) {
     ExecuteWith({[&] {
         label = status->Label1->text();
         value = status->ProgressBar2->value();
-        Event("", ekFinished);
+        Event("", EventKind::Finished);
     }});
     EXPECT_EQ(label, "");
     EXPECT_EQ(value, 0);
@@ -211,7 +211,7 @@ TEST_F(Dialogs, StatusCentresOnTheMainWindowWhenShown) {
     QPoint at;
     ExecuteWith({[&] {
         at = status->frameGeometry().topLeft();
-        Event("", ekFinished);
+        Event("", EventKind::Finished);
     }});
     TFCmStatus::SetMainWindow(nullptr);
     const QRect m = main->frameGeometry();

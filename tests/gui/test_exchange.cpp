@@ -226,15 +226,15 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     EXPECT_EQ(CountFrom(log, "cmd L", start), 3);
     EXPECT_EQ(CountFrom(log, "cmd M", start), 1);
     TXPObject* manyObject = w->ObjectOf(many);
-    ASSERT_TRUE(manyObject->Listed);
-    EXPECT_EQ(manyObject->Children.size(), 150u);
+    ASSERT_TRUE(manyObject->IsListed());
+    EXPECT_EQ(manyObject->Children().size(), 150u);
     EXPECT_EQ(treeView->currentItem(), games);
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
     QStringList shown = Captions(list);
     EXPECT_TRUE(shown.contains("ARCADE"));
     shown.removeDuplicates();
     EXPECT_EQ(shown.size(), list->Count());
-    EXPECT_EQ(list->Count(), static_cast<int>(w->ObjectOf(games)->Children.size()));
+    EXPECT_EQ(list->Count(), static_cast<int>(w->ObjectOf(games)->Children().size()));
     EXPECT_EQ(many->childCount(), 0);
     EXPECT_EQ(w->RootNode()->childCount(), 3); // GAMES, MATH, MANY: no node twice
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -256,7 +256,7 @@ TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
     EXPECT_FALSE(status0->text().contains("incomplete")) << "HOME is whole";
 
     treeView->setCurrentItem(many);
-    ASSERT_TRUE(test::WaitFor([&] { return w->ObjectOf(many)->Listed; }, test::RunEvents));
+    ASSERT_TRUE(test::WaitFor([&] { return w->ObjectOf(many)->IsListed(); }, test::RunEvents));
     const int shown = list->Count();
     EXPECT_GT(shown, 700);
     EXPECT_LT(shown, 2000);

@@ -37,6 +37,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -520,6 +522,27 @@ fs::path DumpDemoTree(const TempFolder& folder) {
     return tree;
 }
 
+// The bytes the calculator's last XSEND put on the line: file in as many blocks as the simulator
+// logged, the last one padded with its zero bytes.
+std::string SentByXsend(const Qvsim& sim, const std::string& file) {
+    const std::vector<std::string> log = sim.Log();
+    std::set<std::string> numbers;
+    std::size_t length = 0;
+    for (auto line = log.rbegin(); line != log.rend() && !line->starts_with("manual xsend");
+         ++line) {
+        std::istringstream words(*line);
+        std::string what, number;
+        words >> what >> number;
+        if (what != "block-out")
+            continue;
+        numbers.insert(number);
+        words >> length;
+    }
+    std::string sent = file;
+    sent.resize(numbers.size() * length, '\0');
+    return sent;
+}
+
 TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
     TempFolder folder;
     const fs::path tree = DumpDemoTree(folder);
@@ -541,8 +564,7 @@ TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
     EXPECT_EQ(user.seen[0], "prompt 6");
     EXPECT_TRUE(user.seen[1].startsWith("status Copying"));
     // The blocks padded the object; the file holds the object alone.
-    EXPECT_EQ(w->Server->ReceivedData().size() % 128, 0u);
-    EXPECT_GT(w->Server->ReceivedData().size(), hello.size());
+    EXPECT_GT(SentByXsend(sim, hello).size(), hello.size());
     EXPECT_EQ(FileToString(target), hello);
     EXPECT_FALSE(w->Connected);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -569,7 +591,7 @@ TEST_F(Manual, UploadThatCannotBeWalkedKeepsThePaddingAndSaysSo) {
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BAD");
 
     const std::string saved = FileToString(target);
-    EXPECT_EQ(saved, w->Server->ReceivedData());
+    EXPECT_EQ(saved, SentByXsend(sim, bad));
     EXPECT_EQ(saved.size() % 128, 0u);
     EXPECT_EQ(saved.substr(0, bad.size()), bad);
     ASSERT_EQ(user.seen.size(), 3) << user.seen.join("|").toStdString();

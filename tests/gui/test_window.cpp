@@ -270,12 +270,12 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
 
     // The list holds the root's entries in the order of the listing, with kind and size.
     TXPObject* root = w->ObjectOf(w->RootNode());
-    ASSERT_TRUE(root->Listed);
-    ASSERT_EQ(list->Count(), static_cast<int>(root->Children.size()));
+    ASSERT_TRUE(root->IsListed());
+    ASSERT_EQ(list->Count(), static_cast<int>(root->Children().size()));
     ASSERT_GE(list->Count(), 7);
     QStringList names;
     for (int i = 0; i < list->Count(); ++i) {
-        const TXPObject& e = *root->Children[static_cast<std::size_t>(i)];
+        const TXPObject& e = *root->Children()[static_cast<std::size_t>(i)];
         names << list->Caption(i);
         EXPECT_EQ(list->Caption(i).toStdString(), e.Name);
         EXPECT_EQ(list->ImageIndex(i), e.Kind);
@@ -322,7 +322,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 1);
     EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
-    EXPECT_EQ(list->Count(), static_cast<int>(root->Children.size()));
+    EXPECT_EQ(list->Count(), static_cast<int>(root->Children().size()));
     w->Files1Click();
     EXPECT_EQ(Caption(Control<QAction>(w, "mnuConnect")), "Connect");
     EXPECT_TRUE(Control<QAction>(w, "mnuCaptureScreen")->isEnabled());
@@ -397,13 +397,13 @@ public:
 private:
     void Transfer(std::stop_token stop, const TransferEvents& events,
                   TransferOutcome& outcome) override {
-        events.Notify("Sending", ekStatus);
-        events.Notify("100 of 200", ekProgress, 100, 200);
+        events.Notify("Sending", EventKind::Status);
+        events.Notify("100 of 200", EventKind::Progress, 100, 200);
         std::mutex mutex;
         std::condition_variable_any stopped;
         std::unique_lock lock(mutex);
         stopped.wait(lock, stop, [] { return false; });
-        events.Notify("stopped", ekStatus);
+        events.Notify("stopped", EventKind::Status);
         outcome.failure = "stopped";
     }
 };
@@ -426,7 +426,7 @@ TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
     poll.start(10);
     EXPECT_EQ(w->ExecuteStatus("Copying A", true), StatusEnd::Cancelled);
     // The events after the dialog closed are still delivered while the window waits for the
-    // end of the job, the last one ekFinished.
+    // end of the job, the last one EventKind::Finished.
     thread.RequestStop();
     w->WaitForTransfer(thread);
     const TransferOutcome outcome = thread.Join();

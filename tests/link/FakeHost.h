@@ -66,7 +66,7 @@ public:
     void UpdateStatus(const TransferEvent& event) override {
         events.push_back(event);
         ++eventCount;
-        if (statusOpen && event.Kind == ekFinished)
+        if (statusOpen && event.Kind == EventKind::Finished)
             statusResult = StatusEnd::Finished;
     }
     void Synchronize(const std::function<void()>& fn) override { queue.Synchronize(fn); }
@@ -105,8 +105,9 @@ struct Ran {
     TransferOutcome outcome;
 };
 
-// Runs job on a transfer thread the way the connection does: the status view until ekFinished
-// (or Cancel), then the stop request, the wait that delivers the last events, and the join.
+// Runs job on a transfer thread the way the connection does: the status view until
+// EventKind::Finished (or Cancel), then the stop request, the wait that delivers the last events,
+// and the join.
 inline Ran RunUnderStatus(FakeHost& host, std::unique_ptr<BlockJob> job) {
     TransferThread thread(
         std::move(job),

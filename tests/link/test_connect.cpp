@@ -154,9 +154,8 @@ TEST(Connect, SilentCalculatorAndBadSpeedFailWithTheConnectMessage) {
     EXPECT_EQ(detail(silent.Port()), "The speed '96OO' is not a number.");
     // A device that did not open keeps its own explanation.
     server.SetSpeed("9600");
-    PortHandle held = OpenComPort(silent.Port(), 9600);
+    const OwnedPort held = OpenComPort(silent.Port(), 9600);
     EXPECT_EQ(detail(silent.Port()), silent.Port() + " is in use by another program.");
-    ClosePort(held);
 }
 
 // The single letter V lost on the line: the calculator never answered, so the PC asks once

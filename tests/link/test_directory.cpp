@@ -40,8 +40,8 @@ struct Listed {
 std::vector<Listed> Parse(const std::string& data) {
     std::vector<Listed> out;
     for (const auto& e : ParseListing(data, nullptr)) {
-        EXPECT_FALSE(e->Listed);
-        EXPECT_EQ(e->Parent, nullptr);
+        EXPECT_FALSE(e->IsListed());
+        EXPECT_EQ(e->Parent(), nullptr);
         out.push_back({e->Name, e->Kind, e->Size});
     }
     return out;
@@ -151,13 +151,20 @@ TEST(TXPObject, PathsDoubleTheRootBackslash) {
     root.Name = "\\";
     auto dir = std::make_unique<TXPObject>();
     dir->Name = "DIR1";
-    dir->Parent = &root;
     auto sub = std::make_unique<TXPObject>();
     sub->Name = "SUB";
-    sub->Parent = dir.get();
+    const TXPObject& subShown = *sub;
+    TItemList subs;
+    subs.push_back(std::move(sub));
+    dir->SetChildren(std::move(subs), {});
+    const TXPObject& dirShown = *dir;
+    TItemList dirs;
+    dirs.push_back(std::move(dir));
+    root.SetChildren(std::move(dirs), {});
+    EXPECT_EQ(subShown.Parent(), &dirShown);
     EXPECT_EQ(root.GetPath(), "\\");
-    EXPECT_EQ(dir->GetPath(), "\\\\DIR1");
-    EXPECT_EQ(sub->GetPath(), "\\\\DIR1\\SUB");
+    EXPECT_EQ(dirShown.GetPath(), "\\\\DIR1");
+    EXPECT_EQ(subShown.GetPath(), "\\\\DIR1\\SUB");
 }
 
 // A server connected to a scripted peer, without the connect exchange.
@@ -214,9 +221,9 @@ TEST_F(ScriptedServer, GetChildrenListsOnceUntilCleared) {
     EXPECT_EQ(peer.Finish(), "");
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(children[0]->Name, "DIR1");
-    EXPECT_EQ(children[0]->Parent, &root);
+    EXPECT_EQ(children[0]->Parent(), &root);
     EXPECT_EQ(children[1]->Size, 21);
-    EXPECT_TRUE(root.Listed);
+    EXPECT_TRUE(root.IsListed());
     EXPECT_EQ(host.statuses, (std::vector<std::string>{"Change current dir to \\", "",
                                                        "Get list of files from device", ""}));
 
@@ -226,12 +233,60 @@ TEST_F(ScriptedServer, GetChildrenListsOnceUntilCleared) {
     EXPECT_EQ(peer.Received().size(), before);
 
     root.ClearChildren();
-    EXPECT_FALSE(root.Listed);
-    EXPECT_TRUE(root.Children.empty());
+    EXPECT_FALSE(root.IsListed());
+    EXPECT_TRUE(root.Children().empty());
     peer.Run(listing(""));
     EXPECT_TRUE(root.GetChildren().empty());
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(root.Listed);
+    EXPECT_TRUE(root.IsListed());
+}
+
+// A refresh lists apart from the shown entries, then hands them over: directories kept from the
+// old entries come under the same parent, and one entry can go without the others.
+TEST_F(ScriptedServer, ListAgainLeavesTheEntriesUntilTheyAreReplaced) {
+    TXPObject root;
+    root.Name = "\\";
+    root.Server = &server;
+    auto listing = [&](const std::string& data) {
+        std::vector<PeerStep> s = Evaluate("HOME  ");
+        s.push_back(Expect("L"));
+        s.push_back(Send(PtyPeer::Packet(data)));
+        s.push_back(Expect(kAckB));
+        return s;
+    };
+    peer.Run(listing(Entry("DIR1", 0x2A96, 20) + Entry("A", 0x2D9D, 41)));
+    ASSERT_EQ(root.GetChildren().size(), 2u);
+    EXPECT_EQ(peer.Finish(), "");
+    const TXPObject* dir1 = root.Children()[0].get();
+
+    peer.Run(listing(Entry("B", 0x2D9D, 9)));
+    DirListing fresh = root.ListAgain();
+    EXPECT_EQ(peer.Finish(), "");
+    ASSERT_EQ(fresh.entries.size(), 1u);
+    EXPECT_EQ(root.Children().size(), 2u) << "the shown entries stay until replaced";
+    EXPECT_EQ(fresh.entries[0]->Parent(), nullptr);
+
+    TItemList old = root.TakeChildren();
+    EXPECT_TRUE(root.Children().empty());
+    EXPECT_TRUE(root.IsListed());
+    fresh.entries.push_back(std::move(old[0]));
+    root.SetChildren(std::move(fresh.entries), fresh.completeness);
+    ASSERT_EQ(root.Children().size(), 2u);
+    EXPECT_EQ(root.Children()[1].get(), dir1);
+    EXPECT_EQ(dir1->Parent(), &root);
+    EXPECT_EQ(dir1->GetPath(), "\\\\DIR1");
+
+    const TXPObject stranger;
+    root.RemoveChild(&stranger);
+    EXPECT_EQ(root.Children().size(), 2u);
+    root.RemoveChild(dir1);
+    ASSERT_EQ(root.Children().size(), 1u);
+    EXPECT_EQ(root.Children()[0]->Name, "B");
+
+    // Without a connection nothing is listed, and nothing shown is lost.
+    root.Server = nullptr;
+    EXPECT_THROW(root.ListAgain(), KestrixError);
+    EXPECT_EQ(root.Children().size(), 1u);
 }
 
 TEST_F(ScriptedServer, FailedListingLeavesTheDirectoryUnlisted) {
@@ -246,8 +301,8 @@ TEST_F(ScriptedServer, FailedListingLeavesTheDirectoryUnlisted) {
     peer.Run(s);
     EXPECT_THROW(root.GetChildren(), ConnectionError);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_FALSE(root.Listed);
-    EXPECT_TRUE(root.Children.empty());
+    EXPECT_FALSE(root.IsListed());
+    EXPECT_TRUE(root.Children().empty());
     EXPECT_FALSE(host.connected);
 }
 

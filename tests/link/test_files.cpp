@@ -151,7 +151,7 @@ TEST(Copies, GetFileKeepsToTheListedSize) {
     const auto lastError = [&] {
         std::string text;
         for (const auto& e : t.host.events)
-            if (e.Kind == ekError)
+            if (e.Kind == EventKind::Error)
                 text = e.Text;
         return text;
     };
@@ -189,7 +189,7 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
     for (const auto& fault : faults) {
         Connected t(fault);
         const std::string target = f / "noisy";
-        const bool ok = t.server.GetFile("BIG", target, 70005).ok;
+        const bool ok = static_cast<bool>(t.server.GetFile("BIG", target, 70005));
         if (ok) {
             EXPECT_EQ(FileToString(target), clean) << fault[0];
             fs::remove(target);
@@ -197,7 +197,7 @@ TEST(Copies, NoisyLineDeliversIdenticalBytesOrFailsCleanly) {
             EXPECT_FALSE(fs::exists(target)) << fault[0];
         }
         EXPECT_GT(std::count_if(t.host.events.begin(), t.host.events.end(),
-                                [](const TransferEvent& e) { return e.Kind == ekError; }),
+                                [](const TransferEvent& e) { return e.Kind == EventKind::Error; }),
                   0)
             << fault[0] << ": no block was rejected, so the fault did not fire";
     }
@@ -215,10 +215,10 @@ TEST(Copies, AGetWithOneLostAckIsExact) {
     }
     Connected t({"--repeat-block", "5"});
     const TransferResult got = t.server.GetFile("BIG", f / "got", 70005);
-    ASSERT_TRUE(got.ok) << got.reason;
+    ASSERT_TRUE(got) << got.reason;
     EXPECT_EQ(FileToString(f / "got"), clean);
     EXPECT_EQ(std::count_if(t.host.events.begin(), t.host.events.end(),
-                            [](const TransferEvent& e) { return e.Kind == ekError; }),
+                            [](const TransferEvent& e) { return e.Kind == EventKind::Error; }),
               0);
     // The fault fired: block 5 went out twice in the first copy.
     const auto sent = t.sim.LogLines("block-out 5 ");
@@ -359,7 +359,7 @@ TEST(FamilyCheck, DeclinedWarningSendsNothing) {
     t.host.answerOk = false;
     const TransferResult declined = t.server.PutFile("OLD", f / "old.qv");
     EXPECT_FALSE(declined);
-    EXPECT_TRUE(declined.declined);
+    EXPECT_EQ(declined.end, TransferEnd::Declined);
     EXPECT_TRUE(declined.reason.empty());
     EXPECT_TRUE(t.sim.LogLines("cmd P").empty());
 }
@@ -371,24 +371,102 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
     t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + 4;
     const TransferResult cancelled = t.server.PutFile("BIG3", f / "big");
     EXPECT_FALSE(cancelled);
-    EXPECT_TRUE(cancelled.cancelled);
-    EXPECT_FALSE(cancelled.declined);
+    EXPECT_EQ(cancelled.end, TransferEnd::Cancelled);
     // The cancel ends the copy with the connection error: the connection counts as lost, once.
     EXPECT_FALSE(t.host.connected);
     const auto calls = t.host.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "connected 0"), 1);
     // The reason is the error that ended the copy, the same text as its last error event.
-    const auto errors = std::count_if(t.host.events.begin(), t.host.events.end(),
-                                      [](const TransferEvent& e) { return e.Kind == ekError; });
+    const auto errors =
+        std::count_if(t.host.events.begin(), t.host.events.end(),
+                      [](const TransferEvent& e) { return e.Kind == EventKind::Error; });
     ASSERT_GT(errors, 0);
     EXPECT_EQ(
         cancelled.reason,
         std::find_if(t.host.events.rbegin(), t.host.events.rend(), [](const TransferEvent& e) {
-            return e.Kind == ekError;
+            return e.Kind == EventKind::Error;
         })->Text);
     EXPECT_TRUE(t.sim.WaitForLog("can-in"));
     EXPECT_TRUE(t.sim.LogLines("stored HOME/BIG3").empty());
-    EXPECT_EQ(t.host.events.back().Kind, ekFinished);
+    EXPECT_EQ(t.host.events.back().Kind, EventKind::Finished);
+}
+
+// One end for every copy. A user's Cancel ends the transfer thread with the connection error
+// and the connection counts as lost, yet it is the user's Cancel; a line that fails on its own is
+// a lost line, also when it fails in the copy fetched to compare with.
+TEST(TransferEnds, ACancelIsNeverALostLine) {
+    // Stops the simulator as the given copy of BIG starts (1: the first).
+    struct Host : FakeHost {
+        void ShowStatus(const std::string& text) override {
+            FakeHost::ShowStatus(text);
+            if (text == "Copying BIG" && ++copies == stopAtCopy)
+                sim->Stop();
+        }
+        Qvsim* sim = nullptr;
+        int stopAtCopy = 0;
+        int copies = 0;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> simArgs;
+        int cancelAfterEvents; // -1: no Cancel
+        int stopAtCopy;        // 0: the simulator stays
+        bool put;
+        TransferEnd end;
+    } cases[] = {
+        {"cancelled get", {}, 4, 0, false, TransferEnd::Cancelled},
+        {"cancelled put", {}, 4, 0, true, TransferEnd::Cancelled},
+        {"line lost in a get", {}, -1, 1, false, TransferEnd::LineLost},
+        {"line lost in the copy to compare",
+         {"--refuse-block", "3"},
+         -1,
+         2,
+         false,
+         TransferEnd::LineLost},
+        {"calculator breaks a get off",
+         {"--cancel-after", "2"},
+         -1,
+         0,
+         false,
+         TransferEnd::LineLost},
+    };
+    Folder f;
+    StringToFile("QVQVT1" + std::string(60000, 'x'), f / "big");
+    for (const auto& c : cases) {
+        test::ConnectedServer<Host> t(c.simArgs);
+        t.host.sim = &t.sim;
+        t.host.stopAtCopy = c.stopAtCopy;
+        if (c.cancelAfterEvents >= 0)
+            t.host.cancelAfterEvents = static_cast<int>(t.host.events.size()) + c.cancelAfterEvents;
+        const TransferResult r =
+            c.put ? t.server.PutFile("BIG", f / "big") : t.server.GetFile("BIG", f / "got", 70005);
+        EXPECT_EQ(r.end, c.end) << c.what << ": " << TransferEndText(r.end) << ", " << r.reason;
+        EXPECT_FALSE(r) << c.what;
+        EXPECT_FALSE(fs::exists(f / "got")) << c.what;
+    }
+}
+
+// Failures that leave the line standing: the next copy goes through.
+TEST(TransferEnds, FailuresOnThePcsSideLeaveTheLine) {
+    Connected t;
+    Folder f;
+    const struct {
+        const char* what;
+        std::string target;
+        int size;
+        TransferEnd end;
+        int fileError;
+    } cases[] = {
+        {"no such folder", f.Path() + "/no such folder/hello.qv", 25, TransferEnd::PcFileFailed,
+         ENOENT},
+        {"cut short of the listed size", f / "hello.qv", 500, TransferEnd::Failed, 0},
+    };
+    for (const auto& c : cases) {
+        const TransferResult r = t.server.GetFile("HELLO", c.target, c.size);
+        EXPECT_EQ(r.end, c.end) << c.what << ": " << TransferEndText(r.end) << ", " << r.reason;
+        EXPECT_EQ(r.fileError, c.fileError) << c.what;
+        EXPECT_TRUE(t.server.GetFile("HELLO", f / "next.qv", 25)) << c.what;
+    }
 }
 
 TEST(Manual, SendToXrecvAndReceiveFromXsend) {
@@ -412,13 +490,29 @@ TEST(Manual, SendToXrecvAndReceiveFromXsend) {
         EXPECT_NE(line.find(" 128 "), std::string::npos) << "manual sends use 128-byte blocks";
 
     sim.Control("xsend COPY");
-    EXPECT_TRUE(server.ReceiveFileManual(f / "copy.qv"));
+    const ReceivedBytes received = server.ReceiveFileManual(f / "copy.qv");
+    EXPECT_TRUE(received.transfer);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend COPY");
     const std::string original = FileToString(f / "hello.qv");
-    ASSERT_GE(server.ReceivedData().size(), original.size());
-    EXPECT_EQ(server.ReceivedData().substr(0, original.size()), original);
-    EXPECT_EQ(server.ReceivedData().size() % 128, 0u) << "padded to whole blocks";
+    ASSERT_GE(received.bytes.size(), original.size());
+    EXPECT_EQ(received.bytes.substr(0, original.size()), original);
+    EXPECT_EQ(received.bytes.size() % 128, 0u) << "padded to whole blocks";
     EXPECT_FALSE(fs::exists(f / "copy.qv")) << "memory mode writes no file";
+}
+
+// A receive the calculator breaks off still returns the blocks that came, for a look at them.
+TEST(Manual, FailedReceiveReturnsTheBlocksThatCame) {
+    Qvsim sim({"--cancel-after", "2"}, true);
+    FakeHost host;
+    TXModemServer server(host);
+    server.SetSpeed("9600");
+    ASSERT_TRUE(server.OpenPort(sim.Port()));
+    sim.Control("xsend BIG");
+    Folder f;
+    const ReceivedBytes received = server.ReceiveFileManual(f / "big.qv");
+    EXPECT_FALSE(received.transfer);
+    EXPECT_EQ(received.bytes.size(), 2u * 1024); // two 1K blocks
+    EXPECT_TRUE(received.bytes.starts_with("QVQV"));
 }
 
 TEST(DamagedObjectFile, PutRefusesBeforeTheFamilyQuestionAndAnyByte) {

@@ -134,7 +134,7 @@ TEST(PutCheck, APutInTheSumIsFetchedBackAndSentOnceMoreWhenItDiffers) {
         Connected<> t(c.sim);
         t.server.SetVerify(c.verify);
         const TransferResult sent = t.server.PutFile("B2.qv", f / "clean.qv");
-        EXPECT_EQ(sent.ok, c.ok) << what << ": " << sent.reason;
+        EXPECT_EQ(static_cast<bool>(sent), c.ok) << what << ": " << sent.reason;
         EXPECT_EQ(sent.verified, c.verified) << what;
         EXPECT_EQ(Count(t.sim.LogLines("cmd P")), c.puts) << what;
         EXPECT_EQ(Count(t.sim.LogLines("cmd G")), 1 + c.fetches) << what;

@@ -106,9 +106,8 @@ TEST_F(LockFiles, OpenRefusesALockedPortNamingTheHolderAndTakesAStaleOne) {
     EXPECT_EQ(status.holder->pid, holder.Pid());
 
     Lock(DeviceName(), Ascii(GonePid()));
-    PortHandle port = OpenComPort(peer.SlavePath(), 9600);
-    EXPECT_NE(port, kNoPort);
-    ClosePort(port);
+    const OwnedPort port = OpenComPort(peer.SlavePath(), 9600);
+    EXPECT_NE(port.get(), kNoPort);
 }
 
 TEST(PortHolder, AnotherProcessHoldingTheDeviceIsNamedWhenTheOpenFails) {
@@ -117,8 +116,9 @@ TEST(PortHolder, AnotherProcessHoldingTheDeviceIsNamedWhenTheOpenFails) {
     ASSERT_EQ(::pipe(ready), 0);
     const int child = ::fork();
     if (child == 0) {
+        OwnedPort held; // the device stays held until the child is killed
         try {
-            OpenComPort(peer.SlavePath(), 9600);
+            held = OpenComPort(peer.SlavePath(), 9600);
         } catch (...) {
             ::_exit(1);
         }

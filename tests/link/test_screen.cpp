@@ -34,9 +34,9 @@ TEST(CaptureScreen, BothLayoutsDecodeToTheSimulatorsPattern) {
         EXPECT_EQ(ScreenToPbm(image), FileToString(pattern)) << layout;
         // Three events without text: 10 %, 90 %, finished.
         ASSERT_EQ(host.events.size(), 3u);
-        EXPECT_EQ(host.events[0], (TransferEvent{"", ekProgress, 10, 100, 0}));
-        EXPECT_EQ(host.events[1], (TransferEvent{"", ekProgress, 90, 100, 0}));
-        EXPECT_EQ(host.events[2], (TransferEvent{"", ekFinished, 0, 0, 0}));
+        EXPECT_EQ(host.events[0], (TransferEvent{"", EventKind::Progress, 10, 100, 0}));
+        EXPECT_EQ(host.events[1], (TransferEvent{"", EventKind::Progress, 90, 100, 0}));
+        EXPECT_EQ(host.events[2], (TransferEvent{"", EventKind::Finished, 0, 0, 0}));
         EXPECT_EQ(host.statuses.back(), "Capturing screen");
     }
 }
@@ -53,7 +53,7 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
         EXPECT_EQ(server.CaptureScreen().stream, "");
         EXPECT_EQ(peer.Finish(), "");
         ASSERT_EQ(host.events.size(), 2u);
-        EXPECT_EQ(host.events[1].Kind, ekFinished);
+        EXPECT_EQ(host.events[1].Kind, EventKind::Finished);
     }
     // The whole stream arrives, but the user pressed Cancel.
     {
@@ -66,9 +66,9 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
         peer.Run({Delay(300), Send(std::string(1091, '\x01'))});
         const CapturedScreen got = server.CaptureScreen();
         EXPECT_EQ(got.stream, "");
-        EXPECT_TRUE(got.transfer.cancelled);
+        EXPECT_EQ(got.transfer.end, TransferEnd::Cancelled);
         EXPECT_EQ(peer.Finish(), "");
-        EXPECT_EQ(host.events.back().Kind, ekFinished);
+        EXPECT_EQ(host.events.back().Kind, EventKind::Finished);
     }
 }
 

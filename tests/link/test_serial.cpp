@@ -31,55 +31,52 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Opens the pty slave like a serial port and closes it at the end of the test.
-struct OpenPort {
-    explicit OpenPort(const std::string& path)
-        : handle(OpenComPort(path, 9600)) {}
-    ~OpenPort() { ClosePort(handle); }
-    PortHandle handle;
-};
+// Opens the pty slave like a serial port; the owner closes it at the end of the test.
+OwnedPort OpenAt9600(const std::string& path) {
+    return OpenComPort(path, 9600);
+}
 
 TEST(ReadPort, TimeOutLeavesZeroFilledBuffer) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
-    SetPortTimeouts(port.handle, 100, 0);
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
+    SetPortTimeouts(port.get(), 100, 0);
 
     std::string one(1, 'x');
-    EXPECT_EQ(ReadPort(port.handle, one), 0);
+    EXPECT_EQ(ReadPort(port.get(), one), 0);
     EXPECT_EQ(one, std::string(1, '\0'));
 
     peer.Run({Send("A")});
     std::string two = "xy";
-    EXPECT_EQ(ReadPort(port.handle, two), 1);
+    EXPECT_EQ(ReadPort(port.get(), two), 1);
     EXPECT_EQ(two, std::string("A\0", 2));
     EXPECT_EQ(peer.Finish(), "");
 }
 
 TEST(ReadPort, EmptyBufferReturnsAtOnce) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
-    SetPortTimeouts(port.handle, 3000, 0);
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
+    SetPortTimeouts(port.get(), 3000, 0);
     std::string empty;
     const auto start = Clock::now();
-    EXPECT_EQ(ReadPort(port.handle, empty), 0);
+    EXPECT_EQ(ReadPort(port.get(), empty), 0);
     EXPECT_LT(MsSince(start), 1000);
 }
 
 TEST(ReadPort, DeadlineIsConstantPlusMultiplierTimesBytesWithNoIntervalLimit) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
     // 100 + 100 x 4 = 500 ms for four bytes; the peer sends them 120 ms apart, so the gaps
     // exceed any per-byte interval but all four arrive within the one deadline.
-    SetPortTimeouts(port.handle, 100, 100);
+    SetPortTimeouts(port.get(), 100, 100);
     peer.Run({SendSlowly("WXYZ", 120)});
     std::string buffer(4, '\0');
-    EXPECT_EQ(ReadPort(port.handle, buffer), 4);
+    EXPECT_EQ(ReadPort(port.get(), buffer), 4);
     EXPECT_EQ(buffer, "WXYZ");
     EXPECT_EQ(peer.Finish(), "");
 
     // Nothing more comes: the read waits out its whole deadline.
     const auto start = Clock::now();
-    EXPECT_EQ(ReadPort(port.handle, buffer), 0);
+    EXPECT_EQ(ReadPort(port.get(), buffer), 0);
     EXPECT_GE(MsSince(start), 480);
 }
 
@@ -110,39 +107,38 @@ TEST(ReadPortUntilSilent, EndsWhenTheLineFallsSilent) {
     };
     for (const auto& c : cases) {
         PtyPeer peer;
-        OpenPort port(peer.SlavePath());
-        SetPortTimeouts(port.handle, 100, c.multiplierMs);
+        const OwnedPort port = OpenAt9600(peer.SlavePath());
+        SetPortTimeouts(port.get(), 100, c.multiplierMs);
         peer.Run(c.script);
         std::string buffer(c.size, 'x');
-        const int got = ReadPortUntilSilent(port.handle, buffer, c.firstByteMs, c.silenceMs);
+        const int got = ReadPortUntilSilent(port.get(), buffer, c.firstByteMs, c.silenceMs);
         EXPECT_EQ(got, static_cast<int>(c.got.size())) << c.name;
         std::string expected = c.got;
         expected.resize(c.size, '\0');
         EXPECT_EQ(buffer, expected) << c.name;
         EXPECT_EQ(peer.Finish(), "") << c.name;
-        SetPortTimeouts(port.handle, 1500, 0);
+        SetPortTimeouts(port.get(), 1500, 0);
         std::string rest(c.leftover.size() + 1, '\0');
-        EXPECT_EQ(ReadPort(port.handle, rest), static_cast<int>(c.leftover.size())) << c.name;
+        EXPECT_EQ(ReadPort(port.get(), rest), static_cast<int>(c.leftover.size())) << c.name;
         EXPECT_EQ(rest.substr(0, c.leftover.size()), c.leftover) << c.name;
     }
 }
 
 TEST(PortSpeed, IsTheSpeedTheHandleWasOpenedWith) {
     PtyPeer peer;
-    PortHandle handle = OpenComPort(peer.SlavePath(), 1200);
-    EXPECT_EQ(PortSpeed(handle), 1200);
-    ClosePort(handle);
+    const OwnedPort port = OpenComPort(peer.SlavePath(), 1200);
+    EXPECT_EQ(PortSpeed(port.get()), 1200);
     EXPECT_EQ(PortSpeed(kNoPort), 0);
 }
 
 TEST(WritePort, PeerReceivesEveryByte) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
     std::string data;
     for (int i = 0; i < 3000; ++i)
         data += static_cast<char>(i * 7);
     peer.Run({Expect(data)});
-    WritePort(port.handle, data);
+    WritePort(port.get(), data);
     EXPECT_EQ(peer.Finish(), "");
 }
 
@@ -153,25 +149,25 @@ TEST(PurgeInput, DiscardsWaitingInput) {
     const int probe =
         ::open(peer.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(probe, 0);
-    OpenPort port(peer.SlavePath());
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
     peer.Run({Send("stale")});
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_TRUE(test::WaitFor([&] {
         int waiting = 0;
         return ::ioctl(probe, FIONREAD, &waiting) == 0 && waiting == 5;
     }));
-    PurgeInput(port.handle);
-    SetPortTimeouts(port.handle, 50, 0);
+    PurgeInput(port.get());
+    SetPortTimeouts(port.get(), 50, 0);
     std::string buffer(5, '\0');
-    EXPECT_EQ(ReadPort(port.handle, buffer), 0);
+    EXPECT_EQ(ReadPort(port.get(), buffer), 0);
     ::close(probe);
 }
 
 TEST(DrainPort, SilentLineTakesOneWindowAndSetsTheCallersTimeouts) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
     auto start = Clock::now();
-    DrainPort(port.handle, 300, 0);
+    DrainPort(port.get(), 300, 0);
     const auto drained = MsSince(start);
     EXPECT_GE(drained, 190);
     EXPECT_LT(drained, 1000);
@@ -179,34 +175,34 @@ TEST(DrainPort, SilentLineTakesOneWindowAndSetsTheCallersTimeouts) {
     // The caller's time-out is in force afterwards.
     std::string byte(1, '\0');
     start = Clock::now();
-    ReadPort(port.handle, byte);
+    ReadPort(port.get(), byte);
     EXPECT_GE(MsSince(start), 290);
 }
 
 TEST(DrainPort, ChatteringLineKeepsItWaitingAndZeroBytesCountAsQuiet) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
     // Non-zero bytes every 50 ms for about a second, then zero bytes, which count as quiet.
     peer.Run({SendSlowly(std::string(20, 'z'), 50), SendSlowly(std::string(10, '\0'), 20)});
     const auto start = Clock::now();
-    DrainPort(port.handle, 100, 0);
+    DrainPort(port.get(), 100, 0);
     EXPECT_GE(MsSince(start), 1000);
     EXPECT_EQ(peer.Finish(), "");
 }
 
 TEST(DrainPort, LineThatNeverFallsQuietIsAConnectionError) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
     peer.Run({SendSlowly(std::string((kDrainLimitMs + 1500) / 40, 'z'), 40)});
-    EXPECT_THROW(DrainPort(port.handle, 100, 0), ConnectionError);
+    EXPECT_THROW(DrainPort(port.get(), 100, 0), ConnectionError);
     peer.Finish();
 }
 
 TEST(OpenComPort, SecondOpenOfAHeldPortFailsWithTheConnectionError) {
     PtyPeer peer;
-    OpenPort first(peer.SlavePath());
+    OwnedPort first = OpenAt9600(peer.SlavePath());
     try {
-        OpenComPort(peer.SlavePath(), 9600);
+        const OwnedPort second = OpenComPort(peer.SlavePath(), 9600);
         ADD_FAILURE() << "second open succeeded";
     } catch (const ConnectionError& e) {
         EXPECT_STREQ(e.what(), "Connection error.\r\nPlease check your connections.");
@@ -214,9 +210,9 @@ TEST(OpenComPort, SecondOpenOfAHeldPortFailsWithTheConnectionError) {
     EXPECT_NE(LastOpenFailure().find("in use"), std::string::npos) << LastOpenFailure();
 
     // Once the holder closes, the port opens again (the exclusive flag does not linger).
-    ClosePort(first.handle);
-    first.handle = OpenComPort(peer.SlavePath(), 9600);
-    EXPECT_NE(first.handle, kNoPort);
+    first.reset();
+    first = OpenAt9600(peer.SlavePath());
+    EXPECT_NE(first.get(), kNoPort);
 }
 
 TEST(OpenComPort, RefusesWhatIsNotASerialDevice) {
@@ -230,9 +226,8 @@ TEST(OpenComPort, RefusesWhatIsNotASerialDevice) {
 
 TEST(OpenComPort, AcceptsNonStandardSpeeds) {
     PtyPeer peer;
-    PortHandle port = OpenComPort(peer.SlavePath(), 31250);
-    EXPECT_NE(port, kNoPort);
-    ClosePort(port);
+    const OwnedPort port = OpenComPort(peer.SlavePath(), 31250);
+    EXPECT_NE(port.get(), kNoPort);
 }
 
 TEST(OpenComPort, PermissionDeniedNamesTheGroupAndTheFix) {
@@ -256,7 +251,7 @@ TEST(OpenComPort, PermissionDeniedNamesTheGroupAndTheFix) {
                 ::_exit(2);
             std::string message;
             try {
-                OpenComPort(device, 9600);
+                const OwnedPort opened = OpenComPort(device, 9600);
                 message = "opened";
             } catch (const ConnectionError&) {
                 message = LastOpenFailure();
@@ -310,21 +305,34 @@ TEST(OpenComPort, PermissionDeniedNamesTheGroupAndTheFix) {
 
 TEST(ReadPort, PeerVanishingMidReadIsAConnectionError) {
     PtyPeer peer;
-    OpenPort port(peer.SlavePath());
-    SetPortTimeouts(port.handle, 5000, 0);
+    const OwnedPort port = OpenAt9600(peer.SlavePath());
+    SetPortTimeouts(port.get(), 5000, 0);
     peer.Run({Send("ab"), Delay(100), test::Vanish()});
     std::string buffer(10, '\0');
     const auto start = Clock::now();
-    EXPECT_FALSE(PortGone(port.handle));
-    EXPECT_THROW(ReadPort(port.handle, buffer), ConnectionError);
+    EXPECT_FALSE(PortGone(port.get()));
+    EXPECT_THROW(ReadPort(port.get(), buffer), ConnectionError);
     EXPECT_LT(MsSince(start), 4000) << "the vanished peer must not cost the whole deadline";
-    EXPECT_TRUE(PortGone(port.handle)) << "a closed far end is a device gone, not a bad line";
+    EXPECT_TRUE(PortGone(port.get())) << "a closed far end is a device gone, not a bad line";
     peer.Finish();
-    EXPECT_THROW(WritePort(port.handle, "x"), ConnectionError);
+    EXPECT_THROW(WritePort(port.get(), "x"), ConnectionError);
 }
 
-TEST(ClosePort, NoPortHandleIsIgnored) {
-    EXPECT_NO_THROW(ClosePort(kNoPort));
+TEST(OwnedPort, ThePortIsClosedWhenItsOneOwnerGoes) {
+    PtyPeer peer;
+    OwnedPort first = OpenAt9600(peer.SlavePath());
+    {
+        // Handed over: the owner it left closes nothing, the new one holds the port.
+        OwnedPort second = std::move(first);
+        first.reset();
+        EXPECT_THROW(OpenAt9600(peer.SlavePath()), ConnectionError);
+        // The new owner's end closes the device: it opens again.
+    }
+    OwnedPort again = OpenAt9600(peer.SlavePath());
+    EXPECT_NE(again.get(), kNoPort);
+    // Assigned another port, an owner closes the one it had.
+    again = OwnedPort();
+    EXPECT_NE(OpenAt9600(peer.SlavePath()).get(), kNoPort);
     std::string buffer(1, '\0');
     EXPECT_THROW(ReadPort(kNoPort, buffer), ConnectionError);
 }

@@ -93,15 +93,15 @@ TEST_P(YModemToRx, FileArrivesWithOurPadding) {
     const std::string out = dir / "out";
     LrzszPeer rx(dir.Path(), dir / "port", "rx -b -q out");
     ASSERT_TRUE(rx.Ready());
-    PortHandle port = OpenComPort(dir / "port", 9600);
+    OwnedPort port = OpenComPort(dir / "port", 9600);
     {
-        const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, row.small));
+        const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port.get(), path, row.small));
         EXPECT_TRUE(tx.outcome.ok);
     }
-    ClosePort(port);
+    port.reset();
     EXPECT_TRUE(rx.Wait(std::chrono::seconds(5)));
 
-    EXPECT_TRUE(OfKind(host.events, ekError).empty());
+    EXPECT_TRUE(OfKind(host.events, EventKind::Error).empty());
     // rx keeps whole blocks: the file, then the padding of the last block as we sent it.
     std::string padded;
     for (const auto& block : BlockData(file, row.small))
@@ -140,18 +140,18 @@ TEST_P(YModemFromSx, FileArrivesByteExact) {
     const std::string path = dir / "got.qv";
     LrzszPeer sx(dir.Path(), dir / "port", std::string("sx -b -q ") + row.options + "source.bin");
     ASSERT_TRUE(sx.Ready());
-    PortHandle port = OpenComPort(dir / "port", 9600);
+    OwnedPort port = OpenComPort(dir / "port", 9600);
     const std::int32_t expected = row.memory ? kMemoryMode : static_cast<std::int32_t>(row.size);
     std::string data;
     {
-        const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, expected));
+        const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port.get(), path, expected));
         EXPECT_TRUE(rx.outcome.ok);
         data = rx.outcome.data;
     }
-    ClosePort(port);
+    port.reset();
     EXPECT_TRUE(sx.Wait(std::chrono::seconds(5)));
 
-    EXPECT_TRUE(OfKind(host.events, ekError).empty());
+    EXPECT_TRUE(OfKind(host.events, EventKind::Error).empty());
     if (row.memory) {
         // Whole blocks: the file, then sx's padding (0x1A) up to the block.
         EXPECT_FALSE(fs::exists(path));

@@ -24,7 +24,7 @@ struct ReceiveRow {
     std::int32_t expectedSize;
     std::vector<PeerStep> script;
     bool succeeded;
-    size_t errors;       // ekError events: one per rejected block, one more for a failure
+    size_t errors;       // EventKind::Error events: one per rejected block, one more for a failure
     std::string content; // the file afterwards (when succeeded)
 };
 
@@ -154,7 +154,7 @@ TEST_P(YModemReceive, FileMode) {
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_EQ(rx.outcome.ok, row.succeeded);
-    const auto errors = OfKind(host.events, ekError);
+    const auto errors = OfKind(host.events, EventKind::Error);
     EXPECT_EQ(errors.size(), row.errors);
     for (const auto& e : errors)
         EXPECT_EQ(e.Text, kLineError);
@@ -163,7 +163,7 @@ TEST_P(YModemReceive, FileMode) {
         EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
         EXPECT_EQ(EscapeBytes(ReadFile(path)), EscapeBytes(row.content));
         const TransferEvent& done = host.events[host.events.size() - 2];
-        EXPECT_EQ(done.Kind, ekStatus);
+        EXPECT_EQ(done.Kind, EventKind::Status);
         EXPECT_TRUE(done.Text.starts_with("got.qv Received at ")) << done.Text;
         EXPECT_TRUE(done.Text.ends_with(" Kbyte/s")) << done.Text;
     } else {
@@ -366,7 +366,7 @@ TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
         EXPECT_TRUE(rx.outcome.ok) << c.name << ": " << FailureText();
         EXPECT_EQ(rx.outcome.mode, c.used) << c.name;
         EXPECT_EQ(ReadFile(path), d2 + d1) << c.name;
-        EXPECT_TRUE(OfKind(host.events, ekError).empty()) << c.name;
+        EXPECT_TRUE(OfKind(host.events, EventKind::Error).empty()) << c.name;
     }
 }
 
@@ -377,7 +377,7 @@ TEST_F(YModemTest, ReceiveProgressPerHeader) {
               Send(B(2, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, dir / "p.qv", 5000));
     EXPECT_EQ(peer.Finish(), "");
-    const auto progress = OfKind(host.events, ekProgress);
+    const auto progress = OfKind(host.events, EventKind::Progress);
     ASSERT_EQ(progress.size(), 3u);
     EXPECT_EQ(progress[0].Position, 0);
     EXPECT_EQ(progress[1].Position, 1024); // the repeat is read as the second block's header
@@ -396,7 +396,7 @@ TEST_F(YModemTest, ReceiveMemoryModeKeepsPaddingAndTouchesNoFile) {
     EXPECT_TRUE(rx.outcome.ok);
     EXPECT_EQ(EscapeBytes(rx.outcome.data), EscapeBytes(d2 + d1));
     EXPECT_TRUE(dir.Names().empty());
-    const auto progress = OfKind(host.events, ekProgress);
+    const auto progress = OfKind(host.events, EventKind::Progress);
     ASSERT_EQ(progress.size(), 2u);
     EXPECT_EQ(progress[0].Max, 1024); // the total grows with every block
     EXPECT_EQ(progress[1].Max, 1152);
@@ -488,7 +488,7 @@ TEST_F(YModemTest, ReceiveFromAVanishedPeerEndsWithTheConnectionError) {
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_FALSE(rx.outcome.ok);
     EXPECT_EQ(FailureText(), kLineError);
-    EXPECT_EQ(OfKind(host.events, ekError).size(), 1u);
+    EXPECT_EQ(OfKind(host.events, EventKind::Error).size(), 1u);
     ExpectFinishedLast();
     EXPECT_EQ(ReadFile(path), "precious");
     EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});

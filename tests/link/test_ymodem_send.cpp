@@ -69,12 +69,12 @@ TEST_P(YModemSendSequence, BlocksOnTheLine) {
 
     const auto& events = host.events;
     ASSERT_EQ(events.size(), blocks.size() + 4);
-    EXPECT_EQ(events[0], (TransferEvent{"Connecting ...", ekStatus}));
-    EXPECT_EQ(events[1], (TransferEvent{"Copying " + path, ekStatus}));
+    EXPECT_EQ(events[0], (TransferEvent{"Connecting ...", EventKind::Status}));
+    EXPECT_EQ(events[1], (TransferEvent{"Copying " + path, EventKind::Status}));
     long long position = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const TransferEvent& e = events[2 + i];
-        EXPECT_EQ(e.Kind, ekProgress);
+        EXPECT_EQ(e.Kind, EventKind::Progress);
         EXPECT_EQ(e.Position, position);
         EXPECT_EQ(e.Max, static_cast<long long>(row.size));
         const std::string lead =
@@ -85,7 +85,7 @@ TEST_P(YModemSendSequence, BlocksOnTheLine) {
         position += static_cast<long long>(blocks[i].size());
     }
     const TransferEvent& done = events[events.size() - 2];
-    EXPECT_EQ(done.Kind, ekStatus);
+    EXPECT_EQ(done.Kind, EventKind::Status);
     EXPECT_TRUE(done.Text.starts_with("prog.qv sent at ")) << done.Text;
     EXPECT_TRUE(done.Text.ends_with(" Kbyte/s")) << done.Text;
     if (row.size == 0) {
@@ -141,7 +141,7 @@ struct AnswerRow {
     const char* name;
     std::vector<PeerStep> script;
     bool succeeded;
-    size_t errors; // ekError events: one per rejected block, one more for a failure
+    size_t errors; // EventKind::Error events: one per rejected block, one more for a failure
 };
 
 void PrintTo(const AnswerRow& row, std::ostream* os) {
@@ -215,7 +215,7 @@ TEST_P(YModemSendAnswers, RetriesAndLimits) {
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_EQ(tx.outcome.ok, row.succeeded);
-    const auto errors = OfKind(host.events, ekError);
+    const auto errors = OfKind(host.events, EventKind::Error);
     EXPECT_EQ(errors.size(), row.errors);
     for (const auto& e : errors)
         EXPECT_EQ(e.Text, kLineError);
@@ -289,7 +289,7 @@ TEST_F(YModemTest, SendCancelledWhileWaitingForTheStart) {
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
     EXPECT_FALSE(tx.outcome.ok);
     ASSERT_EQ(host.events.size(), 3u);
-    EXPECT_EQ(host.events[1], (TransferEvent{kLineError, ekError}));
+    EXPECT_EQ(host.events[1], (TransferEvent{kLineError, EventKind::Error}));
     ExpectFinishedLast();
 }
 
@@ -303,7 +303,7 @@ TEST_F(YModemTest, SendToAVanishedPeerEndsWithTheConnectionError) {
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_FALSE(tx.outcome.ok);
     EXPECT_EQ(FailureText(), kLineError);
-    EXPECT_EQ(OfKind(host.events, ekError).size(), 1u);
+    EXPECT_EQ(OfKind(host.events, EventKind::Error).size(), 1u);
     ExpectFinishedLast();
 }
 

@@ -97,7 +97,7 @@ inline std::vector<std::string> BlockData(const std::string& file, bool small) {
     return blocks;
 }
 
-inline std::vector<TransferEvent> OfKind(const std::vector<TransferEvent>& events, int kind) {
+inline std::vector<TransferEvent> OfKind(const std::vector<TransferEvent>& events, EventKind kind) {
     std::vector<TransferEvent> out;
     for (const auto& e : events)
         if (e.Kind == kind)
@@ -109,30 +109,33 @@ inline std::vector<TransferEvent> OfKind(const std::vector<TransferEvent>& event
 // in the program does.
 class YModemTest : public testing::Test {
 protected:
-    void SetUp() override { port = OpenComPort(peer.SlavePath(), 9600); }
-    void TearDown() override { ClosePort(port); }
-
-    // The job on a transfer thread under the status view until ekFinished (or Cancel), then
-    // stop, wait delivering events, join.
-    Ran RunToEnd(std::unique_ptr<BlockJob> job) { return RunUnderStatus(host, std::move(job)); }
-
-    // Every run ends with exactly one ekFinished, and nothing after it.
-    void ExpectFinishedLast() {
-        ASSERT_FALSE(host.events.empty());
-        EXPECT_EQ(host.events.back().Kind, ekFinished);
-        EXPECT_EQ(OfKind(host.events, ekFinished).size(), 1u);
+    void SetUp() override {
+        owned = OpenComPort(peer.SlavePath(), 9600);
+        port = owned.get();
     }
 
-    // The last ekError (the failure's text), or "" when there was none.
+    // The job on a transfer thread under the status view until EventKind::Finished (or Cancel),
+    // then stop, wait delivering events, join.
+    Ran RunToEnd(std::unique_ptr<BlockJob> job) { return RunUnderStatus(host, std::move(job)); }
+
+    // Every run ends with exactly one EventKind::Finished, and nothing after it.
+    void ExpectFinishedLast() {
+        ASSERT_FALSE(host.events.empty());
+        EXPECT_EQ(host.events.back().Kind, EventKind::Finished);
+        EXPECT_EQ(OfKind(host.events, EventKind::Finished).size(), 1u);
+    }
+
+    // The last EventKind::Error (the failure's text), or "" when there was none.
     std::string FailureText() {
-        const auto errors = OfKind(host.events, ekError);
+        const auto errors = OfKind(host.events, EventKind::Error);
         return errors.empty() ? std::string() : errors.back().Text;
     }
 
     PtyPeer peer;
     FakeHost host;
     TempFolder dir;
-    PortHandle port = kNoPort;
+    OwnedPort owned;           // closed when the test ends
+    PortHandle port = kNoPort; // lent to the jobs
 };
 
 } // namespace kestrix::test
