@@ -112,17 +112,14 @@ std::string WithNote(const std::string& step, const TransferResult& result) {
     return result.note.empty() ? step : step + " (" + OneLine(result.note) + ")";
 }
 
-// One port of several: steps in the port's row, results kept for the end.
+// One port of several: steps in the port's row (PortVoice's own way for a put's results), results
+// kept for the end.
 class RowVoice : public JobVoice {
 public:
     RowVoice(PortContext& c, const Args& a)
         : JobVoice(c)
         , lng_(a.flags.count("-l") > 0)
         , recursive_(a.flags.count("-R") > 0) {}
-
-    std::string Path(const std::string& text) const override { return text; }
-    std::string Reason(const std::string& text) const override { return OneLine(text); }
-    void Kept(const std::string& text) override { c_.Step(text); }
 
     void Identified(const Identity& id) override {
         c_.lines = {"Version: " + id.version, "Family: " + id.family, "ROM revision: " + id.rom,
@@ -153,16 +150,6 @@ public:
         c_.Step(WithNote("copied " + operand, result));
     }
     void GetEnded() override { c_.json["files"] = files_ + "]"; }
-
-    void Stored(const PutFileResult& f) override {
-        // A noisy line's comparison says what it found after the step.
-        const std::string& note = f.transfer.note;
-        c_.Step("sent " + LastPathComponent(f.file) + (note.empty() ? "" : " (" + note + ")"));
-    }
-    std::string Unconfirmed(const std::vector<std::string>&,
-                            const TXModemServer::Unconfirmed& u) const override {
-        return CalcToText(u.name) + ": " + u.why;
-    }
 
     void TreeCopied(const std::string& verb, const std::string& shown,
                     const TransferResult& result) override {

@@ -7,6 +7,7 @@
 #include "Jobs.h"
 
 #include "link/jobs/PortRunner.h"
+#include "link/jobs/PortVoice.h"
 #include "link/ops/Operations.h"
 #include "support/Errors.h"
 
@@ -24,28 +25,12 @@ struct Identity {
     std::string freeMemory;
 };
 
-class JobVoice {
+// A command's voice: the put's results and the words every job uses come from PortVoice (whose
+// defaults are the row's); these are the other commands' results.
+class JobVoice : public PortVoice {
 public:
     explicit JobVoice(PortContext& c)
-        : c_(c) {}
-    virtual ~JobVoice() = default;
-
-    // A name or PC path, and a reason from the calculator or the line, as this front end shows
-    // them.
-    virtual std::string Path(const std::string& text) const = 0;
-    virtual std::string Reason(const std::string& text) const = 0;
-    // What failed, and why when there is a reason.
-    std::string Failure(const std::string& what, const std::string& why) const {
-        return what + (why.empty() ? std::string() : ": " + Reason(why));
-    }
-    // The job cannot go on: on one port the command fails (Failed), on several the port
-    // (KestrixError).
-    [[noreturn]] void Fail(const std::string& why) const {
-        RaiseFailure(why);
-        throw KestrixError(why);
-    }
-    // Something left as it was ("... exists: not replaced").
-    virtual void Kept(const std::string& text) = 0;
+        : PortVoice(c) {}
 
     virtual void Identified(const Identity& id) = 0;
     // A directory of a listing, as soon as it is listed; the listing's end (whole: not cut
@@ -57,20 +42,10 @@ public:
     virtual void Got(const std::string& operand, const std::string& target,
                      const TransferResult& result) = 0;
     virtual void GetEnded() = 0;
-    // A file the calculator stored; what a stored file that its listing does not confirm says.
-    virtual void Stored(const PutFileResult& f) = 0;
-    virtual std::string Unconfirmed(const std::vector<std::string>& dirs,
-                                    const TXModemServer::Unconfirmed& u) const = 0;
     // A file of a backup or restore copied (verb "copied" or "restored"); the walk's end.
     virtual void TreeCopied(const std::string& verb, const std::string& shown,
                             const TransferResult& result) = 0;
     virtual void TreeEnded(const std::string& folder, bool backup) = 0;
-
-protected:
-    // Throws the front end's own kind of failure, if it has one.
-    virtual void RaiseFailure(const std::string& why) const { (void)why; }
-
-    PortContext& c_;
 };
 
 // The voice of the place, for the command's words (--json, -l, -R).

@@ -6,6 +6,7 @@
 #include "JobVoice.h"
 #include "LocalFiles.h"
 
+#include "link/jobs/PutJob.h"
 #include "link/ops/Operations.h"
 #include "link/ops/TreeCopy.h"
 #include "support/CalcCharset.h"
@@ -58,55 +59,6 @@ public:
 private:
     PortContext& c_;
     const std::string& operand_;
-};
-
-// A put: each file's turn is the step in progress, each result said as it is known; a file of
-// the other family that was declined and a copy that failed end the job.
-class VoicedPut : public PutObserver {
-public:
-    VoicedPut(PortContext& c, JobVoice& voice, const std::vector<std::string>& dirs)
-        : c_(c)
-        , voice_(voice)
-        , dirs_(dirs) {}
-
-    void CheckCancelled() override { c_.CheckCancelled(); }
-    void Begin(const std::string& file) override { c_.Begin(file); }
-    void Listed(const ListingCompleteness& completeness) override {
-        // A listing that lacks entries: a name it does not show may exist.
-        if (!completeness.Complete())
-            c_.PartFailed(IncompleteListingText(dirs_, completeness));
-    }
-    void Done(const PutFileResult& f) override {
-        using Outcome = PutFileResult::Outcome;
-        const std::string shown = DisplayPath(dirs_) + "/" + TypedName(f.name);
-        switch (f.outcome) {
-        case Outcome::Stored:
-            voice_.Stored(f);
-            return;
-        case Outcome::Kept:
-            voice_.Kept(shown + " exists: not replaced");
-            return;
-        case Outcome::MayExist:
-            c_.PartFailed(shown + ": not sent, it may exist (-n)");
-            return;
-        case Outcome::Refused:
-            c_.PartFailed(f.file + ": not sent: " + f.why);
-            return;
-        case Outcome::Declined:
-            c_.CheckCancelled();
-            voice_.Fail(f.file + " was not sent: it is not a file of this calculator's family");
-        case Outcome::Failed:
-            c_.CheckCancelled(); // the user's cancel, not a failure of the line
-            voice_.Fail(voice_.Failure("sending " + f.file + " failed", f.transfer.reason));
-        case Outcome::NotTried:
-            return;
-        }
-    }
-
-private:
-    PortContext& c_;
-    JobVoice& voice_;
-    const std::vector<std::string>& dirs_;
 };
 
 // A tree copied: each line to the voice, each failure a part that failed.
@@ -322,16 +274,10 @@ CommandJob Put(const Args& a, const JobPlace& place) {
         }
         files = a.operands;
     }
-    return {[a, place, files, dirs, existing](PortContext& c) {
-                const auto voice = MakeVoice(c, a, place);
-                VoicedPut turns(c, *voice, dirs);
-                TWalkGuard walk;
-                const PutReport put =
-                    PutFiles(c.server, walk, files, dirs, {.existing = existing}, turns);
-                // What the calculator stored is what its listing shows.
-                for (const auto& u : put.unconfirmed)
-                    c.PartFailed(voice->Unconfirmed(dirs, u));
-            },
+    return {PutFilesJob(files, dirs, existing,
+                        [a, place](PortContext& c) -> std::unique_ptr<PortVoice> {
+                            return MakeVoice(c, a, place);
+                        }),
             refused};
 }
 

@@ -1,5 +1,6 @@
 #include "TFSendAll.h"
 
+#include "link/jobs/PutJob.h"
 #include "link/serial/Serial.h"
 #include "link/server/ObjectFileCheck.h"
 

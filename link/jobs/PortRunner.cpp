@@ -1,6 +1,5 @@
 #include "link/jobs/PortRunner.h"
 
-#include "support/CalcCharset.h"
 #include "support/Errors.h"
 #include "support/Utils.h"
 
@@ -346,95 +345,6 @@ void PortRunner::RunPort(size_t index) {
     --running_;
     if (observer_)
         observer_(PortEvent{PortEvent::Kind::Changed, index, s, {}});
-}
-
-// ---- The jobs both front ends share -------------------------------------------------------
-
-namespace {
-
-// A put on one port of several: each file's turn is the port's current step, each file sent a
-// step, each refusal a part that failed, and the first copy that fails ends the port.
-class PortPut : public PutObserver {
-public:
-    explicit PortPut(PortContext& c)
-        : c_(c) {}
-
-    void CheckCancelled() override { c_.CheckCancelled(); }
-    void Begin(const std::string& file) override { c_.Begin(file); }
-    void Listed(const ListingCompleteness& completeness) override {
-        // A listing that lacks entries: a name it does not show may exist.
-        if (!completeness.Complete())
-            c_.PartFailed(IncompleteListingText(dirs, completeness));
-    }
-    void Done(const PutFileResult& f) override {
-        using Outcome = PutFileResult::Outcome;
-        const std::string name = LastPathComponent(f.file);
-        switch (f.outcome) {
-        case Outcome::Stored: {
-            // A noisy line's comparison says what it found after the step.
-            const std::string& note = f.transfer.note;
-            c_.Step("sent " + name + (note.empty() ? "" : " (" + note + ")"));
-            return;
-        }
-        case Outcome::Refused:
-            c_.PartFailed(f.file + ": not sent: " + f.why);
-            return;
-        case Outcome::Declined:
-            c_.CheckCancelled();
-            throw KestrixError(f.file + " was not sent: it is not a file of this "
-                                        "calculator's family");
-        case Outcome::Failed: {
-            c_.CheckCancelled();
-            const std::string& why = f.transfer.reason;
-            throw KestrixError("sending " + f.file + " failed" +
-                               (why.empty() ? std::string() : ": " + OneLine(why)));
-        }
-        case Outcome::Kept:
-            c_.Step(DisplayPath(dirs) + "/" + TypedName(f.name) + " exists: not replaced");
-            return;
-        case Outcome::MayExist:
-            c_.PartFailed(DisplayPath(dirs) + "/" + TypedName(f.name) +
-                          ": not sent, it may exist (-n)");
-            return;
-        case Outcome::NotTried:
-            return;
-        }
-    }
-
-    std::vector<std::string> dirs;
-
-private:
-    PortContext& c_;
-};
-
-std::vector<std::string> DirsOfPath(const std::string& dirPath) {
-    std::vector<std::string> dirs;
-    for (size_t at = 0; at < dirPath.size();) {
-        const size_t from = dirPath.find_first_not_of('\\', at);
-        if (from == std::string::npos)
-            break;
-        at = std::min(dirPath.find('\\', from), dirPath.size());
-        dirs.push_back(dirPath.substr(from, at - from));
-    }
-    return dirs;
-}
-
-} // namespace
-
-PortJob PutFilesJob(std::vector<std::string> files, std::vector<std::string> dirs,
-                    ExistingName existing) {
-    return [files = std::move(files), dirs = std::move(dirs), existing](PortContext& c) {
-        PortPut turns(c);
-        turns.dirs = dirs;
-        TWalkGuard walk;
-        const PutReport put = PutFiles(c.server, walk, files, dirs, {.existing = existing}, turns);
-        for (const auto& u : put.unconfirmed)
-            c.PartFailed(CalcToText(u.name) + ": " + u.why);
-    };
-}
-
-PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath) {
-    return PutFilesJob(std::move(files), DirsOfPath(dirPath), ExistingName::Replace);
 }
 
 } // namespace kestrix

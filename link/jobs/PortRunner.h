@@ -8,6 +8,7 @@
 // others; Cancel stops every port at its next check point, a running transfer with CAN bytes
 // and no partial file.
 //
+//     // a job is a function of the port's context (PortJob), the put's in PutJob.h
 //     PortRunner runner(ports, {.speed = "19200"}, PutFilesJob(files, "\\"), observer);
 //     runner.Start();
 //     runner.Wait();                 // or poll Done() from an event loop
@@ -18,7 +19,6 @@
 // instead of a row.
 #pragma once
 
-#include "link/ops/Operations.h"
 #include "link/server/MainThreadQueue.h"
 #include "link/server/ServerHost.h"
 #include "link/server/XModemServer.h"
@@ -256,17 +256,5 @@ std::string PortFolderName(const std::string& port);
 // The folder names of a list of ports, one each and all different: PortFolderName, or, for
 // ports whose last components coincide, the whole path made safe the same way.
 std::vector<std::string> PortFolderNames(const std::vector<std::string>& ports);
-
-// The job both front ends use to hand out files: each PC file into the calculator directory
-// dirPath (a TXPObject path; "\\" is HOME), stopping at the first transfer that fails. A file
-// whose name the calculator cannot store under is refused and the others are sent; the end
-// confirms by the listing every put that was not fetched back (TXModemServer::UnconfirmedPuts).
-// Each refused or unconfirmed file fails the port, naming it.
-PortJob PutFilesJob(std::vector<std::string> files, std::string dirPath);
-// The same into the directory dirs, with what to do about a variable of the same name: Keep
-// leaves each one the listing shows (a step says so) and sends none that a listing lacking
-// entries may hide (each fails the port).
-PortJob PutFilesJob(std::vector<std::string> files, std::vector<std::string> dirs,
-                    ExistingName existing);
 
 } // namespace kestrix

@@ -1,13 +1,19 @@
 // The many-port runner's N = 1 case on a connection that is open already, against a simulated
 // calculator: the job's steps reach the front end's report in order, its part failures make the
 // port's result, the connection stays open for the next job, and what the job throws (the front
-// end's cancel) goes out to the caller.
+// end's cancel) goes out to the caller. And the put job on it: the row's voice and a front
+// end's own each say every file's result, and the end of a put the way that voice ends one.
 #include "ConnectedServer.h"
+#include "SmallFiles.h"
+#include "TempFolder.h"
 #include "link/jobs/PortRunner.h"
+#include "link/jobs/PutJob.h"
 #include "link/ops/Operations.h"
+#include "support/Utils.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +90,109 @@ TEST(RunOnConnection, ReportsToTheFrontEndAndLeavesTheConnectionOpen) {
                                  ListThenDeleteMissing, cancelled),
                  std::runtime_error);
     EXPECT_TRUE(cancelled.said.empty());
+}
+
+// A front end's own failure.
+class Stopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A front end's own voice: what it is told, and its own failure.
+class OwnVoice : public PortVoice {
+public:
+    OwnVoice(PortContext& c, std::vector<std::string>& said)
+        : PortVoice(c)
+        , said_(said) {}
+    void Kept(const std::string& text) override { said_.push_back("kept " + text); }
+    void Stored(const PutFileResult& f) override { said_.push_back("stored " + f.name); }
+
+private:
+    void RaiseFailure(const std::string& why) const override { throw Stopped(why); }
+    std::vector<std::string>& said_;
+};
+
+// HOME holds X; X.qv, NEW.qv and a file whose name the calculator cannot store go with Keep:
+// X stays, NEW is stored and the third fails a part. The row says each as a step of the port;
+// a front end's voice hears the kept name and the stored file instead, and the refusal still
+// fails the part. Either way the port ends failed with the refusal, and NEW is on the
+// calculator.
+TEST(PutJob, EachFilesResultIsSaidByTheVoice) {
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own voice" : "row");
+        TempFolder tree, work;
+        StringToFile(Real(1), tree / "X.qv");
+        StringToFile(Real(2), work / "X.qv");
+        StringToFile(Real(3), work / "NEW.qv");
+        StringToFile(Real(4), work / "1BAD.qv");
+        ConnectedServer<> connected({"--tree", tree.Path()});
+        Heard report;
+        std::vector<std::string> voiced;
+        VoiceOf voiceOf;
+        if (own)
+            voiceOf = [&voiced](PortContext& c) { return std::make_unique<OwnVoice>(c, voiced); };
+        const PortResult result =
+            RunOnConnection(connected.server, connected.host.romRevision,
+                            PutFilesJob({work / "X.qv", work / "NEW.qv", work / "1BAD.qv"}, {},
+                                        ExistingName::Keep, voiceOf),
+                            report);
+        const std::string refusal = work / "1BAD.qv: not sent: the calculator cannot store a "
+                                           "variable named '1BAD' (a name cannot start with a "
+                                           "digit)";
+        if (own) {
+            EXPECT_EQ(report.said, (std::vector<std::string>{"begin NEW.qv", "failed " + refusal}));
+            EXPECT_EQ(voiced,
+                      (std::vector<std::string>{"kept HOME/X exists: not replaced", "stored NEW"}));
+        } else {
+            EXPECT_EQ(report.said,
+                      (std::vector<std::string>{"step HOME/X exists: not replaced", "begin NEW.qv",
+                                                "step sent NEW.qv", "failed " + refusal}));
+        }
+        EXPECT_EQ(result.state.phase, PortState::Phase::Failed);
+        EXPECT_EQ(result.state.message, refusal);
+        TWalkGuard walk;
+        OpObserver quiet;
+        ASSERT_EQ(
+            GetVariable(connected.server, walk, {}, "NEW", work / "new.fetched", {}, quiet).outcome,
+            GetResult::Outcome::Copied);
+        EXPECT_EQ(FileToString(work / "new.fetched"), Real(3));
+    }
+}
+
+// A file of the other family that the question declines ends the put there: the row's port
+// fails with a KestrixError, a front end with its own failure, each saying which file; the
+// next file is not sent.
+TEST(PutJob, ADeclinedFileEndsThePutTheVoicesWay) {
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own voice" : "row");
+        TempFolder work;
+        StringToFile(Real(1), work / "OLD.qv");
+        StringToFile(Real(2), work / "NEXT.qv");
+        ConnectedServer<> connected({"--family", "T2"});
+        connected.host.answerOk = false;
+        Heard report;
+        std::vector<std::string> voiced;
+        VoiceOf voiceOf;
+        if (own)
+            voiceOf = [&voiced](PortContext& c) { return std::make_unique<OwnVoice>(c, voiced); };
+        const PortJob job =
+            PutFilesJob({work / "OLD.qv", work / "NEXT.qv"}, {}, ExistingName::Replace, voiceOf);
+        const std::string why =
+            work / "OLD.qv was not sent: it is not a file of this calculator's family";
+        try {
+            RunOnConnection(connected.server, connected.host.romRevision, job, report);
+            ADD_FAILURE() << "the put went on";
+        } catch (const Stopped& e) {
+            EXPECT_TRUE(own);
+            EXPECT_EQ(e.what(), why);
+        } catch (const KestrixError& e) {
+            EXPECT_FALSE(own);
+            EXPECT_EQ(e.what(), why);
+        }
+        EXPECT_EQ(report.said, std::vector<std::string>{"begin OLD.qv"});
+        EXPECT_TRUE(voiced.empty());
+        EXPECT_TRUE(connected.sim.LogLines("cmd P").empty());
+    }
 }
 
 } // namespace
