@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             const kestrix::TransferOutcome rx = thread.Join();
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             port.reset();
-            const bool ok = rx.ok && rx.data.substr(0, size) == object;
+            const bool ok = static_cast<bool>(rx) && rx.data.substr(0, size) == object;
             std::printf("%-10s %-8s %9.2f %8s %7.1f%%%s\n", sumOnly ? "sum only" : "all checks",
                         Name(asked), seconds, Name(rx.mode),
                         100.0 * static_cast<double>(size) / seconds / (kBaud / 10.0),

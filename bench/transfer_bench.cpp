@@ -443,19 +443,17 @@ Result RunCase(Simulator& sim, const fs::path& dir, const Case& c, long baud, st
             kestrix::ReceiveOptions known;
             known.requiredSize = static_cast<long long>(size);
             const std::string path = (work / "known.qv").string();
-            peerOk = run(std::make_unique<kestrix::TYModemRX>(
-                             port.get(), path, static_cast<std::int32_t>(size), known))
-                         .ok;
+            peerOk = static_cast<bool>(run(std::make_unique<kestrix::TYModemRX>(
+                port.get(), path, static_cast<std::int32_t>(size), known)));
             received = ReadWhole(path);
         } else if (c.direction == Direction::ToPc) {
             kestrix::TransferOutcome outcome = run(
                 std::make_unique<kestrix::TYModemRX>(port.get(), "bench.qv", kestrix::kMemoryMode));
-            peerOk = outcome.ok;
+            peerOk = static_cast<bool>(outcome);
             received = std::move(outcome.data);
         } else {
-            peerOk = run(std::make_unique<kestrix::TYModemTX>(port.get(), source.string(),
-                                                              c.block == kestrix::kSmallBlock))
-                         .ok;
+            peerOk = static_cast<bool>(run(std::make_unique<kestrix::TYModemTX>(
+                port.get(), source.string(), c.block == kestrix::kSmallBlock)));
         }
         port.reset();
         if (errors > 0)

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // The job runs on the fuzzer's own thread: no transfer thread is needed to drive it.
     TYModemRX rx(port, "fuzz", kMemoryMode, options);
     const TransferOutcome outcome = rx.Run({}, TransferEvents());
-    const bool succeeded = outcome.ok;
+    const bool succeeded = static_cast<bool>(outcome);
     const std::string& data = outcome.data;
     const CheckMode mode = outcome.mode;
     const std::string& written = fuzz::FakePortOutput(port);

@@ -55,46 +55,22 @@ TXModemServer::Ran TXModemServer::RunJob(std::unique_ptr<BlockJob> job, const st
     thread.RequestStop();
     host_.WaitForTransfer(thread);
     Ran ran{shown, thread.Join()};
-    if (ran.outcome.lineLost)
+    // A Cancel ends the thread with the connection error: it is still the user's Cancel, also
+    // when the run had failed on its own by the time the stop came.
+    if (shown == StatusEnd::Cancelled && ran.outcome.end != TransferEnd::Done)
+        ran.outcome.end = TransferEnd::Cancelled;
+    if (ran.outcome.connectionLost)
         host_.SetConnected(false);
     return ran;
 }
 
 TransferResult TXModemServer::ResultOf(const Ran& ran) {
     TransferResult result;
-    // A Cancel ends the thread with the connection error: it is still the user's Cancel.
-    if (ran.outcome.ok)
-        result.end = TransferEnd::Done;
-    else if (ran.view == StatusEnd::Cancelled || ran.outcome.cancelled)
-        result.end = TransferEnd::Cancelled;
-    else if (ran.outcome.lineLost)
-        result.end = TransferEnd::LineLost;
-    else if (ran.outcome.fileError != 0)
-        result.end = TransferEnd::PcFileFailed;
-    else
-        result.end = TransferEnd::Failed;
+    result.end = ran.outcome.end;
     if (!result)
         result.reason = ran.outcome.failure;
     result.fileError = ran.outcome.fileError;
     return result;
-}
-
-const char* TransferEndText(TransferEnd end) {
-    switch (end) {
-    case TransferEnd::Done:
-        return "done";
-    case TransferEnd::Cancelled:
-        return "cancelled";
-    case TransferEnd::Declined:
-        return "not sent (family)";
-    case TransferEnd::LineLost:
-        return "the connection to the calculator was lost";
-    case TransferEnd::PcFileFailed:
-        return "the PC file failed";
-    case TransferEnd::Failed:
-        break;
-    }
-    return "failed";
 }
 
 TransferEvents TXModemServer::Events() {

@@ -17,6 +17,7 @@
 #include "link/server/XPObject.h"
 #include "link/transfer/Checks.h"
 #include "link/transfer/ControlBytes.h"
+#include "link/transfer/TransferEnd.h"
 #include "link/transfer/TransferEvent.h"
 #include "support/Errors.h"
 
@@ -48,25 +49,6 @@ inline constexpr const char* kNoDeviceDetectedText =
 // 8-bit sum lets pass (two bit errors in one block can cancel out in a sum). A calculator that
 // does not answer it gets the sum after a few requests.
 inline constexpr CheckMode kDefaultReceiveCheck = kCheckTableCrc;
-
-// How a copy ended: one of these, never two. A user's Cancel is Cancelled even though the
-// transfer thread ends it with the connection error and the host counts the connection as
-// lost; LineLost is a line that failed on its own.
-enum class TransferEnd {
-    Done,         // the other side acknowledged the end (and any comparison confirmed the copy)
-    Cancelled,    // the user cancelled the status view before the copy could end well
-    Declined,     // PutFile: the user declined the family warning, and nothing was sent
-    LineLost,     // the connection error: a broken line, a calculator that stopped answering
-                  // or broke the transfer off (CAN)
-    PcFileFailed, // the PC file failed (open, write, rename); TransferResult::fileError says how
-    Failed,       // the copy failed its checks with the line still standing: cut short, more
-                  // than the object, copies compared on a noisy line that differ
-};
-
-// A few words for the end, for a log line or a summary: "done", "cancelled",
-// "not sent (family)", "the connection to the calculator was lost", "the PC file failed",
-// "failed".
-const char* TransferEndText(TransferEnd end);
 
 // How a copy ended. Converts to true only when it is Done.
 struct TransferResult {

@@ -18,8 +18,10 @@ void TSRX::Transfer(std::stop_token, const TransferEvents& events, TransferOutco
         SetPortTimeouts(port_, 100, 2);
         buffer.assign(kScreenLayoutASize, '\0');
         std::string tail(kScreenLayoutBSize - kScreenLayoutASize, '\0');
-        outcome.ok = ReadPort(port_, buffer) == static_cast<int>(kScreenLayoutASize);
-        if (outcome.ok) {
+        outcome.end = ReadPort(port_, buffer) == static_cast<int>(kScreenLayoutASize)
+                          ? TransferEnd::Done
+                          : TransferEnd::Failed;
+        if (outcome) {
             // Only a layout B stream (any first byte but ESC) has the 11 more bytes.
             if (static_cast<unsigned char>(buffer[0]) != kScreenLayoutAMark)
                 ReadPort(port_, tail);
@@ -31,11 +33,11 @@ void TSRX::Transfer(std::stop_token, const TransferEvents& events, TransferOutco
         }
     } catch (const std::exception& e) {
         // A failed capture is an empty one; a broken line still counts as lost.
-        outcome.ok = false;
-        outcome.lineLost = dynamic_cast<const ConnectionError*>(&e) != nullptr;
+        outcome.end = TransferEnd::Failed;
+        outcome.connectionLost = dynamic_cast<const ConnectionError*>(&e) != nullptr;
         buffer.clear();
     } catch (...) {
-        outcome.ok = false;
+        outcome.end = TransferEnd::Failed;
         buffer.clear();
     }
     outcome.bytes = static_cast<long long>(buffer.size());

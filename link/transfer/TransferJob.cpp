@@ -18,6 +18,20 @@ bool IsConnectionError(const std::exception& e) {
     return dynamic_cast<const ConnectionError*>(&e) != nullptr;
 }
 
+// A run that did not end well ended for one reason: the stop request first (a Cancel is never a
+// lost line), then the line, then the PC file.
+TransferEnd EndOfRun(const TransferOutcome& outcome, const std::stop_token& stop) {
+    if (outcome.end == TransferEnd::Done)
+        return TransferEnd::Done;
+    if (stop.stop_requested())
+        return TransferEnd::Cancelled;
+    if (outcome.connectionLost)
+        return TransferEnd::LineLost;
+    if (outcome.fileError != 0)
+        return TransferEnd::PcFileFailed;
+    return TransferEnd::Failed;
+}
+
 } // namespace
 
 void TransferEvents::Notify(const std::string& text, EventKind kind, long long position,
@@ -54,21 +68,21 @@ TransferOutcome BlockJob::Run(std::stop_token stop, const TransferEvents& events
     try {
         Transfer(stop, events, outcome);
     } catch (const std::exception& e) {
-        outcome.ok = false;
+        outcome.end = TransferEnd::Failed;
         outcome.failure = e.what();
-        outcome.lineLost = IsConnectionError(e);
+        outcome.connectionLost = IsConnectionError(e);
         events.NotifyQuietly(e.what(), EventKind::Error);
         try {
             WritePort(port_, std::string(static_cast<size_t>(cancelBytes_), kCAN));
         } catch (const std::exception& gone) {
             // The line is gone; there is nobody left to cancel.
-            outcome.lineLost = outcome.lineLost || IsConnectionError(gone);
+            outcome.connectionLost = outcome.connectionLost || IsConnectionError(gone);
         }
         // A calculator behind a device that is gone cannot be waited for.
         if (!PortGone(port_))
             std::this_thread::sleep_for(kFailurePause);
     }
-    outcome.cancelled = !outcome.ok && stop.stop_requested();
+    outcome.end = EndOfRun(outcome, stop);
     events.NotifyQuietly("", EventKind::Finished);
     return outcome;
 }

@@ -25,6 +25,7 @@
 
 #include "link/serial/Serial.h"
 #include "link/transfer/Checks.h"
+#include "link/transfer/TransferEnd.h"
 #include "link/transfer/TransferEvent.h"
 
 #include <atomic>
@@ -43,17 +44,18 @@ using Synchronizer = std::function<void(const std::function<void()>&)>;
 
 // How one run of a job ended.
 struct TransferOutcome {
-    // The other side acknowledged the end of the transfer (the screen receiver: the whole
-    // stream arrived).
-    bool ok = false;
-    // A stop request ended the run before it could end well.
-    bool cancelled = false;
+    // Done: the other side acknowledged the end of the transfer (the screen receiver: the whole
+    // stream arrived). A run that did not end well is Cancelled when a stop request came, else
+    // LineLost when the connection error ended it, else PcFileFailed when the PC file failed
+    // (fileError), else Failed. Never Declined: a declined put does not run.
+    TransferEnd end = TransferEnd::Failed;
     // The text of the error that ended a failed run (also its last EventKind::Error event); empty
     // when the run succeeded.
     std::string failure;
-    // The run ended with the connection error (a broken line, a peer that stopped answering, a
-    // stop request): the creator's connection counts as lost.
-    bool lineLost = false;
+    // The connection error ended the run: a broken line, a peer that stopped answering, or a
+    // stop request, which the job honours with it. The creator's connection counts as lost in
+    // each case, although only the first two end the run as LineLost.
+    bool connectionLost = false;
     // The errno of a failure of the PC file (open, write, rename), 0 when the file did not fail:
     // a full disk (ENOSPC) is worth telling apart.
     int fileError = 0;
@@ -74,6 +76,8 @@ struct TransferOutcome {
     // Memory mode: the data of the blocks accepted, in order, padding included (also of a failed
     // run). The screen receiver: the stream, empty when it was incomplete.
     std::string data;
+
+    explicit operator bool() const { return end == TransferEnd::Done; }
 };
 
 // The channel from a job to its creator.

@@ -153,7 +153,7 @@ void TYModemTX::Transfer(std::stop_token stop, const TransferEvents& events,
         EventKind::Status);
     outcome.allBlocksSent = true;
     SendEnd(stop);
-    outcome.ok = true;
+    outcome.end = TransferEnd::Done;
 }
 
 CheckMode TYModemTX::WaitForStart(std::stop_token stop) {
@@ -473,7 +473,7 @@ void TYModemRX::Receive(std::stop_token stop, const TransferEvents& events,
                   EventKind::Status);
     if (!MemoryMode())
         out.Commit();
-    outcome.ok = true;
+    outcome.end = TransferEnd::Done;
 }
 
 TYModemRX::BlockAnswer TYModemRX::ReceiveBlock(const TransferEvents& events,

@@ -430,8 +430,8 @@ TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
     thread.RequestStop();
     w->WaitForTransfer(thread);
     const TransferOutcome outcome = thread.Join();
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(outcome.end, TransferEnd::Cancelled);
     EXPECT_EQ(outcome.failure, "stopped");
     EXPECT_EQ(Control<TLogForm>(w, "LogForm")->Lines(),
               QStringList({"Sending", "100 of 200", "stopped", ""}));

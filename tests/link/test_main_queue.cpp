@@ -21,7 +21,7 @@ public:
 private:
     void Transfer(std::stop_token, const TransferEvents&, TransferOutcome& outcome) override {
         release_.wait(false);
-        outcome.ok = true;
+        outcome.end = TransferEnd::Done;
     }
     std::atomic<bool>& release_;
 };
@@ -62,14 +62,14 @@ TEST(MainThreadQueue, TheEndOfATransferWakesItsWaiter) {
     queue.WaitForTransfer(thread);
     releaser.join();
     EXPECT_TRUE(thread.Finished());
-    EXPECT_TRUE(thread.Join().ok);
+    EXPECT_TRUE(thread.Join());
 
     // A thread that has finished already wakes at once.
     std::atomic<bool> done{true};
     TransferThread ended(std::make_unique<SilentJob>(done), TransferEvents());
     ended.WaitFinished();
     queue.WaitForTransfer(ended);
-    EXPECT_TRUE(ended.Join().ok);
+    EXPECT_TRUE(ended.Join());
 }
 
 } // namespace

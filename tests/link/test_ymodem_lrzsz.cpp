@@ -96,7 +96,7 @@ TEST_P(YModemToRx, FileArrivesWithOurPadding) {
     OwnedPort port = OpenComPort(dir / "port", 9600);
     {
         const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port.get(), path, row.small));
-        EXPECT_TRUE(tx.outcome.ok);
+        EXPECT_TRUE(tx.outcome);
     }
     port.reset();
     EXPECT_TRUE(rx.Wait(std::chrono::seconds(5)));
@@ -145,7 +145,7 @@ TEST_P(YModemFromSx, FileArrivesByteExact) {
     std::string data;
     {
         const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port.get(), path, expected));
-        EXPECT_TRUE(rx.outcome.ok);
+        EXPECT_TRUE(rx.outcome);
         data = rx.outcome.data;
     }
     port.reset();

@@ -153,7 +153,7 @@ TEST_P(YModemReceive, FileMode) {
     EXPECT_EQ(rx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_EQ(rx.outcome.ok, row.succeeded);
+    EXPECT_EQ(static_cast<bool>(rx.outcome), row.succeeded);
     const auto errors = OfKind(host.events, EventKind::Error);
     EXPECT_EQ(errors.size(), row.errors);
     for (const auto& e : errors)
@@ -224,7 +224,7 @@ TEST_P(YModemLineFault, EndsByteExactOrFailsNeverShort) {
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(
         port, path, static_cast<std::int32_t>(object.size()) + 1, options));
     EXPECT_EQ(peer.Finish(std::chrono::seconds(60)), "");
-    ASSERT_TRUE(rx.outcome.ok) << FailureText();
+    ASSERT_TRUE(rx.outcome) << FailureText();
     EXPECT_EQ(ReadFile(path), object);
     EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
 }
@@ -278,7 +278,7 @@ TEST_F(YModemTest, ReceiveEndingShortOrRunningOnFailsAndKeepsTheOldFile) {
         options.requiredSize = 1000;
         const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1009, options));
         EXPECT_EQ(peer.Finish(), "") << c.name;
-        EXPECT_FALSE(rx.outcome.ok) << c.name;
+        EXPECT_FALSE(rx.outcome) << c.name;
         EXPECT_EQ(FailureText(), c.text) << c.name;
         EXPECT_EQ(ReadFile(path), "old copy") << c.name;
         EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"}) << c.name;
@@ -322,7 +322,8 @@ TEST_F(YModemTest, ReceiveAcknowledgesTheEotAfterAWholeObjectAtOnce) {
             port, path,
             c.requiredSize ? static_cast<std::int32_t>(c.requiredSize) + 9 : kMemoryMode, options));
         EXPECT_EQ(peer.Finish(), "") << c.name;
-        EXPECT_EQ(rx.outcome.ok, c.requiredSize <= 1024) << c.name << ": " << FailureText();
+        EXPECT_EQ(static_cast<bool>(rx.outcome), c.requiredSize <= 1024)
+            << c.name << ": " << FailureText();
         // A refused EOT counts as a block that had to come again.
         EXPECT_EQ(rx.outcome.retriedBlocks, c.endsAtOnce ? 0 : 1) << c.name;
         fs::remove(path);
@@ -363,7 +364,7 @@ TEST_F(YModemTest, ReceiveWithACrcOrFallingBackToTheSum) {
         options.check = c.asked;
         const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1152, options));
         EXPECT_EQ(peer.Finish(), "") << c.name;
-        EXPECT_TRUE(rx.outcome.ok) << c.name << ": " << FailureText();
+        EXPECT_TRUE(rx.outcome) << c.name << ": " << FailureText();
         EXPECT_EQ(rx.outcome.mode, c.used) << c.name;
         EXPECT_EQ(ReadFile(path), d2 + d1) << c.name;
         EXPECT_TRUE(OfKind(host.events, EventKind::Error).empty()) << c.name;
@@ -393,7 +394,7 @@ TEST_F(YModemTest, ReceiveMemoryModeKeepsPaddingAndTouchesNoFile) {
               Send(kEotB), Expect(kAckB)});
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, dir / "calc/VAR", kMemoryMode));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(rx.outcome.ok);
+    EXPECT_TRUE(rx.outcome);
     EXPECT_EQ(EscapeBytes(rx.outcome.data), EscapeBytes(d2 + d1));
     EXPECT_TRUE(dir.Names().empty());
     const auto progress = OfKind(host.events, EventKind::Progress);
@@ -408,7 +409,7 @@ TEST_F(YModemTest, ReceiveMemoryModeEotFirstIsEmptySuccess) {
     peer.Run({Expect(kNakB), Send(kEotB), Expect(kAckB)});
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, "VAR", kMemoryMode));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(rx.outcome.ok);
+    EXPECT_TRUE(rx.outcome);
     EXPECT_TRUE(rx.outcome.data.empty());
     EXPECT_EQ(host.events[host.events.size() - 2].Text, "VAR Received at 0 Kbyte/s");
     ExpectFinishedLast();
@@ -418,7 +419,7 @@ TEST_F(YModemTest, ReceiveMemoryModeFailureKeepsTheAcceptedBlocks) {
     peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(kCanB), Expect(kCan4)});
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, "VAR", kMemoryMode));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_FALSE(rx.outcome.ok);
+    EXPECT_FALSE(rx.outcome);
     EXPECT_EQ(EscapeBytes(rx.outcome.data), EscapeBytes(d1));
     EXPECT_EQ(FailureText(), kLineError);
 }
@@ -431,7 +432,7 @@ TEST_F(YModemTest, ReceiveReplacesAnExistingFile) {
     peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Send(kEotB), Expect(kAckB)});
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 128));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(rx.outcome.ok);
+    EXPECT_TRUE(rx.outcome);
     EXPECT_EQ(EscapeBytes(ReadFile(path)), EscapeBytes(d1));
     EXPECT_EQ(dir.Names(), std::set<std::string>{"got.qv"});
     struct stat st {};
@@ -464,7 +465,7 @@ TEST_P(YModemReceiveCancel, SendsFourCansAndLeavesNoPartialFile) {
     EXPECT_EQ(rx.view, StatusEnd::Cancelled);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(rx.outcome.ok);
+    EXPECT_FALSE(rx.outcome);
     EXPECT_EQ(FailureText(), kLineError);
     ExpectFinishedLast();
     if (GetParam().existing) {
@@ -486,7 +487,7 @@ TEST_F(YModemTest, ReceiveFromAVanishedPeerEndsWithTheConnectionError) {
     peer.Run({Expect(kNakB), Send(B(1, d1)), Expect(kAckB), Vanish()});
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1000));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_FALSE(rx.outcome.ok);
+    EXPECT_FALSE(rx.outcome);
     EXPECT_EQ(FailureText(), kLineError);
     EXPECT_EQ(OfKind(host.events, EventKind::Error).size(), 1u);
     ExpectFinishedLast();
@@ -500,7 +501,7 @@ TEST_F(YModemTest, ReceiveIntoAMissingFolderNamesThePathAndTheCode) {
     const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 1000));
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), ""); // no start request before the file was open
-    EXPECT_FALSE(rx.outcome.ok);
+    EXPECT_FALSE(rx.outcome);
     EXPECT_EQ(FailureText(), "Error (Unable to open file " + path + " 2)");
     ASSERT_EQ(host.events.size(), 2u);
     ExpectFinishedLast();
@@ -545,7 +546,7 @@ TEST_F(YModemTest, ReceiveWriteFailureEndsTheTransferAndKeepsTheOldFile) {
     {
         FileSizeLimit limit(100);
         const Ran rx = RunToEnd(std::make_unique<TYModemRX>(port, path, 5000));
-        EXPECT_FALSE(rx.outcome.ok);
+        EXPECT_FALSE(rx.outcome);
     }
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");

@@ -64,7 +64,7 @@ TEST_P(YModemSendSequence, BlocksOnTheLine) {
     const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, row.small));
     EXPECT_EQ(tx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(tx.outcome.ok);
+    EXPECT_TRUE(tx.outcome);
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
 
     const auto& events = host.events;
@@ -122,7 +122,7 @@ TEST_F(YModemTest, SendPadsWithThePreviousBlock) {
               Expect(Block('\x15', 8, last)), Send(kAckB), Expect(kEotB), Send(kAckB)});
     const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(tx.outcome.ok);
+    EXPECT_TRUE(tx.outcome);
 }
 
 TEST_F(YModemTest, SendPadsAShortFileWith1A) {
@@ -133,7 +133,7 @@ TEST_F(YModemTest, SendPadsAShortFileWith1A) {
               Expect(kEotB), Send(kAckB)});
     const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(tx.outcome.ok);
+    EXPECT_TRUE(tx.outcome);
 }
 
 // Answers to a one-block file, and what they lead to.
@@ -214,7 +214,7 @@ TEST_P(YModemSendAnswers, RetriesAndLimits) {
     EXPECT_EQ(tx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_EQ(tx.outcome.ok, row.succeeded);
+    EXPECT_EQ(static_cast<bool>(tx.outcome), row.succeeded);
     const auto errors = OfKind(host.events, EventKind::Error);
     EXPECT_EQ(errors.size(), row.errors);
     for (const auto& e : errors)
@@ -244,7 +244,7 @@ TEST_P(YModemSendOpen, NamesThePathAndTheCode) {
     const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(tx.outcome.ok);
+    EXPECT_FALSE(tx.outcome);
     EXPECT_EQ(FailureText(),
               "Error (Unable to open file " + path + " " + std::to_string(row.code) + ")");
     ASSERT_EQ(host.events.size(), 3u);
@@ -271,7 +271,7 @@ TEST_F(YModemTest, SendCancelledMidTransferSendsThreeCans) {
     EXPECT_EQ(tx.view, StatusEnd::Cancelled);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(tx.outcome.ok);
+    EXPECT_FALSE(tx.outcome);
     EXPECT_EQ(FailureText(), kLineError);
     ExpectFinishedLast();
     EXPECT_EQ(ReadFile(path), file);
@@ -287,7 +287,7 @@ TEST_F(YModemTest, SendCancelledWhileWaitingForTheStart) {
     EXPECT_EQ(tx.view, StatusEnd::Cancelled);
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(EscapeBytes(peer.Leftover()), "");
-    EXPECT_FALSE(tx.outcome.ok);
+    EXPECT_FALSE(tx.outcome);
     ASSERT_EQ(host.events.size(), 3u);
     EXPECT_EQ(host.events[1], (TransferEvent{kLineError, EventKind::Error}));
     ExpectFinishedLast();
@@ -301,7 +301,7 @@ TEST_F(YModemTest, SendToAVanishedPeerEndsWithTheConnectionError) {
     const Ran tx = RunToEnd(std::make_unique<TYModemTX>(port, path, false));
     EXPECT_EQ(tx.view, StatusEnd::Finished);
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_FALSE(tx.outcome.ok);
+    EXPECT_FALSE(tx.outcome);
     EXPECT_EQ(FailureText(), kLineError);
     EXPECT_EQ(OfKind(host.events, EventKind::Error).size(), 1u);
     ExpectFinishedLast();
@@ -318,7 +318,7 @@ TEST_F(YModemTest, SendWithoutCallbackStillTransfers) {
     TYModemTX tx(port, path, false);
     const TransferOutcome outcome = tx.Run({}, TransferEvents());
     EXPECT_EQ(peer.Finish(), "");
-    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(outcome);
     EXPECT_TRUE(host.events.empty());
 }
 
