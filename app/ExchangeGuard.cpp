@@ -1,5 +1,6 @@
 #include "ExchangeGuard.h"
 
+#include "ConnectionWorker.h"
 #include "ErrorDisplay.h"
 #include "support/Errors.h"
 
@@ -9,9 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
-#include <thread>
-
 namespace kestrix::gui {
 
 void DeliverHeldInput() {
@@ -19,9 +17,10 @@ void DeliverHeldInput() {
         dispatcher->wakeUp();
 }
 
-TExchangeGuard::TExchangeGuard(QWidget* window)
+TExchangeGuard::TExchangeGuard(QWidget* window, TConnectionWorker& worker)
     : QObject(window)
-    , window_(window) {}
+    , window_(window)
+    , worker_(worker) {}
 
 TExchangeGuard::~TExchangeGuard() = default;
 
@@ -60,23 +59,19 @@ void TExchangeGuard::RunOnWorker(const std::function<void()>& work) {
     CheckNoExchange();
     inExchange_ = true;
     std::exception_ptr error;
-    std::atomic<bool> done{false};
+    bool done = false;
     QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    worker_.Post([&](TXModemServer&) { work(); },
+                 [&](std::exception_ptr failure) {
+                     error = failure;
+                     done = true;
+                     loop.quit();
+                 });
     // Painting, layout, timers and the worker's hand-overs go on; keys and clicks wait in the
     // platform's queue until the exchange is over.
     while (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     DeliverHeldInput();
-    worker.join();
     inExchange_ = false;
     // What waited for an exchange made outside any command runs once the caller is done.
     if (!running_ && !queue_.empty())

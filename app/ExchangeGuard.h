@@ -6,13 +6,13 @@
 // queued and runs after it, in the order it came; a refresh that falls due meanwhile runs once.
 //
 // Inside a command, each call that talks to the calculator goes through OffThread: the call
-// runs on a worker thread while the GUI thread keeps painting and laying out, with the user's
-// input held back by the platform until the call is over (ExcludeUserInputEvents), so keys
-// typed meanwhile arrive afterwards, in order. The worker reaches the window only through the
-// window's host calls, which hand themselves over to the GUI thread.
+// runs as a job on the window's connection worker while the GUI thread keeps painting and laying
+// out, with the user's input held back by the platform until the call is over
+// (ExcludeUserInputEvents), so keys typed meanwhile arrive afterwards, in order. The worker
+// reaches the window only through its queued signals.
 //
 // Threads: everything here is for the GUI thread; the work given to OffThread runs on the
-// worker.
+// worker's thread.
 #pragma once
 
 #include <QObject>
@@ -28,6 +28,8 @@ class QWidget;
 
 namespace kestrix::gui {
 
+class TConnectionWorker;
+
 // To be called after every event loop or processEvents that excluded user input. On X, the keys
 // and clicks that arrived meanwhile wait in the platform plugin's own queue, which the event
 // loop looks at again only when something wakes it (a new event from the X server, or an event
@@ -39,8 +41,8 @@ void DeliverHeldInput();
 class TExchangeGuard : public QObject {
     Q_OBJECT
 public:
-    // Errors of commands go to the error display over window.
-    explicit TExchangeGuard(QWidget* window);
+    // Errors of commands go to the error display over window; exchanges run on worker.
+    TExchangeGuard(QWidget* window, TConnectionWorker& worker);
     ~TExchangeGuard() override;
 
     // Runs command now when no command runs, otherwise after the running one (and after those
@@ -55,9 +57,9 @@ public:
     // Raises the error of a second exchange while one is in flight.
     void CheckNoExchange() const;
 
-    // Runs work on the worker thread and returns its result (or rethrows its failure) once it
-    // has ended; meanwhile the GUI thread paints and serves the worker's hand-overs, but takes
-    // no user input. A second exchange while one is in flight is refused with an error.
+    // Runs work on the connection worker's thread and returns its result (or rethrows its failure)
+    // once it has ended; meanwhile the GUI thread paints and serves the worker's hand-overs, but
+    // takes no user input. A second exchange while one is in flight is refused with an error.
     template <class F> auto OffThread(F&& work) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
         if constexpr (std::is_void_v<R>) {
@@ -74,6 +76,7 @@ private:
     void RunQueued();
 
     QWidget* window_;
+    TConnectionWorker& worker_;
     bool running_ = false;
     bool inExchange_ = false;
     struct Queued {

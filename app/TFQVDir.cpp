@@ -128,7 +128,9 @@ TFQVDir::~TFQVDir() {
     // The tree's nodes point at objects of root_; the server outlives both.
     TreeView1->clear();
     root_.reset();
-    Server.reset();
+    // The connection object goes on its own thread, which closes the port.
+    Server = nullptr;
+    Worker.reset();
 }
 
 namespace {
@@ -521,7 +523,9 @@ void TFQVDir::ConnectControls() {
 }
 
 void TFQVDir::FormCreate() {
-    Guard = new TExchangeGuard(this);
+    Worker = std::make_unique<TConnectionWorker>();
+    Server = &Worker->Server();
+    Guard = new TExchangeGuard(this, *Worker);
     BuildControls();
     BuildMenus();
     ConnectControls();
@@ -535,7 +539,7 @@ void TFQVDir::FormCreate() {
     KeepTextOffClipboard(TreeView1);
     ServerLibrary = ExeDir() + "/" + kServerLibraryName;
 
-    Server = std::make_unique<TXModemServer>(*this);
+    ConnectWorker();
 
     WindowPosSave1 = new TWindowPosSave(this);
     WindowPosSave1->SubKey = "Connectivity";
@@ -578,7 +582,7 @@ void TFQVDir::CreateRootNode() {
     root_->Name.assign(1, '\\'); // the root directory is named by a backslash
     root_->Size = 0;
     root_->Kind = kindDirectory;
-    root_->Server = Server.get();
+    root_->Server = Server;
     auto* node = new QTreeWidgetItem(TreeView1, QStringList("QV ?"));
     node->setIcon(0, TreeFolderIcon());
     node->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(root_.get())));
@@ -733,12 +737,10 @@ void TFQVDir::SetBusy(bool busy) {
     else if (!busy && busy_)
         QApplication::restoreOverrideCursor();
     busy_ = busy;
-    PaintPending();
 }
 
 void TFQVDir::ShowLastCommand(const std::string& text) {
     StatusPanel0->setText(FromBytes(text));
-    PaintPending();
 }
 
 void TFQVDir::Files1Click() {

@@ -1,18 +1,19 @@
 // TFQVDir: the main window. It shows the calculator's directories as a tree and the entries of
-// the selected one as a file list, connects and disconnects, and is the host of the one
-// connection object: every call the connection makes back into the program lands here.
+// the selected one as a file list, and connects and disconnects. The one connection object lives
+// on the window's connection worker (TConnectionWorker), whose reports land here as queued
+// signals.
 //
-// Threads: everything runs on the GUI thread except the calls into the connection, which run
-// on the exchange thread (Exchange) while the window paints; the host calls they make, and a
-// transfer thread's Synchronize, run their work on the GUI thread and wait for it.
+// Threads: everything here runs on the GUI thread; the calls into the connection run as jobs on
+// the worker's thread (Exchange) while the window paints.
 //
 // The window's source files, one job each: TFQVDir.cpp builds the controls and menus, wires
-// them, and connects and disconnects; WindowHost.cpp is the connection's host; WindowBrowse.cpp
-// shows the tree and the list and moves between directories; WindowFiles.cpp holds the file
-// commands (copy, paste, drag, drop, delete, rename, properties); WindowManual.cpp the
+// them, and connects and disconnects; WindowHost.cpp shows what the connection worker reports;
+// WindowBrowse.cpp shows the tree and the list and moves between directories; WindowFiles.cpp holds
+// the file commands (copy, paste, drag, drop, delete, rename, properties); WindowManual.cpp the
 // manual-mode commands and the screen capture; WindowHelp.cpp help, F1, About and the log.
 #pragma once
 
+#include "ConnectionWorker.h"
 #include "ExchangeGuard.h"
 #include "FileList.h"
 #include "PortSelector.h"
@@ -55,27 +56,20 @@ class TLogForm;
 class TPortWatcher;
 class TWindowPosSave;
 
-class TFQVDir : public QMainWindow, public ServerHost {
+class TFQVDir : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFQVDir(QWidget* parent = nullptr);
     ~TFQVDir() override;
 
-    // --- The connection's host (ServerHost) ---
-    void SetConnected(bool connected) override;
-    void SetHomeCaption(const std::string& familyCode) override;
+    // --- What the connection worker reports, on the GUI thread ---
+    void SetConnected(bool connected);
+    void SetHomeCaption(const std::string& familyCode);
     bool IsFamilyT2() const;
-    void SetRomRevision(const std::string& revision) override;
-    void ShowWaitPanel(bool visible) override;
-    void ProcessPendingEvents() override;
-    void ShowStatus(const std::string& text) override;
-    bool AskOkCancel(const std::string& text, const std::string& caption) override;
-    void Inform(const std::string& text, const std::string& caption) override;
-    StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override;
-    StatusEnd ExecuteQuietStatus(const std::string& caption) override;
-    void UpdateStatus(const TransferEvent& event) override;
-    void Synchronize(const std::function<void()>& fn) override;
-    void WaitForTransfer(const TransferThread& thread) override;
+    void SetRomRevision(const std::string& revision);
+    void ShowWaitPanel(bool visible);
+    // One transfer event: to the status dialog that shows the transfer, and to the log.
+    void UpdateStatus(const TransferEvent& event);
 
     // --- One exchange at a time ---
     // The entry of every command the user starts (menu items, shortcuts, keys, drops, tree
@@ -248,7 +242,9 @@ public:
 
     // Fields, in the order of the original window.
     bool Connected = false;
-    std::unique_ptr<TXModemServer> Server;
+    // The connection thread and the connection object it owns (Server is the worker's).
+    std::unique_ptr<TConnectionWorker> Worker;
+    TXModemServer* Server = nullptr;
     std::string CurrentPath;
     std::string FamilyCode;
     std::string RomRevision;
@@ -349,12 +345,8 @@ private:
     // Copies PC files into the shown directory; false when one was not sent.
     bool PutFiles(const QStringList& paths);
     QAction* Item(QMenu* menu, const char* name, const QString& caption);
-    // Lets pending painting and layout happen; the user's input waits.
-    static void PaintPending();
-    bool OffGuiThread() const;
-    // Waits until done() holds: off the GUI thread by looking again and again, on it in an
-    // event loop that delivers the transfer thread's hand-overs.
-    void WaitFor(const std::function<bool()>& done);
+    // Wires the worker's reports and questions to the window.
+    void ConnectWorker();
 
     std::unique_ptr<TXPObject> root_;
     // Listed directories whose entries may be out of date (below a directory listed afresh):

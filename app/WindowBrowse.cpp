@@ -42,7 +42,6 @@ QString DisplayPath(const std::string& path) {
 
 void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     BusyScope busy(*this);
-    PaintPending();
     if (!node) {
         ListView1->Clear();
         return;

@@ -178,7 +178,7 @@ void TFQVDir::mnuPutProjectClick() {
     SetBusy(true);
     std::exception_ptr error;
     try {
-        OnPutProject(*Server);
+        Exchange([this] { OnPutProject(*Server); });
     } catch (...) {
         error = std::current_exception();
     }

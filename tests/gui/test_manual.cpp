@@ -793,7 +793,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
         bool connected = false;
         w->OnPutProject = [&](TXModemServer& server) {
             ++calls;
-            EXPECT_EQ(&server, w->Server.get());
+            EXPECT_EQ(&server, w->Server);
             connected = w->Connected;
             busy = QApplication::overrideCursor() &&
                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;

@@ -411,10 +411,6 @@ private:
 TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
     auto w = NewWindow();
     TFCmStatus* dialog = Control<TFCmStatus>(w, "FCmStatus");
-    TransferThread thread(
-        std::make_unique<UntilStopped>(),
-        TransferEvents([&](const TransferEvent& e) { w->UpdateStatus(e); },
-                       [&](const std::function<void()>& fn) { w->Synchronize(fn); }));
     // The user cancels once the progress has arrived.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -424,12 +420,28 @@ TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
         }
     });
     poll.start(10);
-    EXPECT_EQ(w->ExecuteStatus("Copying A", true), StatusEnd::Cancelled);
-    // The events after the dialog closed are still delivered while the window waits for the
-    // end of the job, the last one ekFinished.
-    thread.RequestStop();
-    w->WaitForTransfer(thread);
-    const TransferOutcome outcome = thread.Join();
+    // The transfer runs as the connection runs one: on the window's connection thread, its
+    // events through the connection's host.
+    StatusEnd end = StatusEnd::Finished;
+    TransferOutcome outcome;
+    bool ended = false;
+    w->Worker->Post(
+        [&](TXModemServer&) {
+            ServerHost& host = w->Worker->ConnectionHost();
+            TransferThread thread(
+                std::make_unique<UntilStopped>(),
+                TransferEvents([&](const TransferEvent& e) { host.UpdateStatus(e); },
+                               [&](const std::function<void()>& fn) { host.Synchronize(fn); }));
+            end = host.ExecuteStatus("Copying A", true);
+            // The events after the dialog closed are still delivered while the connection
+            // waits for the end of the job, the last one ekFinished.
+            thread.RequestStop();
+            host.WaitForTransfer(thread);
+            outcome = thread.Join();
+        },
+        [&](std::exception_ptr) { ended = true; });
+    ASSERT_TRUE(test::WaitFor([&] { return ended; }, test::RunEvents));
+    EXPECT_EQ(end, StatusEnd::Cancelled);
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(outcome.failure, "stopped");
