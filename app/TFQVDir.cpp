@@ -135,8 +135,19 @@ TFQVDir::~TFQVDir() {
 
 namespace {
 
-// What a menu item or key does: a member function of the window, or a few lines on it.
-using Handler = std::function<void(TFQVDir&)>;
+// What a menu item or key does: a member function of the window, or a few lines on it; either
+// a plain function or a command that talks to the calculator (a coroutine).
+struct Handler {
+    std::function<Task<void>(TFQVDir&)> run;
+    Handler() = default;
+    template <class F> Handler(F f) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&, TFQVDir&>>)
+            run = [f](TFQVDir& w) { return Now([f, &w] { std::invoke(f, w); }); };
+        else
+            run = [f](TFQVDir& w) { return std::invoke(f, w); };
+    }
+    explicit operator bool() const { return static_cast<bool>(run); }
+};
 
 // One item of a menu: the member that keeps it (none for an item only its handler knows), its
 // object name (none: a separator), caption, shortcut, what it does (nothing: it is wired
@@ -413,7 +424,7 @@ void TFQVDir::BuildMenus() {
             if (row.member)
                 this->*row.member = a;
             if (row.handler)
-                OnTrigger(a, row.handler, row.key);
+                OnTrigger(a, row.handler.run, row.key);
         }
     }
     connect(Close1, &QAction::triggered, this, [this] { close(); });
@@ -440,7 +451,7 @@ void TFQVDir::BuildMenus() {
         a->setObjectName(move.name);
         a->setShortcut(move.key);
         a->setShortcutContext(move.context);
-        OnTrigger(a, move.go);
+        OnTrigger(a, Handler(move.go).run);
         if (move.member) {
             this->*move.member = a;
             addAction(a);
@@ -457,16 +468,16 @@ void TFQVDir::BuildMenus() {
     connect(f1, &QAction::triggered, this, [this] { ContextHelpOnFocus(); });
 }
 
-void TFQVDir::OnTrigger(QAction* action, const std::function<void(TFQVDir&)>& handler,
+void TFQVDir::OnTrigger(QAction* action, const std::function<Task<void>(TFQVDir&)>& handler,
                         const char* key) {
     // Every handler runs through Command: one exchange at a time, and a failure shows its box
     // and the program goes on.
     connect(action, &QAction::triggered, this,
-            [this, handler, key] { Command([this, handler] { handler(*this); }, key); });
+            [this, handler, key] { Command([this, handler] { return handler(*this); }, key); });
 }
 
 void TFQVDir::ConnectControls() {
-    OnTrigger(ToolButton4, &TFQVDir::ToolButton4Click);
+    OnTrigger(ToolButton4, [](TFQVDir& w) { return w.ToolButton4Click(); });
     connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
     connect(Files1, &QMenu::aboutToShow, this, [this] { Files1Click(); });
     connect(Edit1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
@@ -475,19 +486,19 @@ void TFQVDir::ConnectControls() {
     connect(ListView1, &TFileList::dragRequested, this,
             [this] { Command([this] { StartDrag(); }); });
     connect(ListView1, &TFileList::filesDropped, this, [this](const QStringList& paths) {
-        Command([this, paths] { DropFileTarget1Drop(paths); });
+        Command([this, paths] { return DropFileTarget1Drop(paths); });
     });
     connect(ListView1, &TFileList::deleteKeyPressed, this,
-            [this] { Command([this] { DeleteSelection(); }); });
+            [this] { Command([this] { return DeleteSelection(); }); });
     connect(ListView1, &TFileList::quitKeyPressed, this,
-            [this] { Command([this] { Exchange([this] { Server->Quit(); }); }); });
+            [this] { Command([this] { return QuitServer(); }); });
     connect(ListView1, &TFileList::captionEdited, this,
             [this](int row, const std::string& oldName, const QString& text) {
                 // The entry is taken now: the rename may wait for a running command that
                 // rebuilds the list.
                 TFileList::Item entry = ListView1->ItemAt(row);
                 entry.name = oldName;
-                Command([this, entry, text] { ListView1Edited(entry, text); });
+                Command([this, entry, text] { return ListView1Edited(entry, text); });
             });
 
     connect(ListView1, &TFileList::contextMenuAt, this,
@@ -498,17 +509,13 @@ void TFQVDir::ConnectControls() {
         // A refresh falls due while a copy runs and waits for its end; a copy cancelled or cut
         // off by then has closed the session. Listing now would open it again behind the
         // user's back and wipe the text that says it was closed: the next connect lists.
-        Command(
-            [this] {
-                if (Connected)
-                    Timer1Click();
-            },
-            "refresh");
+        Command([this] { return Connected ? Timer1Click() : Now([] {}); }, "refresh");
     });
     // The node is looked up when the command runs: a click during another command waits for
     // it, and that command may have rebuilt the nodes.
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this] { Command([this] { TreeView1Change(TreeView1->currentItem()); }, "tree"); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+        Command([this] { return TreeView1Change(TreeView1->currentItem()); }, "tree");
+    });
 
     connect(ListView1, &TFileList::entryActivated, this, [this](int row) {
         if (row < 0 || row >= ListView1->Count())
@@ -526,6 +533,8 @@ void TFQVDir::FormCreate() {
     Worker = std::make_unique<TConnectionWorker>();
     Server = &Worker->Server();
     Guard = new TExchangeGuard(this, *Worker);
+    Guard->SetExchangeHooks([this] { StatusRelay->BeginExchange(); },
+                            [this] { StatusRelay->EndExchange(); });
     BuildControls();
     BuildMenus();
     ConnectControls();
@@ -632,25 +641,25 @@ TXPObject* TFQVDir::ObjectOf(QTreeWidgetItem* node) const {
                 : nullptr;
 }
 
-void TFQVDir::Command(std::function<void()> command, const char* key) {
-    Guard->Run(std::move(command), key);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Connection control
 
-void TFQVDir::ToolButton4Click() {
+Task<void> TFQVDir::ToolButton4Click() {
     if (Connected)
-        Exchange([this] { Server->Quit(); });
+        co_await QuitServer();
     else
-        ConnectSelectedPort();
+        co_await ConnectSelectedPort();
 }
 
-void TFQVDir::ConnectSelectedPort() {
+Task<void> TFQVDir::QuitServer() {
+    co_await Exchange([this] { Server->Quit(); });
+}
+
+Task<void> TFQVDir::ConnectSelectedPort() {
     // A deferred refresh runs first, so it cannot land in the middle of the connect.
     if (Timer1->isActive()) {
         try {
-            RefreshView();
+            co_await RefreshView();
         } catch (const std::exception& e) {
             ShowError(this, e);
         }
@@ -668,7 +677,7 @@ void TFQVDir::ConnectSelectedPort() {
                        " is not there now. Plug in the calculator's cable, or choose another "
                        "port.");
         const std::string port = chosen.toStdString();
-        Exchange([&] { Server->Connect(port); });
+        co_await Exchange([&] { Server->Connect(port); });
         // The nodes go before the objects they point at; the refresh below shows the root.
         const QSignalBlocker quiet(TreeView1);
         qDeleteAll(RootNode()->takeChildren());
@@ -685,7 +694,7 @@ void TFQVDir::ConnectSelectedPort() {
     try {
         SetConnected(Server->IsOpen());
         if (Connected)
-            RefreshView();
+            co_await RefreshView();
     } catch (...) {
         if (!error)
             error = std::current_exception();
@@ -766,30 +775,18 @@ void TFQVDir::PopupMenu1Popup() {
 
 void TFQVDir::closeEvent(QCloseEvent* event) {
     // Closing in the middle of a command would pull the port from under it: the window closes
-    // when the command is over.
-    if (Guard->Busy()) {
+    // when the command is over. Once the port is closed, nothing is in the way.
+    if (Guard->Busy() && !closeReady_) {
         event->ignore();
         Command([this] { QTimer::singleShot(0, this, [this] { close(); }); }, "close");
         return;
     }
-    try {
-        if (Connected)
-            Exchange([this] { Server->Quit(); });
-    } catch (const std::exception& e) {
-        // The calculator may be gone already; the port is closed next all the same.
-        ShowError(this, e);
-    }
-    try {
-        Exchange([this] { Server->Connect(""); });
-        // A port that is not listed (nothing chosen) keeps the stored choice.
-        const QString port =
-            ComboBox1->currentText().isEmpty() ? wantedPort_ : ComboBox1->currentText();
-        SaveConnectionSettings({port, QString::fromStdString(Server->Speed())});
-    } catch (const std::exception& e) {
-        ShowError(this, e);
+    if (!closeReady_) {
         event->ignore();
+        Command([this] { return CloseConnection(); }, "close");
         return;
     }
+    closeReady_ = false;
     if (!EndProgramOnClose) {
         event->accept();
         return;
@@ -797,6 +794,31 @@ void TFQVDir::closeEvent(QCloseEvent* event) {
     WindowPosSave1->Save();
     event->accept();
     emit ProgramEnds();
+}
+
+Task<void> TFQVDir::CloseConnection() {
+    try {
+        if (Connected)
+            co_await QuitServer();
+    } catch (const std::exception& e) {
+        // The calculator may be gone already; the port is closed next all the same.
+        ShowError(this, e);
+    }
+    bool closed = false;
+    try {
+        co_await Exchange([this] { Server->Connect(""); });
+        // A port that is not listed (nothing chosen) keeps the stored choice.
+        const QString port =
+            ComboBox1->currentText().isEmpty() ? wantedPort_ : ComboBox1->currentText();
+        SaveConnectionSettings({port, QString::fromStdString(Server->Speed())});
+        closed = true;
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+    }
+    if (!closed)
+        co_return;
+    closeReady_ = true;
+    close();
 }
 
 void TFQVDir::showEvent(QShowEvent* event) {

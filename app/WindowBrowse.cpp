@@ -40,11 +40,11 @@ QString DisplayPath(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // Browsing
 
-void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
+Task<void> TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     BusyScope busy(*this);
     if (!node) {
         ListView1->Clear();
-        return;
+        co_return;
     }
     TXPObject* obj = ObjectOf(node);
     const std::string path = obj->GetPath();
@@ -57,7 +57,7 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     bool listed = false;
     if (!obj->Listed || stale_.contains(obj)) {
         const StatusMessage listing(StatusBar2, "Listing " + DisplayPath(CurrentPath) + "\u2026");
-        Relist(node);
+        co_await Relist(node);
         listed = true;
     }
     ShowEntries(node, samePlace);
@@ -72,7 +72,7 @@ QString TFQVDir::ListingGapText(const TXPObject* obj) const {
     return DisplayPath(obj->GetPath()) + ": " + QString::fromStdString(obj->Completeness.Text());
 }
 
-void TFQVDir::Relist(QTreeWidgetItem* node) {
+Task<void> TFQVDir::Relist(QTreeWidgetItem* node) {
     TXPObject* obj = ObjectOf(node);
     // The listing goes into an object of its own: a failed one leaves the shown one as it was.
     TXPObject fresh;
@@ -81,7 +81,7 @@ void TFQVDir::Relist(QTreeWidgetItem* node) {
     fresh.Size = obj->Size;
     fresh.Kind = obj->Kind;
     fresh.Server = obj->Server;
-    Exchange([&fresh] { fresh.GetChildren(); });
+    co_await Exchange([&fresh] { fresh.GetChildren(); });
 
     // Directories that are still there keep their objects, so their nodes, what was expanded
     // and what was listed below them stay; their own listings are taken afresh when shown.
@@ -166,7 +166,7 @@ void TFQVDir::ShowEntries(QTreeWidgetItem* node, bool samePlace) {
     view->verticalScrollBar()->setValue(scrollY);
 }
 
-void TFQVDir::RefreshView() {
+Task<void> TFQVDir::RefreshView() {
     BusyScope busy(*this);
     Timer1->stop();
     // The tree's own signal would queue these changes behind this command: they are made
@@ -183,24 +183,24 @@ void TFQVDir::RefreshView() {
         newlySelected = node != before;
     }
     if (newlySelected)
-        TreeView1Change(node); // the focus selected the first node, which shows it
+        co_await TreeView1Change(node); // the focus selected the first node, which shows it
     if (node) {
         // Listed afresh; the view keeps what it can (expanded directories, selection, scroll).
         stale_.insert(ObjectOf(node));
-        TreeView1Change(node);
+        co_await TreeView1Change(node);
     } else {
-        TreeView1Change(nullptr);
+        co_await TreeView1Change(nullptr);
     }
     StatusPanel0->setText(NameText(Server->DeviceVersion()));
     // The version would hide that the directory shown lacks entries.
     if (const QString gap = ListingGapText(node ? ObjectOf(node) : nullptr); !gap.isEmpty())
         StatusPanel0->setText(gap);
-    const std::string memory = Exchange([this] { return Server->GetFreeMemory(); });
+    const std::string memory = co_await Exchange([this] { return Server->GetFreeMemory(); });
     StatusPanel1->setText("Free Mem: " + NameText(memory));
 }
 
-void TFQVDir::Timer1Click() {
-    RefreshView();
+Task<void> TFQVDir::Timer1Click() {
+    co_await RefreshView();
 }
 
 void TFQVDir::View1Click() {

@@ -104,19 +104,23 @@ QString ResultText(const QString& verb, const QString& first, std::size_t count,
     return verb + " " + what + " (" + ByteCount(bytes) + ")";
 }
 
-bool TFQVDir::Transferred(const QString& what, bool serverMode,
-                          const std::function<TransferResult()>& transfer, QStringList* notes) {
+Task<bool> TFQVDir::Transferred(QString what, bool serverMode,
+                                std::function<TExchangeGuard::Call<TransferResult>()> transfer,
+                                QStringList* notes) {
     TransferResult result;
+    std::exception_ptr error;
     try {
-        result = transfer();
+        result = co_await transfer();
     } catch (const std::exception& e) {
         KeepFailure(what + " failed: " + FailureReason(FromBytes(e.what())));
-        throw;
+        error = std::current_exception();
     }
+    if (error)
+        std::rethrow_exception(error);
     if (result.ok) {
         if (notes && !result.note.empty())
             *notes << FromBytes(result.note);
-        return true;
+        co_return true;
     }
     if (result.cancelled || result.declined) {
         // A copy's Cancel ends the server's session too: say so, and how to go on.
@@ -128,7 +132,7 @@ bool TFQVDir::Transferred(const QString& what, bool serverMode,
         const QString note = result.note.empty() ? QString() : ". " + FromBytes(result.note);
         KeepFailure(what + " failed: " + FailureReason(FromBytes(result.reason)) + note);
     }
-    return false;
+    co_return false;
 }
 
 void TFQVDir::KeepFailure(const QString& text) {

@@ -167,6 +167,7 @@ TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     When due([&] { return status0->text().startsWith("Requesting file"); },
              [&] { timer->start(1); });
     Control<QAction>(w, "Copy1")->trigger();
+    test::Idle(w);
     ASSERT_TRUE(due.done);
     EXPECT_TRUE(dialogSeen);
     EXPECT_FALSE(timer->isActive());
@@ -268,6 +269,7 @@ TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
 
     const std::size_t memoryAsked = sim.LogLines("cmd M").size();
     Control<QAction>(w, "Refresh1")->trigger();
+    test::Idle(w);
     // The refresh ends with the free memory, after the version was shown.
     ASSERT_TRUE(test::WaitFor(
         [&] { return sim.LogLines("cmd M").size() > memoryAsked && !w->Guard->InExchange(); },
@@ -422,6 +424,7 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     });
     watch.start(5);
     Control<QAction>(w, "ToolButton4")->trigger();
+    test::Idle(w);
     watch.stop();
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(w->RootNode()->text(0), "HOME (QV-T1)"); // the identification copy happened

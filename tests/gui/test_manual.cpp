@@ -284,6 +284,7 @@ TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
     w->Files1Click();
     ASSERT_TRUE(Control<QAction>(w, "mnuDownLoadFile")->isEnabled());
     Control<QAction>(w, "mnuDownLoadFile")->trigger();
+    test::Idle(w);
     const std::string answer = sim.WaitForAnswer();
 
     EXPECT_EQ(dialogs, QStringList({"Download File to Calculator | " + kQtFilter}));
@@ -349,6 +350,7 @@ TEST_F(Manual, DownloadFileEndsWithNothingSentWhenDeclinedOrOnAuto) {
         user.answerPrompt = [&](int) { return c.confirm; };
         user.atStatus = [&] { sim.Control("xrecv COPY"); };
         Control<QAction>(w, "mnuDownLoadFile")->trigger();
+        test::Idle(w);
         EXPECT_EQ(user.seen, c.seen) << user.seen.join("|").toStdString();
         EXPECT_FALSE(w->Server->IsOpen());
         EXPECT_FALSE(w->Connected);
@@ -377,6 +379,7 @@ TEST_F(Manual, FileDialogsOfTheWindow) {
     };
     // Cancelled in the real dialog: no prompt follows.
     Control<QAction>(w, "mnuDownLoadFile")->trigger();
+    test::Idle(w);
     EXPECT_EQ(user.seen, QStringList({"file dialog Download File to Calculator"}));
     EXPECT_EQ(openMode, QFileDialog::ExistingFile);
     EXPECT_EQ(openFilters, QStringList({"QV Files (*.QV *.qv)", "All Files (*)"}));
@@ -431,6 +434,7 @@ TEST_F(Manual, DownloadServerSendsTheLibraryThenExplainsTheInstall) {
     User user;
     user.atStatus = [&] { sim.Control("xrecv X"); };
     Control<QAction>(w, "mnuDownLoadServer")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv X");
     ASSERT_EQ(user.seen.size(), 3) << user.seen.join("|").toStdString();
     EXPECT_EQ(user.seen[0], "prompt 1");
@@ -453,6 +457,7 @@ TEST_F(Manual, DownloadServerWithoutTheLibraryNamesItsPath) {
     User user;
     user.atStatus = [&] { sim.Control("xrecv X"); };
     Control<QAction>(w, "mnuDownLoadServer")->trigger();
+    test::Idle(w);
     EXPECT_NE(sim.WaitForAnswer().find("qvsim: failed xrecv X"), std::string::npos);
 
     // The transfer's own report, in the status dialog and the log ...
@@ -502,6 +507,7 @@ TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
         User user;
         user.answerPrompt = [&](int) { return c.confirm; };
         Control<QAction>(w, "mnuDownLoadServer")->trigger();
+        test::Idle(w);
         EXPECT_EQ(user.seen, c.seen);
         EXPECT_FALSE(w->Server->IsOpen());
         EXPECT_TRUE(sim.LogLines("start").empty());
@@ -534,6 +540,7 @@ TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
     User user;
     user.atStatus = [&] { sim.Control("xsend HELLO"); };
     Control<QAction>(w, "mnuUploadFile")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend HELLO");
 
     EXPECT_EQ(dialogs, QStringList({"Upload File to PC | " + kQtFilter}));
@@ -566,6 +573,7 @@ TEST_F(Manual, UploadThatCannotBeWalkedKeepsThePaddingAndSaysSo) {
     User user;
     user.atStatus = [&] { sim.Control("xsend BAD"); };
     Control<QAction>(w, "mnuUploadFile")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BAD");
 
     const std::string saved = FileToString(target);
@@ -609,6 +617,7 @@ TEST_F(Manual, UploadCancelledOrDeclinedLeavesTheFileAsItWas) {
         // The calculator starts sending; the user cancels at once.
         user.atStatus = [&] { sim.Control("xsend HELLO"); };
         Control<QAction>(w, "mnuUploadFile")->trigger();
+        test::Idle(w);
         EXPECT_EQ(FileToString(target), "keep me");
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator{}), 1)
             << "no temporary file is left beside it";
@@ -638,6 +647,7 @@ TEST_P(CaptureLayout, ShowsAndCopiesTheCalculatorsScreen) {
     w->Files1Click();
     ASSERT_TRUE(Control<QAction>(w, "mnuCaptureScreen")->isEnabled());
     Control<QAction>(w, "mnuCaptureScreen")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
 
     EXPECT_EQ(user.seen, QStringList({"prompt 3", "status Capturing Screen"}));
@@ -676,6 +686,7 @@ TEST_F(Manual, CaptureCancelledYieldsNoImage) {
         user.cancelStatus = true;
         user.atStatus = [&] { sim.Control("screen A"); };
         Control<QAction>(w, "mnuCaptureScreen")->trigger();
+        test::Idle(w);
         if (c.confirm) {
             EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen A");
         }
@@ -693,12 +704,12 @@ TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
     Qvsim sim({"--write-pattern", pattern}, true);
     auto w = WindowOn(sim.Port());
     test::ErrorRecorder errors;
-    w->ConnectSelectedPort();
+    test::Finish(w->ConnectSelectedPort());
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 0);
     User user;
     user.atStatus = [&] { sim.Control("screen B"); };
-    w->mnuCaptureScreenClick();
+    test::Finish(w->mnuCaptureScreenClick());
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen B");
 
     const auto log = sim.Log();
@@ -726,7 +737,7 @@ TEST_F(Manual, CaptureAfterTheCalculatorWasPluggedInAgainOpensThePortAfresh) {
     Qvsim* calculator = first.get();
     User user;
     user.atStatus = [&] { calculator->Control("screen A"); };
-    w->mnuCaptureScreenClick();
+    test::Finish(w->mnuCaptureScreenClick());
     EXPECT_EQ(first->WaitForAnswer(), "qvsim: ok screen A");
     TFCapture* capture = Control<TFCapture>(w, "FCapture");
     EXPECT_TRUE(capture->isVisible());
@@ -739,7 +750,7 @@ TEST_F(Manual, CaptureAfterTheCalculatorWasPluggedInAgainOpensThePortAfresh) {
     ASSERT_EQ(::unlink(port.c_str()), 0);
     ASSERT_EQ(::symlink(second.Port().c_str(), port.c_str()), 0);
     calculator = &second;
-    w->mnuCaptureScreenClick();
+    test::Finish(w->mnuCaptureScreenClick());
     EXPECT_EQ(second.WaitForAnswer(), "qvsim: ok screen A");
     EXPECT_TRUE(capture->isVisible());
     EXPECT_FALSE(capture->Picture().isNull());
@@ -804,7 +815,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
         w->Files1Click();
         EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isEnabled());
         // Called while disconnected, it connects on the selected port first.
-        w->mnuPutProjectClick();
+        test::Finish(w->mnuPutProjectClick());
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(connected);
         EXPECT_TRUE(busy);
@@ -816,6 +827,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
             w->Files1Click();
             EXPECT_TRUE(Control<QAction>(w, "mnuPutProject")->isEnabled());
             Control<QAction>(w, "mnuPutProject")->trigger();
+            test::Idle(w);
             EXPECT_EQ(calls, 2);
             EXPECT_EQ(Count(sim, "cmd V"), 1);
         }
@@ -842,6 +854,7 @@ TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
     User user;
     user.atStatus = [&] { sim.Control("xrecv PRJ"); };
     Control<QAction>(w, "mnuDownLoadProject")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv PRJ");
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(portOpen) << "the port is opened before the host is asked";
@@ -855,7 +868,7 @@ TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
     user.seen.clear();
     user.answerPrompt = [](int) { return false; };
     const auto blocks = sim.LogLines("block-in").size();
-    w->mnuDownLoadProjectClick();
+    test::Finish(w->mnuDownLoadProjectClick());
     EXPECT_EQ(user.seen, QStringList({"prompt 4"}));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(sim.LogLines("block-in").size(), blocks);
@@ -892,6 +905,7 @@ TEST_F(Manual, DamagedObjectFileIsRefusedBeforeThePromptAndAnyByte) {
         User user;
         user.atStatus = [&] { sim.Control("xrecv X"); };
         Control<QAction>(w, c.action)->trigger();
+        test::Idle(w);
         EXPECT_EQ(user.seen, c.seen);
         EXPECT_EQ(errors.texts, QStringList({QString::fromStdString(refusal)}));
         EXPECT_FALSE(w->Connected);

@@ -38,6 +38,7 @@ protected:
     }
     void Connect() {
         test::Control<QAction>(w, "ToolButton4")->trigger();
+        test::Idle(w);
         ASSERT_TRUE(w->Connected);
     }
 
