@@ -124,13 +124,15 @@ TFQVDir::TFQVDir(QWidget* parent)
 }
 
 TFQVDir::~TFQVDir() {
+    // A call still running on the connection thread ends first; the calls queued behind it
+    // and the commands waiting for them are dropped. The connection object goes on its own
+    // thread, which closes the port.
+    Worker.reset();
+    Server = nullptr;
     delete HelpViewer;
     // The tree's nodes point at objects of root_; the server outlives both.
     TreeView1->clear();
     root_.reset();
-    // The connection object goes on its own thread, which closes the port.
-    Server = nullptr;
-    Worker.reset();
 }
 
 namespace {
@@ -520,12 +522,11 @@ void TFQVDir::ConnectControls() {
     connect(ListView1, &TFileList::entryActivated, this, [this](int row) {
         if (row < 0 || row >= ListView1->Count())
             return;
-        // The entry, not its row: the list may be rebuilt before a waiting command runs.
-        const QPersistentModelIndex entry = ListView1->ItemAt(row).index;
-        Command([this, entry] {
-            if (entry.isValid())
-                OpenEntry(entry.row());
-        });
+        // The entry and its directory, not its row: the list may be rebuilt (a refresh that
+        // is running) before the command runs.
+        const TFileList::Entry entry = ListView1->EntryAt(row);
+        const std::string path = CurrentPath;
+        Command([this, entry, path] { OpenEntry(entry, path); });
     });
 }
 

@@ -131,6 +131,9 @@ public:
     // Opens the list's entry at row when it is a directory (double click, Enter), by selecting
     // its tree node.
     void OpenEntry(int row);
+    // Opens entry, taken from the list when the user activated it, when it is a directory of
+    // the directory at path and that directory is still the one shown.
+    void OpenEntry(const TFileList::Entry& entry, const std::string& path);
     // The parent of the shown directory (Backspace, Alt+Up); back and forward through the
     // directories shown since the connect (Alt+Left, Alt+Right).
     void GoUp();

@@ -244,8 +244,11 @@ void TFQVDir::OpenNode(QTreeWidgetItem* node) {
 void TFQVDir::OpenEntry(int row) {
     if (row < 0 || row >= ListView1->Count())
         return;
-    const TFileList::Entry entry = ListView1->EntryAt(row);
-    if (entry.kind != kindDirectory)
+    OpenEntry(ListView1->EntryAt(row), CurrentPath);
+}
+
+void TFQVDir::OpenEntry(const TFileList::Entry& entry, const std::string& path) {
+    if (entry.kind != kindDirectory || path != CurrentPath)
         return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)

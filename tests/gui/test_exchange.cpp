@@ -126,6 +126,7 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
                   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
               });
     QTest::keyClick(view, Qt::Key_Delete);
+    test::Idle(w);
     ASSERT_TRUE(keys.done);
 
     const auto log = Lines(sim);
@@ -216,6 +217,7 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
                    timer->start(1);
                });
     treeView->setCurrentItem(many);
+    test::Idle(w);
     ASSERT_TRUE(input.done);
     watch.stop();
     EXPECT_TRUE(messages.contains(QString("Listing HOME/MANY\u2026")))
@@ -257,6 +259,7 @@ TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
     EXPECT_FALSE(status0->text().contains("incomplete")) << "HOME is whole";
 
     treeView->setCurrentItem(many);
+    test::Idle(w);
     ASSERT_TRUE(test::WaitFor([&] { return w->ObjectOf(many)->Listed; }, test::RunEvents));
     const int shown = list->Count();
     EXPECT_GT(shown, 700);
@@ -296,6 +299,7 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
                    treeView->setCurrentItem(games);
                });
     emit list->captionEdited(Row(list, "HELLO"), "HELLO", "HI");
+    test::Idle(w);
     ASSERT_TRUE(input.done);
     const auto log = Lines(sim);
     const std::size_t rename = FindLogLine(log, "eval 'HELLO' DUP RCL SWAP PURGE 'HI' STO", start);
@@ -332,6 +336,7 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
           Control<QAction>(w, "SmallIcons1"), Control<QAction>(w, "LargeIcons1")}) {
         SCOPED_TRACE(style->objectName().toStdString());
         style->trigger();
+        test::Idle(w);
         QAbstractItemView* view = list->CurrentView();
         QWidget* port = view->viewport();
         view->scrollTo(view->model()->index(note, 0));

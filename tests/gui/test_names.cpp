@@ -145,6 +145,7 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     test::Finish(w->Timer1Click());
     const auto evals = Evals(sim).size();
     emit list->captionEdited(Row(list, "πR2"), "\x87R2", "€R2"); // as the caption editor does
+    test::Idle(w);
     EXPECT_EQ(Evals(sim).size(), evals);
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts[0].contains("'€' (U+20AC)")) << errors.texts[0].toStdString();
@@ -171,6 +172,7 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
     // Names the calculator would not read as one name never reach it.
     for (const char* name : {"A B", "1A", "A'B", "A\"B", "#A", "«A»", "A,B", "(A)", "{A}", " "}) {
         emit list->captionEdited(Row(list, "NOTE"), "NOTE", name);
+        test::Idle(w);
         EXPECT_EQ(Evals(sim).size(), evals) << name;
         EXPECT_NE(Row(list, "NOTE"), -1) << name;
     }

@@ -73,7 +73,11 @@ TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
         });
         watch.start(1);
         remove->trigger();
+        test::Idle(w);
         watch.stop();
+        // The refresh the delete asked for runs before the next case looks.
+        ASSERT_TRUE(test::WaitFor([&] { return !refresh->isActive(); }, test::RunEvents));
+        test::Idle(w);
         seen.removeDuplicates();
         EXPECT_EQ(seen, QStringList(c.shown)) << seen.join("|").toStdString();
         EXPECT_EQ(bar->currentMessage(), "");

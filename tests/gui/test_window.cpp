@@ -719,6 +719,7 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     QAbstractItemDelegate* delegate = list->CurrentView()->itemDelegate();
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    test::Idle(w);
     EXPECT_NE(Evals(sim).back().find("'HELLO' DUP RCL SWAP PURGE 'HI' STO"), std::string::npos)
         << Evals(sim).back();
     ASSERT_NE(Row(list, "HI"), -1);
@@ -729,6 +730,7 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     EXPECT_NE(Evals(sim).back().find("'MATH' DUP RCL SWAP PGDIR 'ALGEBRA' STO"), std::string::npos);
     // The refresh that fell due during that rename ran after it, not inside it.
     QCoreApplication::processEvents();
+    test::Idle(w);
     EXPECT_FALSE(timer->isActive());
     EXPECT_NE(Row(list, "ALGEBRA"), -1);
     const auto evalCount = Evals(sim).size();
