@@ -6,11 +6,12 @@
 // Threads: everything here runs on the GUI thread; the calls into the connection run as jobs on
 // the worker's thread (Exchange) while the window paints.
 //
-// The window's source files, one job each: TFQVDir.cpp builds the controls and menus, wires
-// them, and connects and disconnects; WindowHost.cpp shows what the connection worker reports;
-// WindowBrowse.cpp shows the tree and the list and moves between directories; WindowFiles.cpp holds
-// the file commands (copy, paste, drag, drop, delete, rename, properties); WindowManual.cpp the
-// manual-mode commands and the screen capture; WindowHelp.cpp help, F1, About and the log.
+// The window's source files, one job each: TFQVDir.cpp builds the controls, wires them, and
+// connects and disconnects; WindowMenus.cpp holds the tables of menus and keys; WindowHost.cpp
+// shows what the connection worker reports; WindowBrowse.cpp shows the tree and the list and
+// moves between directories; WindowFiles.cpp holds the file commands (copy, paste, drag, drop,
+// delete, rename, properties); WindowManual.cpp the manual-mode commands and the screen capture;
+// WindowHelp.cpp help, F1, About and the log.
 #pragma once
 
 #include "ConnectionWorker.h"

@@ -189,8 +189,8 @@ void TFQVDir::StartDrag() {
     QString caption = NameText(files.front().name);
     if (files.size() > 1)
         caption += QString(" and %1 more").arg(files.size() - 1);
-    drag->setPixmap(
-        DragPicture(ListView1, Picture(ListView1->SelectedItems().front().kind), caption));
+    drag->setPixmap(DragPicture(
+        ListView1, Picture(KindPicture(ListView1->SelectedItems().front().kind)), caption));
     // Beside the pointer rather than under it, so the target stays in sight.
     drag->setHotSpot(QPoint(-12, -12));
     struct EndDrag {

@@ -6,7 +6,9 @@
 #include "TempFolder.h"
 #include "WaitFor.h"
 
+#include "app/ConnectionWorker.h"
 #include "app/FileList.h"
+#include "app/Pictures.h"
 #include "app/TFQVDir.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
@@ -35,6 +37,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 using namespace kestrix;
 using namespace kestrix::gui;
@@ -438,6 +442,66 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     EXPECT_FALSE(dialog);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The window's connection worker: every job on the one thread it keeps for its life, in the
+// order posted, each job's end back on the GUI thread in the same order, a failure with it.
+TEST(ConnectionWorker, RunsEveryJobInOrderOnItsOwnThreadAndReportsEachEndOnTheGuiThread) {
+    test::EnsureApplication();
+    kestrix::gui::TConnectionWorker worker;
+    const std::thread::id gui = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn;
+    std::vector<int> ran;
+    std::vector<int> ended;
+    std::vector<bool> endedOnGui;
+    std::vector<std::string> failures;
+    for (int job = 1; job <= 4; ++job)
+        worker.Post(
+            [&, job](kestrix::TXModemServer&) {
+                ranOn.push_back(std::this_thread::get_id());
+                ran.push_back(job);
+                if (job == 3)
+                    throw std::runtime_error("job 3 failed");
+            },
+            [&, job](std::exception_ptr error) {
+                ended.push_back(job);
+                endedOnGui.push_back(std::this_thread::get_id() == gui);
+                try {
+                    if (error)
+                        std::rethrow_exception(error);
+                } catch (const std::exception& e) {
+                    failures.push_back(e.what());
+                }
+            });
+    EXPECT_TRUE(worker.Busy());
+    ASSERT_TRUE(test::WaitFor([&] { return !worker.Busy(); }, test::RunEvents));
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(ended, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(endedOnGui, std::vector<bool>(4, true));
+    EXPECT_EQ(failures, std::vector<std::string>({"job 3 failed"}));
+    ASSERT_EQ(ranOn.size(), 4u);
+    EXPECT_NE(ranOn[0], gui);
+    EXPECT_EQ(std::count(ranOn.begin(), ranOn.end(), ranOn[0]), 4);
+}
+
+// An entry's picture follows its kind; a kind without a picture of its own is a document.
+TEST(Pictures, EachKindHasItsPicture) {
+    const struct {
+        int kind;
+        kestrix::gui::PictureIndex picture;
+    } cases[] = {
+        {kestrix::kindDirectory, kestrix::gui::picFolder},
+        {kestrix::kindData, kestrix::gui::picDocument},
+        {kestrix::kindProgram, kestrix::gui::picProgram},
+        {2, kestrix::gui::picDocument},
+        {12, kestrix::gui::picDocument},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kestrix::gui::KindPicture(c.kind), c.picture) << c.kind;
 }
 
 } // namespace
