@@ -24,10 +24,10 @@ public:
     explicit TStatusRelay(TFCmStatus* dialog)
         : dialog_(dialog) {}
 
-    // A call into the connection starts or ends on the exchange thread.
+    // A call into the connection starts or ends on the connection worker.
     void BeginExchange();
     void EndExchange();
-    // The exchange thread has waited for the end of its transfer thread: every event of that
+    // The connection thread has waited for the end of its transfer thread: every event of that
     // transfer has been delivered.
     void TransferEnded() { phase_ = Phase::Before; }
 

@@ -99,7 +99,7 @@ public:
     // Connects on the port the selector shows ("Auto" searches every port). Failures raise.
     Task<void> ConnectSelectedPort();
     void UpdateConnectionUI();
-    // The busy cursor on or off; pending window events run in both cases.
+    // The busy cursor on or off.
     void SetBusy(bool busy);
     // The connection's status texts: panel 0 of the status bar, seen at once.
     void ShowLastCommand(const std::string& text);
@@ -114,7 +114,7 @@ public:
     Task<void> TreeView1Change(QTreeWidgetItem* node);
     // Lists the selected directory afresh; status bar: version and free memory.
     Task<void> RefreshView();
-    // Lists node's directory afresh (on the exchange thread), keeping the objects and nodes of
+    // Lists node's directory afresh (on the connection worker), keeping the objects and nodes of
     // the directories still there; a failed listing changes nothing.
     Task<void> Relist(QTreeWidgetItem* node);
     // Fills the list with node's entries and adds the nodes of new directories; samePlace keeps
