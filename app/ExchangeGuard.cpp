@@ -3,29 +3,24 @@
 #include "ErrorDisplay.h"
 #include "support/Errors.h"
 
-#include <QAbstractEventDispatcher>
-#include <QEventLoop>
 #include <QMetaObject>
-#include <QTimer>
 #include <QWidget>
-
-#include <atomic>
-#include <thread>
 
 namespace kestrix::gui {
 
-void DeliverHeldInput() {
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        dispatcher->wakeUp();
-}
-
-TExchangeGuard::TExchangeGuard(QWidget* window)
+TExchangeGuard::TExchangeGuard(QWidget* window, TConnectionWorker& worker)
     : QObject(window)
-    , window_(window) {}
+    , window_(window)
+    , worker_(worker) {}
 
 TExchangeGuard::~TExchangeGuard() = default;
 
-void TExchangeGuard::Run(std::function<void()> command, const char* key) {
+void TExchangeGuard::SetExchangeHooks(std::function<void()> begin, std::function<void()> end) {
+    onBegin_ = std::move(begin);
+    onEnd_ = std::move(end);
+}
+
+void TExchangeGuard::Run(std::function<Task<void>()> command, const char* key) {
     const std::string k = key ? key : "";
     // An exchange started outside a command (a direct call) holds the line as well.
     if (running_ || inExchange_) {
@@ -36,18 +31,28 @@ void TExchangeGuard::Run(std::function<void()> command, const char* key) {
         queue_.push_back({std::move(command), k});
         return;
     }
-    running_ = true;
-    RunCommand(window_, command);
-    RunQueued();
-    running_ = false;
+    Start(std::move(command));
 }
 
-void TExchangeGuard::RunQueued() {
-    while (!queue_.empty()) {
-        Queued next = std::move(queue_.front());
-        queue_.pop_front();
-        RunCommand(window_, next.command);
+void TExchangeGuard::Start(std::function<Task<void>()> command) {
+    running_ = true;
+    Spawn(command(), [this](std::exception_ptr error) {
+        if (error)
+            RunCommand(window_, [&] { std::rethrow_exception(error); });
+        Next();
+    });
+}
+
+void TExchangeGuard::Next() {
+    if (queue_.empty()) {
+        running_ = false;
+        return;
     }
+    // Still busy: what arrives before the next one starts queues behind it.
+    Queued next = std::move(queue_.front());
+    queue_.pop_front();
+    QMetaObject::invokeMethod(
+        this, [this, command = std::move(next.command)] { Start(command); }, Qt::QueuedConnection);
 }
 
 void TExchangeGuard::CheckNoExchange() const {
@@ -56,39 +61,21 @@ void TExchangeGuard::CheckNoExchange() const {
             "Kestrix is still talking to the calculator; try again when it is done.");
 }
 
-void TExchangeGuard::RunOnWorker(const std::function<void()>& work) {
-    CheckNoExchange();
+void TExchangeGuard::Begin() {
     inExchange_ = true;
-    std::exception_ptr error;
-    std::atomic<bool> done{false};
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Painting, layout, timers and the worker's hand-overs go on; keys and clicks wait in the
-    // platform's queue until the exchange is over.
-    while (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    DeliverHeldInput();
-    worker.join();
+    if (onBegin_)
+        onBegin_();
+}
+
+void TExchangeGuard::End() {
     inExchange_ = false;
-    // What waited for an exchange made outside any command runs once the caller is done.
-    if (!running_ && !queue_.empty())
-        QTimer::singleShot(0, this, [this] {
-            if (running_ || inExchange_)
-                return;
-            running_ = true;
-            RunQueued();
-            running_ = false;
-        });
-    if (error)
-        std::rethrow_exception(error);
+    if (onEnd_)
+        onEnd_();
+    // What waited for an exchange made outside any command runs once that exchange is over.
+    if (!running_ && !queue_.empty()) {
+        running_ = true;
+        Next();
+    }
 }
 
 } // namespace kestrix::gui

@@ -28,7 +28,7 @@ namespace {
 constexpr int kEntryRole = Qt::UserRole;
 
 QList<QStandardItem*> MakeRow(const TFileList::Entry& entry) {
-    auto* caption = new QStandardItem(Picture(entry.kind), NameText(entry.name));
+    auto* caption = new QStandardItem(Picture(KindPicture(entry.kind)), NameText(entry.name));
     caption->setData(QVariant::fromValue(entry), kEntryRole);
     caption->setEditable(true);
     auto* sizeItem = new QStandardItem(QString::number(entry.size));

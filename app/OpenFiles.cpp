@@ -47,19 +47,19 @@ void TFQVDir::OpenObjectFiles(const QStringList& paths) {
         return;
 
     // Through the exchange guard, like a drop: it waits for a command that is running.
-    Command([this, files] {
-        RunCommand(this, [&] {
-            if (!Connected && !ComboBox1->currentText().isEmpty())
-                ConnectSelectedPort();
-            if (Connected)
-                DropFileTarget1Drop(files);
-            else
-                QMessageBox::information(this, "Kestrix",
-                                         tr("Kestrix is not connected, so the files were not "
-                                            "sent. Connect to the calculator and paste or drop "
-                                            "them."));
-        });
-    });
+    Command([this, files] { return SendOpenedFiles(files); });
+}
+
+Task<void> TFQVDir::SendOpenedFiles(QStringList files) {
+    if (!Connected && !ComboBox1->currentText().isEmpty())
+        co_await ConnectSelectedPort();
+    if (Connected)
+        co_await DropFileTarget1Drop(files);
+    else
+        QMessageBox::information(this, "Kestrix",
+                                 tr("Kestrix is not connected, so the files were not "
+                                    "sent. Connect to the calculator and paste or drop "
+                                    "them."));
 }
 
 } // namespace kestrix::gui

@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "link/server/XPObject.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -196,6 +198,17 @@ QList<QIcon> Build() {
 const QList<QIcon>& ImageList1() {
     static const QList<QIcon> list = Build();
     return list;
+}
+
+PictureIndex KindPicture(int kind) {
+    switch (kind) {
+    case kindDirectory:
+        return picFolder;
+    case kindProgram:
+        return picProgram;
+    default:
+        return picDocument;
+    }
 }
 
 QIcon DrawnPicture(int index) {

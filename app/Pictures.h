@@ -1,4 +1,4 @@
-// ImageList1: the window's pictures. The indexes are fixed: an entry's kind is its picture.
+// ImageList1: the window's pictures, at fixed indexes; KindPicture says which one shows an entry.
 #pragma once
 
 #include <QIcon>
@@ -15,6 +15,10 @@ enum PictureIndex : int {
     picConnect = 12, // the connect button while disconnected
     picCount = 13,
 };
+
+// The picture of an entry of kind (an ObjectKind): the folder for a directory, the program's for
+// a program, the document's for every other variable.
+PictureIndex KindPicture(int kind);
 
 // The 13 pictures, from the desktop's icon theme where it has them, otherwise drawn here.
 const QList<QIcon>& ImageList1();

@@ -38,14 +38,11 @@ int TStatusRelay::Execute(const QString& caption, bool showCancel) {
 
 void TStatusRelay::OpenQuiet() {
     phase_ = Phase::Open;
-    quiet_ = true;
-    quietFinished_ = false;
     for (const TransferEvent& e : std::exchange(early_, {}))
         Deliver(e);
 }
 
 void TStatusRelay::CloseQuiet() {
-    quiet_ = false;
     phase_ = Phase::After;
 }
 
@@ -76,10 +73,6 @@ void TStatusRelay::Deliver(const TransferEvent& event) {
         dialog_->UpdateStatus(shown);
     } else {
         dialog_->UpdateStatus(event);
-    }
-    if (quiet_ && event.Kind == EventKind::Finished) {
-        quietFinished_ = true;
-        quietFinished_.notify_all();
     }
 }
 

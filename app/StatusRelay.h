@@ -1,5 +1,5 @@
 // TStatusRelay: the window's side of a transfer's status reports while the call into the
-// connection runs on the exchange thread.
+// connection runs on the connection worker's thread.
 //
 // That thread starts a transfer thread and then asks for the status dialog; the transfer
 // thread may report before the dialog is open. Such early events are held and shown once it
@@ -13,7 +13,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <vector>
 
 namespace kestrix::gui {
@@ -25,23 +24,18 @@ public:
     explicit TStatusRelay(TFCmStatus* dialog)
         : dialog_(dialog) {}
 
-    // A call into the connection starts or ends on the exchange thread.
+    // A call into the connection starts or ends on the connection worker.
     void BeginExchange();
     void EndExchange();
-    // The exchange thread has waited for the end of its transfer thread: every event of that
+    // The connection thread has waited for the end of its transfer thread: every event of that
     // transfer has been delivered.
     void TransferEnded() { phase_ = Phase::Before; }
 
     // The status dialog for a transfer: 1 when its finished event closed it, 2 when cancelled.
     int Execute(const QString& caption, bool showCancel);
     // A transfer shown by no dialog (the identification copy of a connect): from Open to Close
-    // its events only reach the log. Finished() turns true with its finished event and may be
-    // read from any thread, so that the thread that waits for the transfer can wait on its own
-    // instead of in an event loop inside a hand-over to the GUI thread.
+    // its events only reach the log.
     void OpenQuiet();
-    bool QuietFinished() const { return quietFinished_; }
-    // Blocks until QuietFinished(); only on a thread other than the GUI thread, which delivers.
-    void WaitQuietFinished() const { quietFinished_.wait(false); }
     void CloseQuiet();
     // One event from a transfer thread.
     void Update(const TransferEvent& event);
@@ -54,8 +48,6 @@ private:
     bool inExchange_ = false;
     Phase phase_ = Phase::Before;
     std::vector<TransferEvent> early_;
-    bool quiet_ = false;
-    std::atomic<bool> quietFinished_{false};
 };
 
 } // namespace kestrix::gui

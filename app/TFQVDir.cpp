@@ -124,169 +124,15 @@ TFQVDir::TFQVDir(QWidget* parent)
 }
 
 TFQVDir::~TFQVDir() {
+    // A call still running on the connection thread ends first; the calls queued behind it
+    // and the commands waiting for them are dropped. The connection object goes on its own
+    // thread, which closes the port.
+    Worker.reset();
+    Server = nullptr;
     delete HelpViewer;
     // The tree's nodes point at objects of root_; the server outlives both.
     TreeView1->clear();
     root_.reset();
-    Server.reset();
-}
-
-namespace {
-
-// What a menu item or key does: a member function of the window, or a few lines on it.
-using Handler = std::function<void(TFQVDir&)>;
-
-// One item of a menu: the member that keeps it (none for an item only its handler knows), its
-// object name (none: a separator), caption, shortcut, what it does (nothing: it is wired
-// elsewhere) and, for a command that runs once however often it is asked for meanwhile, its
-// key.
-struct MenuItem {
-    QAction* TFQVDir::*member = nullptr;
-    const char* name = nullptr;
-    const char* caption = "";
-    const char* shortcut = nullptr;
-    Handler handler;
-    const char* key = nullptr;
-};
-
-// A menu of the menu bar (or, without a title, the list's pop-up menu) and its items in order.
-struct MenuLayout {
-    QMenu* TFQVDir::*member;
-    const char* name;
-    const char* title;
-    std::vector<MenuItem> items;
-};
-
-// A key that moves between directories as in a file browser: the member that keeps it (none:
-// it belongs to the tree and the list rather than to the window), name, key, reach, move.
-struct MoveKey {
-    QAction* TFQVDir::*member;
-    const char* name;
-    QKeySequence key;
-    Qt::ShortcutContext context;
-    void (TFQVDir::*go)();
-};
-
-} // namespace
-
-// The tables the window is built from: members of the window, so that they reach its controls.
-struct TFQVDir::Layout {
-    static Handler ShowAs(ViewStyle style);
-    template <class Bar> static Handler Toggle(Bar* TFQVDir::*bar);
-    static const MenuLayout kMenus[5];
-    static const MoveKey kMoves[4];
-};
-
-using W = TFQVDir;
-
-Handler TFQVDir::Layout::ShowAs(ViewStyle style) {
-    return [style](TFQVDir& w) { w.ListView1->SetViewStyle(style); };
-}
-
-template <class Bar> Handler TFQVDir::Layout::Toggle(Bar* TFQVDir::*bar) {
-    return [bar](TFQVDir& w) { (w.*bar)->setVisible(!(w.*bar)->isVisible()); };
-}
-
-// One accelerator letter per item of a menu, so that each letter reaches exactly one.
-const MenuLayout TFQVDir::Layout::kMenus[] = {
-    {&W::Files1,
-     "Files1",
-     "&File",
-     {
-         {&W::Delete1, "Delete1", "&Delete", nullptr, &W::DeleteSelection},
-         {&W::mnuRename2, "mnuRename2", "&Rename", nullptr, &W::Rename1Click},
-         {&W::Property1, "Property1", "Pr&operties", nullptr, &W::Property1Click},
-         {},
-         {&W::mnuConnect, "mnuConnect", "&Connect", nullptr, &W::ToolButton4Click},
-         {},
-         {&W::mnuPutProject, "mnuPutProject", "&Put Project (Auto-XSERV)", nullptr,
-          &W::mnuPutProjectClick},
-         {&W::mnuDownLoadServer, "mnuDownLoadServer", "Download Ser&ver (Manual-XRECV)", nullptr,
-          &W::mnuDownLoadServerClick},
-         {&W::mnuDownLoadProject, "mnuDownLoadProject", "Download Pro&ject (Manual-XRECV)", nullptr,
-          &W::mnuDownLoadProjectClick},
-         {&W::mnuDownLoadFile, "mnuDownLoadFile", "Download &File (Manual-XRECV)", nullptr,
-          &W::mnuDownLoadFileClick},
-         {&W::mnuUploadFile, "mnuUploadFile", "&Upload File (Manual-XSEND)", nullptr,
-          &W::mnuUploadFileClick},
-         {&W::mnuCaptureScreen, "mnuCaptureScreen", "Capture Calculator &Screen", nullptr,
-          &W::mnuCaptureScreenClick},
-         // Several calculators at once, each on its own connection; this window's stays as
-         // it is.
-         {nullptr, "mnuSendToAll", "Send to &All Calculators…", nullptr,
-          [](W& w) { TFSendAll(&w, w.Server->Speed()).exec(); }},
-         {},
-         // Not a command itself: closing waits for a running command (closeEvent).
-         {&W::Close1, "Close1", "C&lose", nullptr, {}, nullptr},
-     }},
-    {&W::Edit1,
-     "Edit1",
-     "&Edit",
-     {
-         {&W::Copy1, "Copy1", "&Copy", "Ctrl+C", &W::Copy1Click},
-         {&W::Pastel1, "Pastel1", "&Paste", "Ctrl+V", &W::Pastel1Click},
-         {},
-         {&W::SelectAll1, "SelectAll1", "Select &All", "Ctrl+A", &W::SelectAll1Click},
-         {&W::InvertSelection1, "InvertSelection1", "&Invert Selection", nullptr,
-          &W::InvertSelection1Click},
-     }},
-    {&W::View1,
-     "View1",
-     "&View",
-     {
-         {&W::Toolbar1, "Toolbar1", "&Toolbar", nullptr, Toggle(&W::ToolBar2)},
-         {&W::StatusBar1, "StatusBar1", "Status &Bar", nullptr, Toggle(&W::StatusBar2)},
-         {},
-         {&W::LargeIcons1, "LargeIcons1", "Lar&ge Icons", nullptr, ShowAs(ViewStyle::LargeIcons)},
-         {&W::SmallIcons1, "SmallIcons1", "S&mall Icons", nullptr, ShowAs(ViewStyle::SmallIcons)},
-         {&W::List1, "List1", "&List", nullptr, ShowAs(ViewStyle::List)},
-         {&W::Details1, "Details1", "&Details", nullptr, ShowAs(ViewStyle::Report)},
-         {},
-         {&W::Refresh1, "Refresh1", "&Refresh", "F5", &W::Timer1Click, "refresh"},
-         {},
-         // The log of every transfer's texts, otherwise out of reach.
-         {&W::mnuLog, "mnuLog", "L&og", "Ctrl+L", &W::btnLogClick},
-     }},
-    {&W::Help1,
-     "Help1",
-     "&Help",
-     {
-         {&W::mnuContentsHelp, "mnuContentsHelp", "&Contents and Index", nullptr,
-          &W::mnuContentsHelpClick},
-         {&W::mnuCommHelp, "mnuCommHelp", "Communications &Topic", nullptr, &W::mnuCommHelpClick},
-         {&W::mnuAbout, "mnuAbout", "&About", nullptr, &W::mnuAboutClick},
-     }},
-    {&W::PopupMenu1,
-     "PopupMenu1",
-     nullptr,
-     {
-         {&W::Delete2, "Delete2", "&Delete", nullptr, &W::DeleteSelection},
-         {&W::mnuRename1, "mnuRename1", "&Rename", nullptr, &W::Rename1Click},
-         {},
-         {&W::Property2, "Property2", "Pr&operties", nullptr, &W::Property1Click},
-         {},
-         {&W::Copy2, "Copy2", "&Copy", nullptr, &W::Copy1Click},
-         {&W::Pastel2, "Pastel2", "&Paste", nullptr, &W::Pastel1Click},
-         {},
-         {&W::Refresh2, "Refresh2", "Re&fresh", nullptr, &W::Timer1Click, "refresh"},
-     }},
-};
-
-const MoveKey TFQVDir::Layout::kMoves[] = {
-    {&W::actGoBack, "actGoBack", QKeySequence(Qt::ALT | Qt::Key_Left), Qt::WindowShortcut,
-     &W::GoBack},
-    {&W::actGoForward, "actGoForward", QKeySequence(Qt::ALT | Qt::Key_Right), Qt::WindowShortcut,
-     &W::GoForward},
-    {&W::actGoUp, "actGoUp", QKeySequence(Qt::ALT | Qt::Key_Up), Qt::WindowShortcut, &W::GoUp},
-    // Backspace only where it cannot mean deleting a character: in the tree and the list.
-    {nullptr, "actGoUpBackspace", QKeySequence(Qt::Key_Backspace), Qt::WidgetWithChildrenShortcut,
-     &W::GoUp},
-};
-
-QAction* TFQVDir::Item(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    return a;
 }
 
 void TFQVDir::BuildControls() {
@@ -394,77 +240,8 @@ void TFQVDir::NameControls() {
     }
 }
 
-void TFQVDir::BuildMenus() {
-    for (const MenuLayout& layout : Layout::kMenus) {
-        QMenu* menu = layout.title ? menuBar()->addMenu(layout.title) : new QMenu(this);
-        menu->setObjectName(layout.name);
-        menu->installEventFilter(this);
-        this->*layout.member = menu;
-        for (const MenuItem& row : layout.items) {
-            if (!row.name) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* a = Item(menu, row.name, row.caption);
-            if (row.shortcut)
-                a->setShortcut(QKeySequence(row.shortcut));
-            if (row.member)
-                this->*row.member = a;
-            if (row.handler)
-                OnTrigger(a, row.handler, row.key);
-        }
-    }
-    connect(Close1, &QAction::triggered, this, [this] { close(); });
-
-    // Shown only once a host program sets its project hooks (Files1Click).
-    mnuPutProject->setStatusTip("Send project file using XModem Server");
-    mnuPutProject->setVisible(false);
-    mnuDownLoadProject->setVisible(false);
-    SetHelpContext(mnuCommHelp, kContextCommunications);
-    // The list shows one style at a time: the styles are one exclusive group of radio items.
-    LargeIcons1->setVisible(false);
-    for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1})
-        a->setCheckable(true);
-    auto* styles = new QActionGroup(this);
-    styles->setExclusive(true);
-    for (QAction* a : {LargeIcons1, SmallIcons1, List1, Details1})
-        styles->addAction(a);
-    Details1->setChecked(true);
-
-    // Moving between directories as in a file browser; each move selects a tree node, exactly
-    // as a click on it does.
-    for (const MoveKey& move : Layout::kMoves) {
-        auto* a = new QAction(this);
-        a->setObjectName(move.name);
-        a->setShortcut(move.key);
-        a->setShortcutContext(move.context);
-        OnTrigger(a, move.go);
-        if (move.member) {
-            this->*move.member = a;
-            addAction(a);
-        } else {
-            TreeView1->addAction(a);
-            ListView1->addAction(a);
-        }
-    }
-
-    auto* f1 = new QAction(this);
-    f1->setShortcut(QKeySequence::HelpContents);
-    f1->setShortcutContext(Qt::WindowShortcut);
-    addAction(f1);
-    connect(f1, &QAction::triggered, this, [this] { ContextHelpOnFocus(); });
-}
-
-void TFQVDir::OnTrigger(QAction* action, const std::function<void(TFQVDir&)>& handler,
-                        const char* key) {
-    // Every handler runs through Command: one exchange at a time, and a failure shows its box
-    // and the program goes on.
-    connect(action, &QAction::triggered, this,
-            [this, handler, key] { Command([this, handler] { handler(*this); }, key); });
-}
-
 void TFQVDir::ConnectControls() {
-    OnTrigger(ToolButton4, &TFQVDir::ToolButton4Click);
+    OnTrigger(ToolButton4, [](TFQVDir& w) { return w.ToolButton4Click(); });
     connect(btnLog, &QPushButton::clicked, this, [this] { btnLogClick(); });
     connect(Files1, &QMenu::aboutToShow, this, [this] { Files1Click(); });
     connect(Edit1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
@@ -473,19 +250,19 @@ void TFQVDir::ConnectControls() {
     connect(ListView1, &TFileList::dragRequested, this,
             [this] { Command([this] { StartDrag(); }); });
     connect(ListView1, &TFileList::filesDropped, this, [this](const QStringList& paths) {
-        Command([this, paths] { DropFileTarget1Drop(paths); });
+        Command([this, paths] { return DropFileTarget1Drop(paths); });
     });
     connect(ListView1, &TFileList::deleteKeyPressed, this,
-            [this] { Command([this] { DeleteSelection(); }); });
+            [this] { Command([this] { return DeleteSelection(); }); });
     connect(ListView1, &TFileList::quitKeyPressed, this,
-            [this] { Command([this] { Exchange([this] { Server->Quit(); }); }); });
+            [this] { Command([this] { return QuitServer(); }); });
     connect(ListView1, &TFileList::captionEdited, this,
             [this](int row, const std::string& oldName, const QString& text) {
                 // The entry is taken now: the rename may wait for a running command that
                 // rebuilds the list.
                 TFileList::Item entry = ListView1->ItemAt(row);
                 entry.name = oldName;
-                Command([this, entry, text] { ListView1Edited(entry, text); });
+                Command([this, entry, text] { return ListView1Edited(entry, text); });
             });
 
     connect(ListView1, &TFileList::contextMenuAt, this,
@@ -496,32 +273,31 @@ void TFQVDir::ConnectControls() {
         // A refresh falls due while a copy runs and waits for its end; a copy cancelled or cut
         // off by then has closed the session. Listing now would open it again behind the
         // user's back and wipe the text that says it was closed: the next connect lists.
-        Command(
-            [this] {
-                if (Connected)
-                    Timer1Click();
-            },
-            "refresh");
+        Command([this] { return Connected ? Timer1Click() : Now([] {}); }, "refresh");
     });
     // The node is looked up when the command runs: a click during another command waits for
     // it, and that command may have rebuilt the nodes.
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this] { Command([this] { TreeView1Change(TreeView1->currentItem()); }, "tree"); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+        Command([this] { return TreeView1Change(TreeView1->currentItem()); }, "tree");
+    });
 
     connect(ListView1, &TFileList::entryActivated, this, [this](int row) {
         if (row < 0 || row >= ListView1->Count())
             return;
-        // The entry, not its row: the list may be rebuilt before a waiting command runs.
-        const QPersistentModelIndex entry = ListView1->ItemAt(row).index;
-        Command([this, entry] {
-            if (entry.isValid())
-                OpenEntry(entry.row());
-        });
+        // The entry and its directory, not its row: the list may be rebuilt (a refresh that
+        // is running) before the command runs.
+        const TFileList::Entry entry = ListView1->EntryAt(row);
+        const std::string path = CurrentPath;
+        Command([this, entry, path] { OpenEntry(entry, path); });
     });
 }
 
 void TFQVDir::FormCreate() {
-    Guard = new TExchangeGuard(this);
+    Worker = std::make_unique<TConnectionWorker>();
+    Server = &Worker->Server();
+    Guard = new TExchangeGuard(this, *Worker);
+    Guard->SetExchangeHooks([this] { StatusRelay->BeginExchange(); },
+                            [this] { StatusRelay->EndExchange(); });
     BuildControls();
     BuildMenus();
     ConnectControls();
@@ -535,7 +311,7 @@ void TFQVDir::FormCreate() {
     KeepTextOffClipboard(TreeView1);
     ServerLibrary = ExeDir() + "/" + kServerLibraryName;
 
-    Server = std::make_unique<TXModemServer>(*this);
+    ConnectWorker();
 
     WindowPosSave1 = new TWindowPosSave(this);
     WindowPosSave1->SubKey = "Connectivity";
@@ -578,7 +354,7 @@ void TFQVDir::CreateRootNode() {
     root_->Name.assign(1, '\\'); // the root directory is named by a backslash
     root_->Size = 0;
     root_->Kind = kindDirectory;
-    root_->Server = Server.get();
+    root_->Server = Server;
     auto* node = new QTreeWidgetItem(TreeView1, QStringList("QV ?"));
     node->setIcon(0, TreeFolderIcon());
     node->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(root_.get())));
@@ -628,25 +404,25 @@ TXPObject* TFQVDir::ObjectOf(QTreeWidgetItem* node) const {
                 : nullptr;
 }
 
-void TFQVDir::Command(std::function<void()> command, const char* key) {
-    Guard->Run(std::move(command), key);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Connection control
 
-void TFQVDir::ToolButton4Click() {
+Task<void> TFQVDir::ToolButton4Click() {
     if (Connected)
-        Exchange([this] { Server->Quit(); });
+        co_await QuitServer();
     else
-        ConnectSelectedPort();
+        co_await ConnectSelectedPort();
 }
 
-void TFQVDir::ConnectSelectedPort() {
+Task<void> TFQVDir::QuitServer() {
+    co_await Exchange([this] { Server->Quit(); });
+}
+
+Task<void> TFQVDir::ConnectSelectedPort() {
     // A deferred refresh runs first, so it cannot land in the middle of the connect.
     if (Timer1->isActive()) {
         try {
-            RefreshView();
+            co_await RefreshView();
         } catch (const std::exception& e) {
             ShowError(this, e);
         }
@@ -664,7 +440,7 @@ void TFQVDir::ConnectSelectedPort() {
                        " is not there now. Plug in the calculator's cable, or choose another "
                        "port.");
         const std::string port = chosen.toStdString();
-        Exchange([&] { Server->Connect(port); });
+        co_await Exchange([&] { Server->Connect(port); });
         // The nodes go before the objects they point at; the refresh below shows the root.
         const QSignalBlocker quiet(TreeView1);
         qDeleteAll(RootNode()->takeChildren());
@@ -681,7 +457,7 @@ void TFQVDir::ConnectSelectedPort() {
     try {
         SetConnected(Server->IsOpen());
         if (Connected)
-            RefreshView();
+            co_await RefreshView();
     } catch (...) {
         if (!error)
             error = std::current_exception();
@@ -733,12 +509,10 @@ void TFQVDir::SetBusy(bool busy) {
     else if (!busy && busy_)
         QApplication::restoreOverrideCursor();
     busy_ = busy;
-    PaintPending();
 }
 
 void TFQVDir::ShowLastCommand(const std::string& text) {
     StatusPanel0->setText(FromBytes(text));
-    PaintPending();
 }
 
 void TFQVDir::Files1Click() {
@@ -764,30 +538,18 @@ void TFQVDir::PopupMenu1Popup() {
 
 void TFQVDir::closeEvent(QCloseEvent* event) {
     // Closing in the middle of a command would pull the port from under it: the window closes
-    // when the command is over.
-    if (Guard->Busy()) {
+    // when the command is over. Once the port is closed, nothing is in the way.
+    if (Guard->Busy() && !closeReady_) {
         event->ignore();
         Command([this] { QTimer::singleShot(0, this, [this] { close(); }); }, "close");
         return;
     }
-    try {
-        if (Connected)
-            Exchange([this] { Server->Quit(); });
-    } catch (const std::exception& e) {
-        // The calculator may be gone already; the port is closed next all the same.
-        ShowError(this, e);
-    }
-    try {
-        Exchange([this] { Server->Connect(""); });
-        // A port that is not listed (nothing chosen) keeps the stored choice.
-        const QString port =
-            ComboBox1->currentText().isEmpty() ? wantedPort_ : ComboBox1->currentText();
-        SaveConnectionSettings({port, QString::fromStdString(Server->Speed())});
-    } catch (const std::exception& e) {
-        ShowError(this, e);
+    if (!closeReady_) {
         event->ignore();
+        Command([this] { return CloseConnection(); }, "close");
         return;
     }
+    closeReady_ = false;
     if (!EndProgramOnClose) {
         event->accept();
         return;
@@ -795,6 +557,31 @@ void TFQVDir::closeEvent(QCloseEvent* event) {
     WindowPosSave1->Save();
     event->accept();
     emit ProgramEnds();
+}
+
+Task<void> TFQVDir::CloseConnection() {
+    try {
+        if (Connected)
+            co_await QuitServer();
+    } catch (const std::exception& e) {
+        // The calculator may be gone already; the port is closed next all the same.
+        ShowError(this, e);
+    }
+    bool closed = false;
+    try {
+        co_await Exchange([this] { Server->Connect(""); });
+        // A port that is not listed (nothing chosen) keeps the stored choice.
+        const QString port =
+            ComboBox1->currentText().isEmpty() ? wantedPort_ : ComboBox1->currentText();
+        SaveConnectionSettings({port, QString::fromStdString(Server->Speed())});
+        closed = true;
+    } catch (const std::exception& e) {
+        ShowError(this, e);
+    }
+    if (!closed)
+        co_return;
+    closeReady_ = true;
+    close();
 }
 
 void TFQVDir::showEvent(QShowEvent* event) {

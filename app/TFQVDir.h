@@ -1,22 +1,25 @@
 // TFQVDir: the main window. It shows the calculator's directories as a tree and the entries of
-// the selected one as a file list, connects and disconnects, and is the host of the one
-// connection object: every call the connection makes back into the program lands here.
+// the selected one as a file list, and connects and disconnects. The one connection object lives
+// on the window's connection worker (TConnectionWorker), whose reports land here as queued
+// signals.
 //
-// Threads: everything runs on the GUI thread except the calls into the connection, which run
-// on the exchange thread (Exchange) while the window paints; the host calls they make, and a
-// transfer thread's Synchronize, run their work on the GUI thread and wait for it.
+// Threads: everything here runs on the GUI thread; the calls into the connection run as jobs on
+// the worker's thread (Exchange) while the window paints.
 //
-// The window's source files, one job each: TFQVDir.cpp builds the controls and menus, wires
-// them, and connects and disconnects; WindowHost.cpp is the connection's host; WindowBrowse.cpp
-// shows the tree and the list and moves between directories; WindowFiles.cpp holds the file
-// commands (copy, paste, drag, drop, delete, rename, properties); WindowManual.cpp the
-// manual-mode commands and the screen capture; WindowHelp.cpp help, F1, About and the log.
+// The window's source files, one job each: TFQVDir.cpp builds the controls, wires them, and
+// connects and disconnects; WindowMenus.cpp holds the tables of menus and keys; WindowHost.cpp
+// shows what the connection worker reports; WindowBrowse.cpp shows the tree and the list and
+// moves between directories; WindowFiles.cpp holds the file commands (copy, paste, drag, drop,
+// delete, rename, properties); WindowManual.cpp the manual-mode commands and the screen capture;
+// WindowHelp.cpp help, F1, About and the log.
 #pragma once
 
+#include "ConnectionWorker.h"
 #include "ExchangeGuard.h"
 #include "FileList.h"
 #include "PortSelector.h"
 #include "StatusRelay.h"
+#include "Task.h"
 #include "link/server/ServerHost.h"
 #include "link/server/XModemServer.h"
 #include "link/server/XPObject.h"
@@ -55,55 +58,48 @@ class TLogForm;
 class TPortWatcher;
 class TWindowPosSave;
 
-class TFQVDir : public QMainWindow, public ServerHost {
+class TFQVDir : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFQVDir(QWidget* parent = nullptr);
     ~TFQVDir() override;
 
-    // --- The connection's host (ServerHost) ---
-    void SetConnected(bool connected) override;
-    void SetHomeCaption(const std::string& familyCode) override;
+    // --- What the connection worker reports, on the GUI thread ---
+    void SetConnected(bool connected);
+    void SetHomeCaption(const std::string& familyCode);
     bool IsFamilyT2() const;
-    void SetRomRevision(const std::string& revision) override;
-    void ShowWaitPanel(bool visible) override;
-    void ProcessPendingEvents() override;
-    void ShowStatus(const std::string& text) override;
-    bool AskOkCancel(const std::string& text, const std::string& caption) override;
-    void Inform(const std::string& text, const std::string& caption) override;
-    StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override;
-    StatusEnd ExecuteQuietStatus(const std::string& caption) override;
-    void UpdateStatus(const TransferEvent& event) override;
-    void Synchronize(const std::function<void()>& fn) override;
-    void WaitForTransfer(const TransferThread& thread) override;
+    void SetRomRevision(const std::string& revision);
+    void ShowWaitPanel(bool visible);
+    // One transfer event: to the status dialog that shows the transfer, and to the log.
+    void UpdateStatus(const TransferEvent& event);
 
     // --- One exchange at a time ---
     // The entry of every command the user starts (menu items, shortcuts, keys, drops, tree
     // clicks) and of the refresh timer: runs it now, or after the command that is running (see
-    // TExchangeGuard). A new command is connected as
-    //     connect(action, &QAction::triggered, this, [this] { Command([this] { MyClick(); }); });
-    // and does its talking to the calculator through Exchange.
-    void Command(std::function<void()> command, const char* key = nullptr);
-    // Runs one call into Server on the exchange thread; the window keeps painting meanwhile.
-    template <class F> auto Exchange(F&& work) {
-        Guard->CheckNoExchange();
-        StatusRelay->BeginExchange();
-        struct End {
-            TStatusRelay& relay;
-            ~End() { relay.EndExchange(); }
-        } end{*StatusRelay};
-        return Guard->OffThread(std::forward<F>(work));
+    // TExchangeGuard). A command is a plain function or a coroutine returning Task<void> that
+    // does its talking to the calculator through Exchange:
+    //     Command([this] { return MyClick(); });
+    template <class F> void Command(F command, const char* key = nullptr) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&>>)
+            Guard->Run([command] { return Now(command); }, key);
+        else
+            Guard->Run(std::move(command), key);
     }
+    // One call into Server on the connection worker, for a command to co_await; the window
+    // keeps painting and taking input meanwhile.
+    template <class F> auto Exchange(F work) { return Guard->OffThread(std::move(work)); }
+    // True while a command runs or waits (what a test waits for before it looks).
+    bool Busy() const { return Guard->Busy(); }
     TExchangeGuard* Guard;
     std::unique_ptr<TStatusRelay> StatusRelay;
 
     // --- Connection control ---
     // The connect button and File > Connect: disconnects when connected, else connects.
-    void ToolButton4Click();
+    Task<void> ToolButton4Click();
     // Connects on the port the selector shows ("Auto" searches every port). Failures raise.
-    void ConnectSelectedPort();
+    Task<void> ConnectSelectedPort();
     void UpdateConnectionUI();
-    // The busy cursor on or off; pending window events run in both cases.
+    // The busy cursor on or off.
     void SetBusy(bool busy);
     // The connection's status texts: panel 0 of the status bar, seen at once.
     void ShowLastCommand(const std::string& text);
@@ -115,19 +111,19 @@ public:
     // --- Browsing ---
     // The tree's selected node changed: lists the node's directory (once) into the list and
     // the node's child nodes.
-    void TreeView1Change(QTreeWidgetItem* node);
+    Task<void> TreeView1Change(QTreeWidgetItem* node);
     // Lists the selected directory afresh; status bar: version and free memory.
-    void RefreshView();
-    // Lists node's directory afresh (on the exchange thread), keeping the objects and nodes of
+    Task<void> RefreshView();
+    // Lists node's directory afresh (on the connection worker), keeping the objects and nodes of
     // the directories still there; a failed listing changes nothing.
-    void Relist(QTreeWidgetItem* node);
+    Task<void> Relist(QTreeWidgetItem* node);
     // Fills the list with node's entries and adds the nodes of new directories; samePlace keeps
     // the selection, the current entry and the scroll position of the rows shown before.
     void ShowEntries(QTreeWidgetItem* node, bool samePlace);
     // "HOME/BIG: this listing is incomplete (769 of 2000 entries shown)" when the last listing
     // of obj's directory lacks entries, else empty.
     QString ListingGapText(const TXPObject* obj) const;
-    void Timer1Click();
+    Task<void> Timer1Click();
     // "?" while the family is unknown.
     QString FamilyText() const;
     void View1Click();
@@ -136,6 +132,9 @@ public:
     // Opens the list's entry at row when it is a directory (double click, Enter), by selecting
     // its tree node.
     void OpenEntry(int row);
+    // Opens entry, taken from the list when the user activated it, when it is a directory of
+    // the directory at path and that directory is still the one shown.
+    void OpenEntry(const TFileList::Entry& entry, const std::string& path);
     // The parent of the shown directory (Backspace, Alt+Up); back and forward through the
     // directories shown since the connect (Alt+Left, Alt+Right).
     void GoUp();
@@ -160,14 +159,14 @@ public:
     // A drag out of the list: offers the temporary files; they are fetched when dropped.
     void StartDrag();
     // Fetches the files from the shown directory; false at the first that fails.
-    bool DropFileSource1Drop(const std::vector<OutgoingFile>& files);
-    void Copy1Click();
-    void Pastel1Click();
-    void DropFileTarget1Drop(const QStringList& paths);
+    Task<bool> DropFileSource1Drop(std::vector<OutgoingFile> files);
+    Task<void> Copy1Click();
+    Task<void> Pastel1Click();
+    Task<void> DropFileTarget1Drop(QStringList paths);
     // Files handed to the program (a file manager's "Open with Kestrix"): asks whether to send
     // them to the shown directory, connects first when needed, then sends them as a drop does.
     void OpenObjectFiles(const QStringList& paths);
-    void DeleteSelection();
+    Task<void> DeleteSelection();
     // An entry of the directory at path that the calculator deleted: out of the list, and out
     // of the tree and its objects when that directory is the one shown.
     void ForgetEntry(const std::string& path, const TFileList::Item& item);
@@ -175,7 +174,7 @@ public:
     // The properties of the selection: names, total size, copy time at the line speed.
     void Property1Click();
     // Renames entry (taken when the edit ended) to newText on the calculator.
-    void ListView1Edited(const TFileList::Item& entry, const QString& newText);
+    Task<void> ListView1Edited(TFileList::Item entry, QString newText);
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
 
@@ -185,8 +184,9 @@ public:
     // a cancelled copy through the server also says that the connection was closed and that
     // Connect resumes. A copy that went well leaves its note (a second copy compared, a
     // variable stored although its end was not acknowledged) in notes, when given.
-    bool Transferred(const QString& what, bool serverMode,
-                     const std::function<TransferResult()>& transfer, QStringList* notes = nullptr);
+    Task<bool> Transferred(QString what, bool serverMode,
+                           std::function<TExchangeGuard::Call<TransferResult>()> transfer,
+                           QStringList* notes = nullptr);
     // Puts text into panel 0 of the status bar, where it stays until the next status text.
     void KeepFailure(const QString& text);
 
@@ -194,20 +194,20 @@ public:
     // Sends file to the calculator's XRECV on the selected port, in 128-byte blocks under the
     // status dialog, and shows the instructions of followUpKind when it arrived. Returns whether
     // the transfer succeeded (false too when the port was refused).
-    bool RunManualTransfer(const std::string& file, int followUpKind);
+    Task<bool> RunManualTransfer(std::string file, int followUpKind);
     // Installs the XModem server: sends the library ServerLibrary.
-    void mnuDownLoadServerClick();
+    Task<void> mnuDownLoadServerClick();
     // Sends a PC file chosen in OpenDialog1.
-    void mnuDownLoadFileClick();
+    Task<void> mnuDownLoadFileClick();
     // Sends the file that the host's OnDownloadProject names.
-    void mnuDownLoadProjectClick();
+    Task<void> mnuDownLoadProjectClick();
     // Receives one object from the calculator's XSEND into a file chosen in SaveDialog1, cut
     // to the object's true size. A failed or cancelled receive leaves the file as it was.
-    void mnuUploadFileClick();
+    Task<void> mnuUploadFileClick();
     // Hands the server connection to the host's OnPutProject, connecting first if needed.
-    void mnuPutProjectClick();
+    Task<void> mnuPutProjectClick();
     // Listens for the screen the calculator sends and shows it in FCapture.
-    void mnuCaptureScreenClick();
+    Task<void> mnuCaptureScreenClick();
 
     // Hooks of a host program that embeds the window. While one is unset its File menu item
     // stays hidden; the program on its own sets neither.
@@ -248,7 +248,9 @@ public:
 
     // Fields, in the order of the original window.
     bool Connected = false;
-    std::unique_ptr<TXModemServer> Server;
+    // The connection thread and the connection object it owns (Server is the worker's).
+    std::unique_ptr<TConnectionWorker> Worker;
+    TXModemServer* Server = nullptr;
     std::string CurrentPath;
     std::string FamilyCode;
     std::string RomRevision;
@@ -330,7 +332,7 @@ private:
     // The signals of the controls that are no menu item: the list's, the tree's, the timer's.
     void ConnectControls();
     // Runs handler as a command (with key, see Command) whenever action is triggered.
-    void OnTrigger(QAction* action, const std::function<void(TFQVDir&)>& handler,
+    void OnTrigger(QAction* action, const std::function<Task<void>(TFQVDir&)>& handler,
                    const char* key = nullptr);
     void FillPortSelector(const QString& storedPort);
     void RefreshPortList();
@@ -345,16 +347,20 @@ private:
     // The text of the port selector, as the connection takes it.
     std::string SelectedPort() const;
     // OpenPort on the selected port, as an exchange.
-    bool OpenSelectedPort();
+    Task<bool> OpenSelectedPort();
     // Copies PC files into the shown directory; false when one was not sent.
-    bool PutFiles(const QStringList& paths);
+    Task<bool> PutFiles(QStringList paths);
     QAction* Item(QMenu* menu, const char* name, const QString& caption);
-    // Lets pending painting and layout happen; the user's input waits.
-    static void PaintPending();
-    bool OffGuiThread() const;
-    // Waits until done() holds: off the GUI thread by looking again and again, on it in an
-    // event loop that delivers the transfer thread's hand-overs.
-    void WaitFor(const std::function<bool()>& done);
+    // Wires the worker's reports and questions to the window.
+    void ConnectWorker();
+    // Leaves the server (the File menu's Disconnect, the list's Q key).
+    Task<void> QuitServer();
+    // The files handed to the program, once the user agreed: connects first when needed.
+    Task<void> SendOpenedFiles(QStringList files);
+    // What closing does before the window goes: leaves the server, closes the port and saves
+    // the connection settings; then closes the window again, which goes this time.
+    Task<void> CloseConnection();
+    bool closeReady_ = false;
 
     std::unique_ptr<TXPObject> root_;
     // Listed directories whose entries may be out of date (below a directory listed afresh):

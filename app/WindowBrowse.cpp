@@ -40,12 +40,11 @@ QString DisplayPath(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // Browsing
 
-void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
+Task<void> TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     BusyScope busy(*this);
-    PaintPending();
     if (!node) {
         ListView1->Clear();
-        return;
+        co_return;
     }
     TXPObject* obj = ObjectOf(node);
     const std::string path = obj->GetPath();
@@ -58,7 +57,7 @@ void TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     bool listed = false;
     if (!obj->IsListed() || stale_.contains(obj)) {
         const StatusMessage listing(StatusBar2, "Listing " + DisplayPath(CurrentPath) + "\u2026");
-        Relist(node);
+        co_await Relist(node);
         listed = true;
     }
     ShowEntries(node, samePlace);
@@ -73,10 +72,10 @@ QString TFQVDir::ListingGapText(const TXPObject* obj) const {
     return DisplayPath(obj->GetPath()) + ": " + QString::fromStdString(obj->Completeness().Text());
 }
 
-void TFQVDir::Relist(QTreeWidgetItem* node) {
+Task<void> TFQVDir::Relist(QTreeWidgetItem* node) {
     TXPObject* obj = ObjectOf(node);
     // The listing is taken apart from the object: a failed one leaves the shown one as it was.
-    DirListing fresh = Exchange([obj] { return obj->ListAgain(); });
+    DirListing fresh = co_await Exchange([&obj] { return obj->ListAgain(); });
 
     // Directories that are still there keep their objects, so their nodes, what was expanded
     // and what was listed below them stay; their own listings are taken afresh when shown.
@@ -157,7 +156,7 @@ void TFQVDir::ShowEntries(QTreeWidgetItem* node, bool samePlace) {
     view->verticalScrollBar()->setValue(scrollY);
 }
 
-void TFQVDir::RefreshView() {
+Task<void> TFQVDir::RefreshView() {
     BusyScope busy(*this);
     Timer1->stop();
     // The tree's own signal would queue these changes behind this command: they are made
@@ -174,24 +173,24 @@ void TFQVDir::RefreshView() {
         newlySelected = node != before;
     }
     if (newlySelected)
-        TreeView1Change(node); // the focus selected the first node, which shows it
+        co_await TreeView1Change(node); // the focus selected the first node, which shows it
     if (node) {
         // Listed afresh; the view keeps what it can (expanded directories, selection, scroll).
         stale_.insert(ObjectOf(node));
-        TreeView1Change(node);
+        co_await TreeView1Change(node);
     } else {
-        TreeView1Change(nullptr);
+        co_await TreeView1Change(nullptr);
     }
     StatusPanel0->setText(NameText(Server->DeviceVersion()));
     // The version would hide that the directory shown lacks entries.
     if (const QString gap = ListingGapText(node ? ObjectOf(node) : nullptr); !gap.isEmpty())
         StatusPanel0->setText(gap);
-    const std::string memory = Exchange([this] { return Server->GetFreeMemory(); });
+    const std::string memory = co_await Exchange([this] { return Server->GetFreeMemory(); });
     StatusPanel1->setText("Free Mem: " + NameText(memory));
 }
 
-void TFQVDir::Timer1Click() {
-    RefreshView();
+Task<void> TFQVDir::Timer1Click() {
+    co_await RefreshView();
 }
 
 void TFQVDir::View1Click() {
@@ -235,8 +234,11 @@ void TFQVDir::OpenNode(QTreeWidgetItem* node) {
 void TFQVDir::OpenEntry(int row) {
     if (row < 0 || row >= ListView1->Count())
         return;
-    const TFileList::Entry entry = ListView1->EntryAt(row);
-    if (entry.kind != kindDirectory)
+    OpenEntry(ListView1->EntryAt(row), CurrentPath);
+}
+
+void TFQVDir::OpenEntry(const TFileList::Entry& entry, const std::string& path) {
+    if (entry.kind != kindDirectory || path != CurrentPath)
         return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)

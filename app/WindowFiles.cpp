@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDrag>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
@@ -131,28 +132,28 @@ std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() {
     return files;
 }
 
-bool TFQVDir::DropFileSource1Drop(const std::vector<OutgoingFile>& files) {
+Task<bool> TFQVDir::DropFileSource1Drop(std::vector<OutgoingFile> files) {
     BusyScope busy(*this);
     const std::string path = CurrentPath;
-    Exchange([&] { Server->ChangeDir(path); });
+    co_await Exchange([&] { Server->ChangeDir(path); });
     qint64 bytes = 0;
     QStringList notes;
     for (const OutgoingFile& f : files) {
-        if (!Transferred(
-                "Copy of " + NameText(f.name), true,
-                [&] {
-                    return Exchange(
-                        [&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
-                },
-                &notes))
-            return false;
+        const bool fetched = co_await Transferred(
+            "Copy of " + NameText(f.name), true,
+            [&] {
+                return Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
+            },
+            &notes);
+        if (!fetched)
+            co_return false;
         bytes += QFileInfo(f.path).size();
     }
     if (!files.empty()) {
         notes.prepend(ResultText("Received", NameText(files.front().name), files.size(), bytes));
         ShowLastCommand(notes.join(". ").toStdString());
     }
-    return true;
+    co_return true;
 }
 
 void TFQVDir::StartDrag() {
@@ -163,8 +164,19 @@ void TFQVDir::StartDrag() {
     for (const OutgoingFile& f : files)
         paths << f.path;
     auto* data = new FetchOnDropData([this, files] {
-        // The drop goes on whatever the fetch did: the target gets every path.
-        RunCommand(this, [&] { DropFileSource1Drop(files); });
+        // The target takes the files the moment it asks for them, inside the drag's own loop:
+        // that loop goes on until the fetch is over. The drop goes on whatever the fetch did:
+        // the target gets every path.
+        bool over = false;
+        QEventLoop fetching;
+        Spawn(DropFileSource1Drop(files), [&](std::exception_ptr error, std::optional<bool>) {
+            if (error)
+                RunCommand(this, [&] { std::rethrow_exception(error); });
+            over = true;
+            fetching.quit();
+        });
+        if (!over)
+            fetching.exec();
     });
     QMimeData* list = FileListMimeData(paths);
     for (const QString& format : list->formats())
@@ -177,8 +189,8 @@ void TFQVDir::StartDrag() {
     QString caption = NameText(files.front().name);
     if (files.size() > 1)
         caption += QString(" and %1 more").arg(files.size() - 1);
-    drag->setPixmap(
-        DragPicture(ListView1, Picture(ListView1->SelectedItems().front().kind), caption));
+    drag->setPixmap(DragPicture(
+        ListView1, Picture(KindPicture(ListView1->SelectedItems().front().kind)), caption));
     // Beside the pointer rather than under it, so the target stays in sight.
     drag->setHotSpot(QPoint(-12, -12));
     struct EndDrag {
@@ -188,22 +200,24 @@ void TFQVDir::StartDrag() {
     DragLoop(drag);
 }
 
-void TFQVDir::Copy1Click() {
+Task<void> TFQVDir::Copy1Click() {
     // Nothing selected: nothing to copy, and the clipboard keeps what the user put there.
     const std::vector<OutgoingFile> files = SelectedFiles();
     if (files.empty())
-        return;
+        co_return;
     const QString folder = QFileInfo(files.front().path).path();
     bool fetched = false;
+    std::exception_ptr error;
     try {
-        fetched = DropFileSource1Drop(files);
+        fetched = co_await DropFileSource1Drop(files);
     } catch (...) {
-        QDir(folder).removeRecursively();
-        throw;
+        error = std::current_exception();
     }
-    if (!fetched) {
+    if (error || !fetched) {
         QDir(folder).removeRecursively();
-        return;
+        if (error)
+            std::rethrow_exception(error);
+        co_return;
     }
     QStringList paths;
     for (const OutgoingFile& f : files)
@@ -215,7 +229,7 @@ void TFQVDir::Copy1Click() {
     clipboardFolders_ = QStringList(folder);
 }
 
-bool TFQVDir::PutFiles(const QStringList& paths) {
+Task<bool> TFQVDir::PutFiles(QStringList paths) {
     // Every name is mapped, and every question asked, before the calculator is called; a
     // damaged object file among them is refused before any of them is sent.
     std::vector<std::string> names;
@@ -252,11 +266,11 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
             replaceAll = true;
             break;
         case ConflictAnswer::Cancel:
-            return false;
+            co_return false;
         }
     }
     const std::string folder = CurrentPath;
-    Exchange([&] { Server->ChangeDir(folder); });
+    co_await Exchange([&] { Server->ChangeDir(folder); });
     qint64 bytes = 0;
     QStringList notes;
     std::vector<TransferResult> sent;
@@ -265,56 +279,60 @@ bool TFQVDir::PutFiles(const QStringList& paths) {
             continue;
         const QString& path = paths[i];
         const QString name = QFileInfo(path).fileName();
-        if (!Transferred(
-                "Copy of " + name, true,
-                [&] {
-                    sent.push_back(Exchange(
-                        [&] { return Server->PutFile(FileBytes(name), FileBytes(path)); }));
+        // The result is kept on the worker, where the copy ends; the window reads it afterwards.
+        const bool put = co_await Transferred(
+            "Copy of " + name, true,
+            [&] {
+                return Exchange([&] {
+                    sent.push_back(Server->PutFile(FileBytes(name), FileBytes(path)));
                     return sent.back();
-                },
-                &notes))
-            return false;
+                });
+            },
+            &notes);
+        if (!put)
+            co_return false;
         bytes += QFileInfo(path).size();
     }
     // What the calculator stored is what its listing shows.
-    const auto unconfirmed = Exchange([&] { return Server->UnconfirmedPuts(folder, sent); });
+    const auto unconfirmed =
+        co_await Exchange([&] { return Server->UnconfirmedPuts(folder, sent); });
     for (const auto& u : unconfirmed)
         refused << tr("%1 %2").arg(NameText(u.name), FromBytes(u.why));
     if (!refused.isEmpty()) {
         KeepFailure(refused.join(". "));
-        return false;
+        co_return false;
     }
     if (!sent.empty()) {
         notes.prepend(ResultText("Sent", QFileInfo(paths.front()).fileName(),
                                  static_cast<int>(sent.size()), bytes));
         ShowLastCommand(notes.join(". ").toStdString());
     }
-    return true;
+    co_return true;
 }
 
-void TFQVDir::Pastel1Click() {
+Task<void> TFQVDir::Pastel1Click() {
     // The clipboard's files as they are now; with none, nothing is sent.
     const QStringList paths = LocalFilesOf(QApplication::clipboard()->mimeData());
     if (!paths.isEmpty())
-        DropFileTarget1Drop(paths);
+        co_await DropFileTarget1Drop(paths);
 }
 
-void TFQVDir::DropFileTarget1Drop(const QStringList& paths) {
+Task<void> TFQVDir::DropFileTarget1Drop(QStringList paths) {
     bool all = false;
     {
         BusyScope busy(*this);
         if (ListView1->isEnabled())
-            all = PutFiles(paths);
+            all = co_await PutFiles(paths);
     }
     if (all)
         RequestRefresh();
 }
 
-void TFQVDir::DeleteSelection() {
+Task<void> TFQVDir::DeleteSelection() {
     // The entries selected now are the ones deleted, whatever the selection becomes meanwhile.
     const std::vector<TFileList::Item> doomed = ListView1->SelectedItems();
     if (doomed.empty())
-        return;
+        co_return;
     bool done = false;
     {
         BusyScope busy(*this);
@@ -323,10 +341,10 @@ void TFQVDir::DeleteSelection() {
             const QString what = doomed.size() == 1 ? NameText(doomed.front().name)
                                                     : QString("%1 entries").arg(doomed.size());
             const StatusMessage deleting(StatusBar2, "Deleting " + what + "\u2026");
-            Exchange([&] { Server->ChangeDir(path); });
+            co_await Exchange([&] { Server->ChangeDir(path); });
             // Each entry leaves the view as soon as the calculator has taken its delete.
             for (const TFileList::Item& item : doomed) {
-                Exchange([&] { Server->DeleteObject(item.name); });
+                co_await Exchange([&] { Server->DeleteObject(item.name); });
                 ForgetEntry(path, item);
             }
             done = true;
@@ -361,9 +379,10 @@ void TFQVDir::Rename1Click() {
     ListView1->EditFirstSelected();
 }
 
-void TFQVDir::ListView1Edited(const TFileList::Item& entry, const QString& newText) {
+Task<void> TFQVDir::ListView1Edited(TFileList::Item entry, QString newText) {
     const bool isDirectory = entry.kind == kindDirectory;
     std::string newName;
+    std::exception_ptr error;
     try {
         // The calculator removes the old name before it stores the new one: a name it cannot
         // store, one that already exists, or the same command in another directory than the
@@ -375,16 +394,19 @@ void TFQVDir::ListView1Edited(const TFileList::Item& entry, const QString& newTe
             taken = ListView1->Name(other) == newName;
         if (taken && newName != entry.name && !ConfirmReplace(this, newName)) {
             ListView1->SetCaption(entry, entry.name);
-            return;
+            co_return;
         }
         const std::string path = CurrentPath;
-        Exchange([&] {
+        co_await Exchange([&] {
             Server->ChangeDir(path);
             Server->RenameObject(entry.name, newName, isDirectory);
         });
     } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
         ListView1->SetCaption(entry, entry.name);
-        throw;
+        std::rethrow_exception(error);
     }
     ListView1->SetCaption(entry, newName);
     RequestRefresh();

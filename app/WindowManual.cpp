@@ -100,20 +100,22 @@ std::string TFQVDir::SelectedPort() const {
     return ComboBox1->currentText().toStdString();
 }
 
-bool TFQVDir::OpenSelectedPort() {
+Task<bool> TFQVDir::OpenSelectedPort() {
     const std::string port = SelectedPort();
-    return Exchange([&] { return Server->OpenPort(port); });
+    const bool open = co_await Exchange([&] { return Server->OpenPort(port); });
+    co_return open;
 }
 
-bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
-    if (!OpenSelectedPort())
-        return false;
+Task<bool> TFQVDir::RunManualTransfer(std::string file, int followUpKind) {
+    const bool open = co_await OpenSelectedPort();
+    if (!open)
+        co_return false;
     bool succeeded = false;
     const QString name = QFileInfo(QFile::decodeName(file.c_str())).fileName();
     {
         // The port is in use: the window shows it as connected while the blocks move.
         ManualScope manual(*this, true);
-        succeeded = Transferred("Download of " + name, false, [&] {
+        succeeded = co_await Transferred("Download of " + name, false, [&] {
             return Exchange([&] { return Server->SendFileManual(file); });
         });
     }
@@ -123,17 +125,18 @@ bool TFQVDir::RunManualTransfer(const std::string& file, int followUpKind) {
                 .toStdString());
         Prompt(followUpKind); // only OK is offered; the answer changes nothing
     }
-    return succeeded;
+    co_return succeeded;
 }
 
-void TFQVDir::mnuDownLoadServerClick() {
+Task<void> TFQVDir::mnuDownLoadServerClick() {
     // A damaged library is refused before the user is asked to start XRECV (a missing one is
     // reported after the attempt, below).
     RefuseDamagedObjectFile(ServerLibrary);
     if (!Prompt(kPromptBeforeServerDownload))
-        return;
-    if (RunManualTransfer(ServerLibrary, kPromptAfterServerDownload))
-        return;
+        co_return;
+    const bool sent = co_await RunManualTransfer(ServerLibrary, kPromptAfterServerDownload);
+    if (sent)
+        co_return;
     // A transfer that ran has said what went wrong; when the library itself is the reason, say
     // where it was looked for, since it does not come with this program.
     if (Server->IsOpen() && ::access(ServerLibrary.c_str(), R_OK) != 0)
@@ -145,40 +148,43 @@ void TFQVDir::mnuDownLoadServerClick() {
                 ServerLibrary.substr(0, ServerLibrary.find_last_of('/') + 1) + " and try again.");
 }
 
-void TFQVDir::mnuDownLoadFileClick() {
+Task<void> TFQVDir::mnuDownLoadFileClick() {
     const QString file = OpenDialog1("Download File to Calculator", QtFileFilter(kQvFileFilter));
     if (file.isEmpty())
-        return;
+        co_return;
     RefuseDamagedObjectFile(FileBytes(file));
     if (!Prompt(kPromptBeforeFileDownload))
-        return;
-    if (!OpenSelectedPort())
-        return;
-    RunManualTransfer(FileBytes(file), kPromptAfterFileDownload);
+        co_return;
+    const bool open = co_await OpenSelectedPort();
+    if (!open)
+        co_return;
+    co_await RunManualTransfer(FileBytes(file), kPromptAfterFileDownload);
 }
 
-void TFQVDir::mnuDownLoadProjectClick() {
+Task<void> TFQVDir::mnuDownLoadProjectClick() {
     if (!OnDownloadProject)
-        return;
+        co_return;
     if (!Prompt(kPromptBeforeFileDownload))
-        return;
-    if (!OpenSelectedPort())
-        return;
+        co_return;
+    const bool open = co_await OpenSelectedPort();
+    if (!open)
+        co_return;
     const std::string file = OnDownloadProject();
     if (file.empty())
-        return;
-    RunManualTransfer(file, kPromptAfterFileDownload);
+        co_return;
+    co_await RunManualTransfer(file, kPromptAfterFileDownload);
 }
 
-void TFQVDir::mnuPutProjectClick() {
+Task<void> TFQVDir::mnuPutProjectClick() {
     if (!OnPutProject)
-        return;
+        co_return;
     if (!Connected)
-        ConnectSelectedPort();
+        co_await ConnectSelectedPort();
     SetBusy(true);
     std::exception_ptr error;
     try {
-        OnPutProject(*Server);
+        // The host's operation talks to the calculator: on the connection's thread.
+        co_await Exchange([this] { OnPutProject(*Server); });
     } catch (...) {
         error = std::current_exception();
     }
@@ -189,14 +195,15 @@ void TFQVDir::mnuPutProjectClick() {
         std::rethrow_exception(error);
 }
 
-void TFQVDir::mnuUploadFileClick() {
+Task<void> TFQVDir::mnuUploadFileClick() {
     const QString file = SaveDialog1("Upload File to PC", QtFileFilter(kQvFileFilter));
     if (file.isEmpty())
-        return;
+        co_return;
     if (!Prompt(kPromptBeforeUpload))
-        return;
-    if (!OpenSelectedPort())
-        return;
+        co_return;
+    const bool open = co_await OpenSelectedPort();
+    if (!open)
+        co_return;
     const std::string fileName = FileBytes(file);
     bool padded = false;
     {
@@ -205,14 +212,13 @@ void TFQVDir::mnuUploadFileClick() {
         // replaced in one step, so a failed or cancelled receive leaves it as it was.
         const QString name = QFileInfo(file).fileName();
         ReceivedObject got;
-        if (Transferred("Upload of " + name, false,
-                        [&] {
-                            return Exchange([&] {
-                                got = Server->ReceiveObjectManual(fileName);
-                                return got.transfer;
-                            });
-                        }) &&
-            !got.bytes.empty()) {
+        const bool received = co_await Transferred("Upload of " + name, false, [&] {
+            return Exchange([&] {
+                got = Server->ReceiveObjectManual(fileName);
+                return got.transfer;
+            });
+        });
+        if (received && !got.bytes.empty()) {
             padded = !got.complete;
             const std::string& kept = got.object;
             StringToFileAtomic(kept, fileName);
@@ -225,21 +231,24 @@ void TFQVDir::mnuUploadFileClick() {
                              DecompileErrorText(file).replace("\r\n", "\n"), QMessageBox::Ok);
 }
 
-void TFQVDir::mnuCaptureScreenClick() {
+Task<void> TFQVDir::mnuCaptureScreenClick() {
     // The calculator sends its screen on its own; it must leave the server to do so.
     if (Connected)
-        Exchange([this] { Server->Quit(); });
-    if (!OpenSelectedPort())
-        return;
+        co_await QuitServer();
+    const bool open = co_await OpenSelectedPort();
+    if (!open)
+        co_return;
     if (!Prompt(kPromptBeforeScreenCapture))
-        return;
+        co_return;
     std::string stream;
     {
         ManualScope manual(*this, false);
-        Transferred("Screen capture", false, [&] {
-            CapturedScreen got = Exchange([this] { return Server->CaptureScreen(); });
-            stream = std::move(got.stream);
-            return got.transfer;
+        co_await Transferred("Screen capture", false, [&] {
+            return Exchange([&] {
+                CapturedScreen got = Server->CaptureScreen();
+                stream = std::move(got.stream);
+                return got.transfer;
+            });
         });
     }
     if (!stream.empty()) {

@@ -29,6 +29,28 @@ namespace {
 
 double gApplicationMs = -1;
 
+// Runs a command of the window to its end, the events running meanwhile; raises its failure.
+void Finish(Task<void> command) {
+    bool over = false;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    Spawn(std::move(command), [&](std::exception_ptr error) {
+        failure = error;
+        over = true;
+        loop.quit();
+    });
+    if (!over)
+        loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Until the window runs no command and has none waiting.
+void WaitIdle(const TFQVDir& w) {
+    while (w.Busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
 void EnsureApplication() {
     if (QApplication::instance())
         return;
@@ -96,7 +118,7 @@ void BM_ConnectDemo(benchmark::State& state) {
         w.EndProgramOnClose = false;
         w.show();
         w.findChild<QComboBox*>("ComboBox1")->setCurrentText(QString::fromStdString(sim.Port()));
-        w.ConnectSelectedPort();
+        Finish(w.ConnectSelectedPort());
         if (!w.Connected)
             state.SkipWithError("the simulator did not answer");
         state.counters["peak_rss_mb"] = PeakRssMb();
@@ -166,7 +188,7 @@ void BM_StallAt9600(benchmark::State& state) {
         w.findChild<QComboBox*>("ComboBox1")->setCurrentText(QString::fromStdString(sim.Port()));
         QElapsedTimer connectTime;
         connectTime.start();
-        state.counters["connect_stall_ms"] = WorstLateness([&] { w.ToolButton4Click(); });
+        state.counters["connect_stall_ms"] = WorstLateness([&] { Finish(w.ToolButton4Click()); });
         state.counters["connect_ms"] = static_cast<double>(connectTime.elapsed());
         QTreeWidgetItem* many = nullptr;
         for (int i = 0; w.Connected && i < w.RootNode()->childCount(); ++i)
@@ -178,8 +200,10 @@ void BM_StallAt9600(benchmark::State& state) {
         }
         QElapsedTimer listTime;
         listTime.start();
-        state.counters["list400_stall_ms"] =
-            WorstLateness([&] { w.findChild<QTreeWidget*>("TreeView1")->setCurrentItem(many); });
+        state.counters["list400_stall_ms"] = WorstLateness([&] {
+            w.findChild<QTreeWidget*>("TreeView1")->setCurrentItem(many);
+            WaitIdle(w);
+        });
         state.counters["list400_ms"] = static_cast<double>(listTime.elapsed());
         state.counters["entries"] = w.findChild<TFileList*>("ListView1")->Count();
         w.Server->Quit();

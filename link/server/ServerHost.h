@@ -1,10 +1,10 @@
 // The narrow interface through which the connection object reaches the program that hosts it:
 // the main window in the GUI, the terminal in kestrix-cli, a recording fake in the tests.
 //
-// Threads: every call is made on the thread that runs the connection's operation (the host's
-// main thread, or a thread of the host's own that runs it while the main thread stays free, in
-// which case the host hands the calls over), except Synchronize, which a transfer thread uses to
-// have work run on the main thread.
+// Threads: every call is made on the host's connection thread, the one that owns the connection
+// object and pumps the host's queue (the tool's main thread, a runner port's thread, the window's
+// connection worker), except Synchronize, which a transfer thread uses to have work run on that
+// thread. A host with a GUI thread of its own turns the calls into queued signals to it.
 #pragma once
 
 #include "link/transfer/TransferEvent.h"

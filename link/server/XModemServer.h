@@ -5,9 +5,13 @@
 //
 //     length (2 bytes, big-endian) | data (length bytes) | ByteSum(data) (1 byte)
 //
-// acknowledged with ACK (0x06) or refused with NAK (0x15). Every exchange is synchronous on the
-// host's main thread; file data moves in a transfer thread that borrows the port while the
-// host shows its status view.
+// acknowledged with ACK (0x06) or refused with NAK (0x15).
+//
+// Threads: the object runs on its host's connection thread, the one thread that constructs it,
+// calls it and destroys it: the tool's main thread, each port's thread of the many-port runner,
+// the window's connection worker. That thread pumps the host's queue (MainThreadQueue), so every
+// exchange is synchronous there; file data moves in a transfer thread that borrows the port
+// while the host shows its status view, and hands its events over to the connection thread.
 //
 // The object reaches its host (the window, the terminal, a test) only through ServerHost.
 #pragma once

@@ -87,11 +87,19 @@ std::unique_ptr<gui::TFQVDir> ConnectedWindow(const std::string& port) {
     w->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     Control<QAction>(w, "ToolButton4")->trigger();
+    Idle(w);
     EXPECT_TRUE(w->Connected);
     // The identification's status dialog may have been the active window for a moment.
     w->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     return w;
+}
+
+bool Idle(const gui::TFQVDir& window) {
+    if (WaitFor([&] { return !window.Busy(); }, RunEvents))
+        return true;
+    ADD_FAILURE() << "the window's command did not end";
+    return false;
 }
 
 int Row(const gui::TFileList* list, const QString& caption) {

@@ -11,10 +11,13 @@
 #include <QWidget>
 
 #include "WaitFor.h"
+#include "app/Task.h"
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -86,6 +89,41 @@ std::unique_ptr<gui::TFQVDir> WindowOn(const std::string& port);
 // A window connected on port as the user connects: shown at 640 x 420 and active (shortcuts
 // need an active window), the port chosen and the connect button pressed.
 std::unique_ptr<gui::TFQVDir> ConnectedWindow(const std::string& port);
+
+// Runs a command of the window (a coroutine, as a menu item runs it but without the queue of
+// commands) and waits for its end with the events running; returns its result or raises its
+// failure. A command that does not end in time fails the test.
+template <class T> T Finish(gui::Task<T> command) {
+    struct State {
+        bool over = false;
+        std::exception_ptr error;
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    };
+    auto state = std::make_shared<State>();
+    if constexpr (std::is_void_v<T>)
+        gui::Spawn(std::move(command), [state](std::exception_ptr error) {
+            state->error = error;
+            state->over = true;
+        });
+    else
+        gui::Spawn(std::move(command), [state](std::exception_ptr error, std::optional<T> value) {
+            state->error = error;
+            state->value = std::move(value);
+            state->over = true;
+        });
+    if (!WaitFor([&] { return state->over; }, RunEvents))
+        ControlNotFound("the end of a command");
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}
+// Waits until the window runs no command and has none waiting: the end of what the controls
+// started. False (and a test failure) when that takes too long.
+bool Idle(const gui::TFQVDir& window);
+template <class W> bool Idle(const std::unique_ptr<W>& window) {
+    return Idle(*window);
+}
 
 // The row of the file list's entry shown as caption (-1: none).
 int Row(const gui::TFileList* list, const QString& caption);

@@ -52,6 +52,18 @@ void Settle(int ms = 300) {
     loop.exec();
 }
 
+// Runs a command of the window to its end, the events running meanwhile.
+void Finish(gui::Task<void> command) {
+    bool over = false;
+    QEventLoop loop;
+    gui::Spawn(std::move(command), [&](std::exception_ptr) {
+        over = true;
+        loop.quit();
+    });
+    if (!over)
+        loop.exec();
+}
+
 // What the X server shows of the window, frame included where a window manager draws one.
 void Shoot(QWidget* window, const QString& name) {
     window->raise();
@@ -150,7 +162,7 @@ int main(int argc, char** argv) {
     Settle();
     Shoot(&w, "main-disconnected");
     ports->setCurrentText(QString::fromStdString(sim.Port()));
-    w.ConnectSelectedPort();
+    Finish(w.ConnectSelectedPort());
     Settle();
     const struct {
         QAction* action;
@@ -177,7 +189,7 @@ int main(int argc, char** argv) {
     list->SetSelected(1, false);
     for (int row = 0; row < list->Count(); ++row)
         list->SetSelected(row, list->Caption(row) == "NOTE");
-    w.Copy1Click();
+    Finish(w.Copy1Click());
     Shoot(&w, "main-after-copy");
 
     Find<QAction>(&w, "mnuLog")->trigger();

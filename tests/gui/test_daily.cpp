@@ -104,6 +104,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
 
     // A double click on a directory opens it, through the tree.
     DoubleClick(view->viewport(), at("GAMES"));
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "GAMES");
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
     EXPECT_NE(Row(list, "ARCADE"), -1);
@@ -112,42 +113,55 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     view->setFocus();
     view->setCurrentIndex(view->model()->index(Row(list, "ARCADE"), 0));
     QTest::keyClick(view, Qt::Key_Return);
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "ARCADE");
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES\\ARCADE");
 
     // Backspace and Alt+Up: the parent.
     QTest::keyClick(view, Qt::Key_Backspace);
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "GAMES");
     QTest::keyClick(tree, Qt::Key_Up, Qt::AltModifier);
+    test::Idle(w);
     EXPECT_EQ(tree->currentItem(), w->RootNode());
     QTest::keyClick(tree, Qt::Key_Up, Qt::AltModifier); // the root has no parent
+    test::Idle(w);
     EXPECT_EQ(tree->currentItem(), w->RootNode());
 
     // Back and forward through root, GAMES, ARCADE, GAMES, root.
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "GAMES");
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "ARCADE");
     QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "GAMES");
     // A directory chosen in between drops the way forward.
     tree->setCurrentItem(w->RootNode()->child(1)); // MATH
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "MATH");
     QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "MATH");
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    test::Idle(w);
     EXPECT_EQ(Shown(*w), "GAMES");
 
     // Activating a variable sends nothing and changes nothing; nor does any key while the
     // window is disconnected.
     tree->setCurrentItem(w->RootNode());
+    test::Idle(w);
     const auto commands = sim.LogLines("cmd ").size();
     DoubleClick(view->viewport(), at("NOTE"));
+    test::Idle(w);
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
     EXPECT_EQ(tree->currentItem(), w->RootNode());
-    w->ToolButton4Click();
+    test::Finish(w->ToolButton4Click());
     ASSERT_FALSE(w->Connected);
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
+    test::Idle(w);
     w->OpenEntry(Row(list, "GAMES"));
     EXPECT_EQ(tree->currentItem(), w->RootNode());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -189,6 +203,7 @@ TEST_F(Daily, NameColumnStretchesAndLongNamesAreShortenedInTheMiddle) {
 
     // Small Icons: each name gets its cell, not a sliver of it ("GAMES" read "G..." before).
     Control<QAction>(w, "SmallIcons1")->trigger();
+    test::Idle(w);
     QApplication::processEvents();
     QListView* icons = list->IconView();
     const QRect games = icons->visualRect(icons->model()->index(0, 0));
@@ -232,7 +247,7 @@ TEST_F(Daily, MenuAcceleratorsAreUniqueAndViewStylesAreOneRadioGroup) {
     EXPECT_EQ(Control<QAction>(w, "Property1")->text().remove('&'), "Properties");
     EXPECT_EQ(Control<QAction>(w, "Close1")->text().remove('&'), "Close");
     EXPECT_EQ(Control<QAction>(w, "Refresh2")->text().remove('&'), "Refresh");
-    w->ToolButton4Click(); // "Auto" without a calculator: stays disconnected
+    test::Finish(w->ToolButton4Click()); // "Auto" without a calculator: stays disconnected
     w->Files1Click();
     EXPECT_EQ(Control<QAction>(w, "mnuConnect")->text().remove('&'), "Connect");
 
@@ -278,13 +293,13 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text().left(10), "Free Mem: ");
 
     list->SetSelected(Row(list, "NOTE"), true);
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     const QString note = LocalFilesOf(QApplication::clipboard()->mimeData()).value(0);
     ASSERT_FALSE(note.isEmpty());
     EXPECT_EQ(status0->text(), "Received NOTE (" + ByteCount(QFileInfo(note).size()) + ")");
 
     SelectOnly(list, {"BIG"});
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
@@ -296,6 +311,7 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
     EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");
     // The next command's own texts do.
     Control<QAction>(w, "ToolButton4")->trigger();
+    test::Idle(w);
     EXPECT_NE(status0->text(), "Copy of BIG failed: Connection error");
     EXPECT_EQ(errors.texts.size(), 1); // the calculator is gone: the connect fails
     w->hide();
@@ -320,7 +336,7 @@ TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
         }
     });
     poll.start(20);
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     ASSERT_TRUE(cancelled);
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(status0->text(),
@@ -329,11 +345,11 @@ TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 
     // Connect resumes, and the window says what the copy did.
-    w->ConnectSelectedPort();
+    test::Finish(w->ConnectSelectedPort());
     ASSERT_TRUE(w->Connected);
     EXPECT_TRUE(Control<QLabel>(w, "StatusPanel1")->text().startsWith("Free Mem: "));
     list->SetSelected(Row(list, "X"), true);
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     EXPECT_TRUE(status0->text().startsWith("Received X (")) << status0->text().toStdString();
     w->hide();
 }
@@ -343,6 +359,7 @@ TEST_F(Daily, SilentCalculatorGetsTheConnectMessageAndADetailLine) {
     test::ErrorRecorder errors;
     auto w = test::WindowOn(silent.Port());
     Control<QAction>(w, "ToolButton4")->trigger();
+    test::Idle(w);
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts[0].toStdString(),
               "Error (The connectivity kit is unable to open the communication com :" +
@@ -362,6 +379,7 @@ TEST_F(Daily, ViewLogOpensTheStampedLogWhichCopiesAndSaves) {
     EXPECT_EQ(Control<QAction>(w, "mnuLog")->shortcut(), QKeySequence("Ctrl+L"));
     EXPECT_TRUE(Control<QMenu>(w, "View1")->actions().contains(Control<QAction>(w, "mnuLog")));
     Control<QAction>(w, "mnuLog")->trigger();
+    test::Idle(w);
     EXPECT_TRUE(logForm->isVisible());
     EXPECT_EQ(logForm->windowTitle(), "Log");
 
@@ -453,6 +471,7 @@ TEST_F(Daily, PortListFollowsLinksThatComeAndGoKeepingTheChoice) {
     // The user picks it.
     ports->setFocus();
     QTest::keyClick(ports, Qt::Key_Down);
+    test::Idle(w);
     ASSERT_EQ(ports->currentText(), calcB);
 
     // Another one comes: sorted in, the choice stays.

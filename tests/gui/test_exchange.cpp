@@ -6,7 +6,9 @@
 #include "TempFolder.h"
 #include "WaitFor.h"
 
+#include "app/ConnectionWorker.h"
 #include "app/FileList.h"
+#include "app/Pictures.h"
 #include "app/TFQVDir.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
@@ -35,6 +37,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 
 using namespace kestrix;
 using namespace kestrix::gui;
@@ -126,6 +130,7 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
                   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
               });
     QTest::keyClick(view, Qt::Key_Delete);
+    test::Idle(w);
     ASSERT_TRUE(keys.done);
 
     const auto log = Lines(sim);
@@ -167,6 +172,7 @@ TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     When due([&] { return status0->text().startsWith("Requesting file"); },
              [&] { timer->start(1); });
     Control<QAction>(w, "Copy1")->trigger();
+    test::Idle(w);
     ASSERT_TRUE(due.done);
     EXPECT_TRUE(dialogSeen);
     EXPECT_FALSE(timer->isActive());
@@ -215,6 +221,7 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
                    timer->start(1);
                });
     treeView->setCurrentItem(many);
+    test::Idle(w);
     ASSERT_TRUE(input.done);
     watch.stop();
     EXPECT_TRUE(messages.contains(QString("Listing HOME/MANY\u2026")))
@@ -256,6 +263,7 @@ TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
     EXPECT_FALSE(status0->text().contains("incomplete")) << "HOME is whole";
 
     treeView->setCurrentItem(many);
+    test::Idle(w);
     ASSERT_TRUE(test::WaitFor([&] { return w->ObjectOf(many)->IsListed(); }, test::RunEvents));
     const int shown = list->Count();
     EXPECT_GT(shown, 700);
@@ -268,6 +276,7 @@ TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
 
     const std::size_t memoryAsked = sim.LogLines("cmd M").size();
     Control<QAction>(w, "Refresh1")->trigger();
+    test::Idle(w);
     // The refresh ends with the free memory, after the version was shown.
     ASSERT_TRUE(test::WaitFor(
         [&] { return sim.LogLines("cmd M").size() > memoryAsked && !w->Guard->InExchange(); },
@@ -294,6 +303,7 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
                    treeView->setCurrentItem(games);
                });
     emit list->captionEdited(Row(list, "HELLO"), "HELLO", "HI");
+    test::Idle(w);
     ASSERT_TRUE(input.done);
     const auto log = Lines(sim);
     const std::size_t rename = FindLogLine(log, "eval 'HELLO' DUP RCL SWAP PURGE 'HI' STO", start);
@@ -330,6 +340,7 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
           Control<QAction>(w, "SmallIcons1"), Control<QAction>(w, "LargeIcons1")}) {
         SCOPED_TRACE(style->objectName().toStdString());
         style->trigger();
+        test::Idle(w);
         QAbstractItemView* view = list->CurrentView();
         QWidget* port = view->viewport();
         view->scrollTo(view->model()->index(note, 0));
@@ -422,6 +433,7 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     });
     watch.start(5);
     Control<QAction>(w, "ToolButton4")->trigger();
+    test::Idle(w);
     watch.stop();
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(w->RootNode()->text(0), "HOME (QV-T1)"); // the identification copy happened
@@ -430,6 +442,66 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     EXPECT_FALSE(dialog);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The window's connection worker: every job on the one thread it keeps for its life, in the
+// order posted, each job's end back on the GUI thread in the same order, a failure with it.
+TEST(ConnectionWorker, RunsEveryJobInOrderOnItsOwnThreadAndReportsEachEndOnTheGuiThread) {
+    test::EnsureApplication();
+    kestrix::gui::TConnectionWorker worker;
+    const std::thread::id gui = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn;
+    std::vector<int> ran;
+    std::vector<int> ended;
+    std::vector<bool> endedOnGui;
+    std::vector<std::string> failures;
+    for (int job = 1; job <= 4; ++job)
+        worker.Post(
+            [&, job](kestrix::TXModemServer&) {
+                ranOn.push_back(std::this_thread::get_id());
+                ran.push_back(job);
+                if (job == 3)
+                    throw std::runtime_error("job 3 failed");
+            },
+            [&, job](std::exception_ptr error) {
+                ended.push_back(job);
+                endedOnGui.push_back(std::this_thread::get_id() == gui);
+                try {
+                    if (error)
+                        std::rethrow_exception(error);
+                } catch (const std::exception& e) {
+                    failures.push_back(e.what());
+                }
+            });
+    EXPECT_TRUE(worker.Busy());
+    ASSERT_TRUE(test::WaitFor([&] { return !worker.Busy(); }, test::RunEvents));
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(ended, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(endedOnGui, std::vector<bool>(4, true));
+    EXPECT_EQ(failures, std::vector<std::string>({"job 3 failed"}));
+    ASSERT_EQ(ranOn.size(), 4u);
+    EXPECT_NE(ranOn[0], gui);
+    EXPECT_EQ(std::count(ranOn.begin(), ranOn.end(), ranOn[0]), 4);
+}
+
+// An entry's picture follows its kind; a kind without a picture of its own is a document.
+TEST(Pictures, EachKindHasItsPicture) {
+    const struct {
+        int kind;
+        kestrix::gui::PictureIndex picture;
+    } cases[] = {
+        {kestrix::kindDirectory, kestrix::gui::picFolder},
+        {kestrix::kindData, kestrix::gui::picDocument},
+        {kestrix::kindProgram, kestrix::gui::picProgram},
+        {2, kestrix::gui::picDocument},
+        {12, kestrix::gui::picDocument},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kestrix::gui::KindPicture(c.kind), c.picture) << c.kind;
 }
 
 } // namespace

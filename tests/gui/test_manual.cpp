@@ -286,6 +286,7 @@ TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
     w->Files1Click();
     ASSERT_TRUE(Control<QAction>(w, "mnuDownLoadFile")->isEnabled());
     Control<QAction>(w, "mnuDownLoadFile")->trigger();
+    test::Idle(w);
     const std::string answer = sim.WaitForAnswer();
 
     EXPECT_EQ(dialogs, QStringList({"Download File to Calculator | " + kQtFilter}));
@@ -351,6 +352,7 @@ TEST_F(Manual, DownloadFileEndsWithNothingSentWhenDeclinedOrOnAuto) {
         user.answerPrompt = [&](int) { return c.confirm; };
         user.atStatus = [&] { sim.Control("xrecv COPY"); };
         Control<QAction>(w, "mnuDownLoadFile")->trigger();
+        test::Idle(w);
         EXPECT_EQ(user.seen, c.seen) << user.seen.join("|").toStdString();
         EXPECT_FALSE(w->Server->IsOpen());
         EXPECT_FALSE(w->Connected);
@@ -379,6 +381,7 @@ TEST_F(Manual, FileDialogsOfTheWindow) {
     };
     // Cancelled in the real dialog: no prompt follows.
     Control<QAction>(w, "mnuDownLoadFile")->trigger();
+    test::Idle(w);
     EXPECT_EQ(user.seen, QStringList({"file dialog Download File to Calculator"}));
     EXPECT_EQ(openMode, QFileDialog::ExistingFile);
     EXPECT_EQ(openFilters, QStringList({"QV Files (*.QV *.qv)", "All Files (*)"}));
@@ -433,6 +436,7 @@ TEST_F(Manual, DownloadServerSendsTheLibraryThenExplainsTheInstall) {
     User user;
     user.atStatus = [&] { sim.Control("xrecv X"); };
     Control<QAction>(w, "mnuDownLoadServer")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv X");
     ASSERT_EQ(user.seen.size(), 3) << user.seen.join("|").toStdString();
     EXPECT_EQ(user.seen[0], "prompt 1");
@@ -455,6 +459,7 @@ TEST_F(Manual, DownloadServerWithoutTheLibraryNamesItsPath) {
     User user;
     user.atStatus = [&] { sim.Control("xrecv X"); };
     Control<QAction>(w, "mnuDownLoadServer")->trigger();
+    test::Idle(w);
     EXPECT_NE(sim.WaitForAnswer().find("qvsim: failed xrecv X"), std::string::npos);
 
     // The transfer's own report, in the status dialog and the log ...
@@ -504,6 +509,7 @@ TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
         User user;
         user.answerPrompt = [&](int) { return c.confirm; };
         Control<QAction>(w, "mnuDownLoadServer")->trigger();
+        test::Idle(w);
         EXPECT_EQ(user.seen, c.seen);
         EXPECT_FALSE(w->Server->IsOpen());
         EXPECT_TRUE(sim.LogLines("start").empty());
@@ -557,6 +563,7 @@ TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
     User user;
     user.atStatus = [&] { sim.Control("xsend HELLO"); };
     Control<QAction>(w, "mnuUploadFile")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend HELLO");
 
     EXPECT_EQ(dialogs, QStringList({"Upload File to PC | " + kQtFilter}));
@@ -588,6 +595,7 @@ TEST_F(Manual, UploadThatCannotBeWalkedKeepsThePaddingAndSaysSo) {
     User user;
     user.atStatus = [&] { sim.Control("xsend BAD"); };
     Control<QAction>(w, "mnuUploadFile")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xsend BAD");
 
     const std::string saved = FileToString(target);
@@ -631,6 +639,7 @@ TEST_F(Manual, UploadCancelledOrDeclinedLeavesTheFileAsItWas) {
         // The calculator starts sending; the user cancels at once.
         user.atStatus = [&] { sim.Control("xsend HELLO"); };
         Control<QAction>(w, "mnuUploadFile")->trigger();
+        test::Idle(w);
         EXPECT_EQ(FileToString(target), "keep me");
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator{}), 1)
             << "no temporary file is left beside it";
@@ -660,6 +669,7 @@ TEST_P(CaptureLayout, ShowsAndCopiesTheCalculatorsScreen) {
     w->Files1Click();
     ASSERT_TRUE(Control<QAction>(w, "mnuCaptureScreen")->isEnabled());
     Control<QAction>(w, "mnuCaptureScreen")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen " + layout);
 
     EXPECT_EQ(user.seen, QStringList({"prompt 3", "status Capturing Screen"}));
@@ -698,6 +708,7 @@ TEST_F(Manual, CaptureCancelledYieldsNoImage) {
         user.cancelStatus = true;
         user.atStatus = [&] { sim.Control("screen A"); };
         Control<QAction>(w, "mnuCaptureScreen")->trigger();
+        test::Idle(w);
         if (c.confirm) {
             EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen A");
         }
@@ -715,12 +726,12 @@ TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
     Qvsim sim({"--write-pattern", pattern}, true);
     auto w = WindowOn(sim.Port());
     test::ErrorRecorder errors;
-    w->ConnectSelectedPort();
+    test::Finish(w->ConnectSelectedPort());
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 0);
     User user;
     user.atStatus = [&] { sim.Control("screen B"); };
-    w->mnuCaptureScreenClick();
+    test::Finish(w->mnuCaptureScreenClick());
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen B");
 
     const auto log = sim.Log();
@@ -748,7 +759,7 @@ TEST_F(Manual, CaptureAfterTheCalculatorWasPluggedInAgainOpensThePortAfresh) {
     Qvsim* calculator = first.get();
     User user;
     user.atStatus = [&] { calculator->Control("screen A"); };
-    w->mnuCaptureScreenClick();
+    test::Finish(w->mnuCaptureScreenClick());
     EXPECT_EQ(first->WaitForAnswer(), "qvsim: ok screen A");
     TFCapture* capture = Control<TFCapture>(w, "FCapture");
     EXPECT_TRUE(capture->isVisible());
@@ -761,7 +772,7 @@ TEST_F(Manual, CaptureAfterTheCalculatorWasPluggedInAgainOpensThePortAfresh) {
     ASSERT_EQ(::unlink(port.c_str()), 0);
     ASSERT_EQ(::symlink(second.Port().c_str(), port.c_str()), 0);
     calculator = &second;
-    w->mnuCaptureScreenClick();
+    test::Finish(w->mnuCaptureScreenClick());
     EXPECT_EQ(second.WaitForAnswer(), "qvsim: ok screen A");
     EXPECT_TRUE(capture->isVisible());
     EXPECT_FALSE(capture->Picture().isNull());
@@ -815,7 +826,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
         bool connected = false;
         w->OnPutProject = [&](TXModemServer& server) {
             ++calls;
-            EXPECT_EQ(&server, w->Server.get());
+            EXPECT_EQ(&server, w->Server);
             connected = w->Connected;
             busy = QApplication::overrideCursor() &&
                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -826,7 +837,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
         w->Files1Click();
         EXPECT_FALSE(Control<QAction>(w, "mnuPutProject")->isEnabled());
         // Called while disconnected, it connects on the selected port first.
-        w->mnuPutProjectClick();
+        test::Finish(w->mnuPutProjectClick());
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(connected);
         EXPECT_TRUE(busy);
@@ -838,6 +849,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
             w->Files1Click();
             EXPECT_TRUE(Control<QAction>(w, "mnuPutProject")->isEnabled());
             Control<QAction>(w, "mnuPutProject")->trigger();
+            test::Idle(w);
             EXPECT_EQ(calls, 2);
             EXPECT_EQ(Count(sim, "cmd V"), 1);
         }
@@ -864,6 +876,7 @@ TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
     User user;
     user.atStatus = [&] { sim.Control("xrecv PRJ"); };
     Control<QAction>(w, "mnuDownLoadProject")->trigger();
+    test::Idle(w);
     EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok xrecv PRJ");
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(portOpen) << "the port is opened before the host is asked";
@@ -877,7 +890,7 @@ TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
     user.seen.clear();
     user.answerPrompt = [](int) { return false; };
     const auto blocks = sim.LogLines("block-in").size();
-    w->mnuDownLoadProjectClick();
+    test::Finish(w->mnuDownLoadProjectClick());
     EXPECT_EQ(user.seen, QStringList({"prompt 4"}));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(sim.LogLines("block-in").size(), blocks);
@@ -914,6 +927,7 @@ TEST_F(Manual, DamagedObjectFileIsRefusedBeforeThePromptAndAnyByte) {
         User user;
         user.atStatus = [&] { sim.Control("xrecv X"); };
         Control<QAction>(w, c.action)->trigger();
+        test::Idle(w);
         EXPECT_EQ(user.seen, c.seen);
         EXPECT_EQ(errors.texts, QStringList({QString::fromStdString(refusal)}));
         EXPECT_FALSE(w->Connected);

@@ -89,7 +89,7 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
         auto w = test::ConnectedWindow(demo.Port());
         ASSERT_TRUE(w->Connected);
         SelectOnly(Control<TFileList>(w, "ListView1"), {"X"});
-        w->Copy1Click();
+        test::Finish(w->Copy1Click());
         const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
         ASSERT_EQ(copied.size(), 1);
         const std::string x = FileToString(copied[0].toStdString());
@@ -122,29 +122,30 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
 
     // Copied out under their own names, deleted, and pasted back: the same bytes return.
     SelectOnly(list, {"ΣDAT", "HIÿ∡"});
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 2);
     EXPECT_TRUE(copied[0].endsWith("/ΣDAT")) << copied[0].toStdString();
     EXPECT_TRUE(copied[1].endsWith("/HIÿ∡")) << copied[1].toStdString();
-    w->DeleteSelection();
-    w->Timer1Click();
+    test::Finish(w->DeleteSelection());
+    test::Finish(w->Timer1Click());
     EXPECT_EQ(Row(list, "ΣDAT"), -1);
-    w->Pastel1Click();
+    test::Finish(w->Pastel1Click());
     EXPECT_EQ(sim.LogLines("stored HOME/\\x85DAT ").size(), 1u);
     EXPECT_EQ(sim.LogLines("stored HOME/HI\\xFF\\x80 ").size(), 1u);
-    w->Timer1Click();
+    test::Finish(w->Timer1Click());
     EXPECT_NE(Row(list, "ΣDAT"), -1);
 
     // A typed name: the calculator's characters are sent as its bytes; a character it lacks is
     // refused, and nothing is sent.
-    w->ListView1Edited(list->ItemAt(Row(list, "ΣDAT")), "πR2");
+    test::Finish(w->ListView1Edited(list->ItemAt(Row(list, "ΣDAT")), "πR2"));
     EXPECT_NE(Evals(sim).back().find("'\\x85DAT' DUP RCL SWAP PURGE '\\x87R2' STO"),
               std::string::npos)
         << Evals(sim).back();
-    w->Timer1Click();
+    test::Finish(w->Timer1Click());
     const auto evals = Evals(sim).size();
     emit list->captionEdited(Row(list, "πR2"), "\x87R2", "€R2"); // as the caption editor does
+    test::Idle(w);
     EXPECT_EQ(Evals(sim).size(), evals);
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts[0].contains("'€' (U+20AC)")) << errors.texts[0].toStdString();
@@ -161,7 +162,7 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
     const auto evals = Evals(sim).size();
     {
         Answers answers("ReplaceQuestion", {QMessageBox::No});
-        w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X");
+        test::Finish(w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X"));
         ASSERT_EQ(answers.texts, QStringList{"X already exists. Replace it?"});
         EXPECT_EQ(answers.defaults.front(), QMessageBox::No);
     }
@@ -171,6 +172,7 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
     // Names the calculator would not read as one name never reach it.
     for (const char* name : {"A B", "1A", "A'B", "A\"B", "#A", "«A»", "A,B", "(A)", "{A}", " "}) {
         emit list->captionEdited(Row(list, "NOTE"), "NOTE", name);
+        test::Idle(w);
         EXPECT_EQ(Evals(sim).size(), evals) << name;
         EXPECT_NE(Row(list, "NOTE"), -1) << name;
     }
@@ -178,7 +180,7 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
 
     {
         Answers answers("ReplaceQuestion", {QMessageBox::Yes});
-        w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X");
+        test::Finish(w->ListView1Edited(list->ItemAt(Row(list, "NOTE")), "X"));
         EXPECT_EQ(answers.Left(), 0);
     }
     EXPECT_NE(Evals(sim).back().find("'NOTE' DUP RCL SWAP PURGE 'X' STO"), std::string::npos);
@@ -192,7 +194,7 @@ TEST_F(Names, PasteOntoExistingNamesAsksOncePerConflict) {
     ASSERT_TRUE(w->Connected);
     TFileList* list = Control<TFileList>(w, "ListView1");
     SelectOnly(list, {"X", "Y"});
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     ASSERT_EQ(LocalFilesOf(QApplication::clipboard()->mimeData()).size(), 2);
     auto puts = [&] { return sim.LogLines("cmd P").size(); };
 
@@ -209,13 +211,13 @@ TEST_F(Names, PasteOntoExistingNamesAsksOncePerConflict) {
     for (const auto& c : cases) {
         const auto before = puts();
         Answers answers("ConflictQuestion", c.answers);
-        w->Pastel1Click();
+        test::Finish(w->Pastel1Click());
         EXPECT_EQ(puts() - before, c.sent);
         EXPECT_EQ(answers.texts.size(), c.asked);
         EXPECT_EQ(answers.texts.value(0), "X already exists. Replace it?");
         // The refresh a paste asks for runs now, not inside the next paste's questions.
         if (Control<QTimer>(w, "Timer1")->isActive())
-            w->Timer1Click();
+            test::Finish(w->Timer1Click());
     }
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     w->hide();
@@ -229,13 +231,13 @@ TEST_F(Names, DropRefusesNamesTheCalculatorCannotStoreAndSendsTheOthers) {
     // A copy of X under a good name and under none at all.
     TFileList* list = Control<TFileList>(w, "ListView1");
     SelectOnly(list, {"X"});
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     const QString x = LocalFilesOf(QApplication::clipboard()->mimeData()).value(0);
     ASSERT_FALSE(x.isEmpty());
     ::rename(x.toStdString().c_str(), (f / "NEWX.qv").c_str());
     StringToFile(FileToString(f / "NEWX.qv"), f / "%.qv");
-    w->DropFileTarget1Drop(
-        {QString::fromStdString(f / "%.qv"), QString::fromStdString(f / "NEWX.qv")});
+    test::Finish(w->DropFileTarget1Drop(
+        {QString::fromStdString(f / "%.qv"), QString::fromStdString(f / "NEWX.qv")}));
     EXPECT_EQ(sim.LogLines("stored HOME/NEWX ").size(), 1u);
     EXPECT_EQ(sim.LogLines("cmd P").size(), 1u);
     const QString status =

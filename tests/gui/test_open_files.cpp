@@ -89,6 +89,7 @@ TEST_F(OpenFiles, YesConnectsAndSendsTheReadableFilesIntoTheShownDirectory) {
     test::ErrorRecorder errors;
     BoxAnswerer answer(true);
     w->OpenObjectFiles({QString::fromStdString(file), QString::fromStdString(folder / "gone.qv")});
+    test::Idle(w);
 
     ASSERT_EQ(answer.seen.size(), 2) << answer.seen.join("|").toStdString();
     EXPECT_TRUE(answer.seen[0].contains("gone.qv")) << answer.seen[0].toStdString();
@@ -100,12 +101,13 @@ TEST_F(OpenFiles, YesConnectsAndSendsTheReadableFilesIntoTheShownDirectory) {
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(Count(sim, "cmd P"), 1);
-    w->Timer1Click();
+    test::Finish(w->Timer1Click());
     EXPECT_TRUE(test::Captions(Control<TFileList>(w, "ListView1")).contains("ONE"));
 
     // Connected, the question names the shown directory, and nothing connects again.
     const long connects = Count(sim, "cmd V");
     w->OpenObjectFiles({QString::fromStdString(file)});
+    test::Idle(w);
     // ONE is on the calculator now: the paste path asks before replacing it.
     ASSERT_EQ(answer.seen.size(), 4) << answer.seen.join("|").toStdString();
     EXPECT_TRUE(answer.seen[2].contains("the calculator's directory HOME"))
@@ -119,6 +121,7 @@ TEST_F(OpenFiles, NoLeavesTheWindowAsItWas) {
     const std::string file = WriteObjectFile(folder, "ONE.qv");
     BoxAnswerer answer(false);
     w->OpenObjectFiles({QString::fromStdString(file)});
+    test::Idle(w);
     EXPECT_EQ(answer.seen.size(), 1);
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(Count(sim, "cmd "), 0);

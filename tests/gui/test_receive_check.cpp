@@ -32,6 +32,7 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
         EXPECT_EQ(w->Server->ReceiveCheck(), kCheckByteSum);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "sum");
         w->close();
+        test::Idle(w);
     }
 }
 
@@ -49,5 +50,6 @@ TEST(ReceiveCheck, VerifySwitchIsStoredAndAppliedOnByDefault) {
         EXPECT_EQ(w->Server->Verify(), !stored);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("VerifyCopies").toBool(), !stored);
         w->close();
+        test::Idle(w);
     }
 }

@@ -38,6 +38,7 @@ protected:
     }
     void Connect() {
         test::Control<QAction>(w, "ToolButton4")->trigger();
+        test::Idle(w);
         ASSERT_TRUE(w->Connected);
     }
 
@@ -72,7 +73,11 @@ TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
         });
         watch.start(1);
         remove->trigger();
+        test::Idle(w);
         watch.stop();
+        // The refresh the delete asked for runs before the next case looks.
+        ASSERT_TRUE(test::WaitFor([&] { return !refresh->isActive(); }, test::RunEvents));
+        test::Idle(w);
         seen.removeDuplicates();
         EXPECT_EQ(seen, QStringList(c.shown)) << seen.join("|").toStdString();
         EXPECT_EQ(bar->currentMessage(), "");

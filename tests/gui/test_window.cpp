@@ -185,11 +185,13 @@ TEST_F(Window, AbsentStoredPortIsKeptSaysSoOnConnectAndIsWrittenBack) {
     }
     EXPECT_EQ(listed, QStringList({"Auto", "/tmp/sim/COM3", "/tmp/sim/ttyUSB0 (not present)"}));
     Control<QAction>(w, "ToolButton4")->trigger();
+    test::Idle(w);
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts[0].contains("/tmp/sim/ttyUSB0 is not there now"))
         << errors.texts[0].toStdString();
     EXPECT_FALSE(w->Connected);
     w->close();
+    test::Idle(w);
     EXPECT_EQ(QSettings(kOrganisation, kApplication).value("Port").toString(), "/tmp/sim/ttyUSB0");
 
     // Nothing chosen at all: Connect says so, and the stored choice is not replaced by nothing.
@@ -201,6 +203,7 @@ TEST_F(Window, AbsentStoredPortIsKeptSaysSoOnConnectAndIsWrittenBack) {
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts[0].contains("Choose the port")) << errors.texts[0].toStdString();
     w2->close();
+    test::Idle(w2);
     EXPECT_EQ(QSettings(kOrganisation, kApplication).value("Port").toString(), "/tmp/sim/ttyUSB0");
 }
 
@@ -209,6 +212,7 @@ TEST_F(Window, StoredSpeedIsUsedAndWrittenBackUnchanged) {
     auto w = NewWindow();
     EXPECT_EQ(w->Server->Speed(), "19200");
     w->close();
+    test::Idle(w);
     QSettings s(kOrganisation, kApplication);
     EXPECT_EQ(s.value("Speed").toString(), "19200");
     EXPECT_EQ(s.value("Port").toString(), "Auto");
@@ -217,7 +221,7 @@ TEST_F(Window, StoredSpeedIsUsedAndWrittenBackUnchanged) {
 TEST_F(Window, AutoWithoutACalculatorSaysSoWithoutABox) {
     test::ErrorRecorder errors;
     auto w = NewWindow();
-    w->ToolButton4Click();
+    test::Finish(w->ToolButton4Click());
     EXPECT_TRUE(errors.texts.isEmpty());
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text(),
               "No device detected. Check the cable connections and the calculator.");
@@ -231,6 +235,7 @@ TEST_F(Window, PortThatCannotOpenShowsTheErrorBoxAndStaysDisconnected) {
     auto w = NewWindow();
     Control<TPortSelector>(w, "ComboBox1")->setCurrentText("/nonexistent/calculator");
     Control<QAction>(w, "ToolButton4")->trigger();
+    test::Idle(w);
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts[0], "Error (The connectivity kit is unable to open the communication "
                                "com :/nonexistent/calculator)");
@@ -252,7 +257,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     test::ErrorRecorder errors;
     auto w = test::WindowOn(sim.Port());
     TFileList* list = Control<TFileList>(w, "ListView1");
-    w->ToolButton4Click();
+    test::Finish(w->ToolButton4Click());
     ASSERT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     ASSERT_TRUE(w->Connected);
 
@@ -318,7 +323,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_EQ(list->SelectedCount(), list->Count());
 
     // Disconnect: the calculator leaves its server, the view stays but is disabled.
-    w->ToolButton4Click();
+    test::Finish(w->ToolButton4Click());
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 1);
     EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
@@ -337,13 +342,14 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     auto w = test::WindowOn(sim.Port());
     QTreeWidget* tree = Control<QTreeWidget>(w, "TreeView1");
     TFileList* list = Control<TFileList>(w, "ListView1");
-    w->ConnectSelectedPort();
+    test::Finish(w->ConnectSelectedPort());
     ASSERT_TRUE(w->Connected);
     const long afterConnect = Count(sim, "cmd L");
 
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
     ASSERT_NE(games, nullptr);
     tree->setCurrentItem(games);
+    test::Idle(w);
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 1);
     EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
     QStringList shown;
@@ -355,9 +361,13 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
 
     // Going back and forth shows the stored entries without asking the calculator.
     tree->setCurrentItem(w->RootNode());
+    test::Idle(w);
     tree->setCurrentItem(games);
+    test::Idle(w);
     tree->setCurrentItem(w->RootNode());
+    test::Idle(w);
     tree->setCurrentItem(games);
+    test::Idle(w);
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 1);
     EXPECT_EQ(TreeChildren(games), QStringList({"ARCADE"}));
     EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
@@ -369,7 +379,7 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     // A refresh lists the selected directory once more and rebuilds its nodes, no duplicates.
     const long memoryBefore = Count(sim, "cmd M");
     Control<QTimer>(w, "Timer1")->start();
-    w->Timer1Click();
+    test::Finish(w->Timer1Click());
     EXPECT_FALSE(Control<QTimer>(w, "Timer1")->isActive());
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 2);
     EXPECT_EQ(Count(sim, "cmd M"), memoryBefore + 1);
@@ -383,6 +393,7 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     const auto commands = sim.LogLines("cmd ").size();
     const int rows = list->Count();
     emit list->entryActivated(static_cast<int>(shown.indexOf("README")));
+    test::Idle(w);
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
     EXPECT_EQ(list->Count(), rows);
     EXPECT_EQ(tree->currentItem(), games);
@@ -411,10 +422,6 @@ private:
 TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
     auto w = NewWindow();
     TFCmStatus* dialog = Control<TFCmStatus>(w, "FCmStatus");
-    TransferThread thread(
-        std::make_unique<UntilStopped>(),
-        TransferEvents([&](const TransferEvent& e) { w->UpdateStatus(e); },
-                       [&](const std::function<void()>& fn) { w->Synchronize(fn); }));
     // The user cancels once the progress has arrived.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -424,12 +431,28 @@ TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
         }
     });
     poll.start(10);
-    EXPECT_EQ(w->ExecuteStatus("Copying A", true), StatusEnd::Cancelled);
-    // The events after the dialog closed are still delivered while the window waits for the
-    // end of the job, the last one EventKind::Finished.
-    thread.RequestStop();
-    w->WaitForTransfer(thread);
-    const TransferOutcome outcome = thread.Join();
+    // The transfer runs as the connection runs one: on the window's connection thread, its
+    // events through the connection's host.
+    StatusEnd end = StatusEnd::Finished;
+    TransferOutcome outcome;
+    bool ended = false;
+    w->Worker->Post(
+        [&](TXModemServer&) {
+            ServerHost& host = w->Worker->ConnectionHost();
+            TransferThread thread(
+                std::make_unique<UntilStopped>(),
+                TransferEvents([&](const TransferEvent& e) { host.UpdateStatus(e); },
+                               [&](const std::function<void()>& fn) { host.Synchronize(fn); }));
+            end = host.ExecuteStatus("Copying A", true);
+            // The events after the dialog closed are still delivered while the connection
+            // waits for the end of the job, the last one EventKind::Finished.
+            thread.RequestStop();
+            host.WaitForTransfer(thread);
+            outcome = thread.Join();
+        },
+        [&](std::exception_ptr) { ended = true; });
+    ASSERT_TRUE(test::WaitFor([&] { return ended; }, test::RunEvents));
+    EXPECT_EQ(end, StatusEnd::Cancelled);
     EXPECT_FALSE(outcome);
     EXPECT_EQ(outcome.end, TransferEnd::Cancelled);
     EXPECT_EQ(outcome.failure, "stopped");
@@ -468,15 +491,18 @@ TEST_F(Window, ViewMenuMarksTheListStyle) {
     EXPECT_TRUE(Control<QAction>(w, "Details1")->isChecked());
     EXPECT_FALSE(Control<QAction>(w, "SmallIcons1")->isChecked());
     Control<QAction>(w, "SmallIcons1")->trigger();
+    test::Idle(w);
     w->View1Click();
     EXPECT_TRUE(Control<QAction>(w, "SmallIcons1")->isChecked());
     EXPECT_FALSE(Control<QAction>(w, "Details1")->isChecked());
     Control<QAction>(w, "List1")->trigger();
+    test::Idle(w);
     w->View1Click();
     EXPECT_TRUE(Control<QAction>(w, "List1")->isChecked());
     EXPECT_EQ(Control<TFileList>(w, "ListView1")->Style(), ViewStyle::List);
     w->show();
     Control<QAction>(w, "StatusBar1")->trigger();
+    test::Idle(w);
     w->View1Click();
     EXPECT_FALSE(Control<QAction>(w, "StatusBar1")->isChecked());
     EXPECT_TRUE(Control<QAction>(w, "Toolbar1")->isChecked());
@@ -487,11 +513,13 @@ TEST_F(Window, CloseWhileConnectedSendsQuitAndSavesTheSettings) {
     Qvsim sim;
     test::ErrorRecorder errors;
     auto w = test::WindowOn(sim.Port());
-    w->ConnectSelectedPort();
+    test::Finish(w->ConnectSelectedPort());
     ASSERT_TRUE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 0);
     w->show();
-    EXPECT_TRUE(w->close());
+    w->close();
+    test::Idle(w);
+    EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(Count(sim, "quit"), 1);
     EXPECT_FALSE(w->Server->IsOpen());
     QSettings s(kOrganisation, kApplication);
@@ -502,6 +530,7 @@ TEST_F(Window, CloseWhileConnectedSendsQuitAndSavesTheSettings) {
     // Closing while disconnected sends nothing.
     auto again = NewWindow();
     again->close();
+    test::Idle(again);
     EXPECT_EQ(Count(sim, "quit"), 1);
 }
 
@@ -515,6 +544,7 @@ TEST_F(Window, MainWindowPositionIsSavedWhenItEndsTheProgram) {
         w->resize(640, 420);
         w->show();
         w->close();
+        test::Idle(w);
         EXPECT_TRUE(ended);
     }
     auto w = NewWindow();
@@ -573,7 +603,7 @@ TEST_F(Window, EachWindowFetchesIntoItsOwnFolderAndNeverOverwritesAnOfferedFile)
     auto a = test::ConnectedWindow(simA.Port());
     const auto copyX = [](TFQVDir* w) {
         SelectOnly(Control<TFileList>(w, "ListView1"), {"X"});
-        w->Copy1Click();
+        test::Finish(w->Copy1Click());
         const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
         return copied.size() == 1 ? copied[0] : QString();
     };
@@ -624,7 +654,7 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     SelectOnly(list, {"NOTE", "X"});
     w->PopupMenu1Popup();
     EXPECT_TRUE(Control<QAction>(w, "Copy2")->isEnabled());
-    w->Copy1Click();
+    test::Finish(w->Copy1Click());
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 2);
     EXPECT_TRUE(copied[0].endsWith("/NOTE"));
@@ -645,13 +675,13 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     // Delete: one change of directory, then the selected entries in list order, no question.
     const auto evalsBefore = Evals(sim).size();
     SelectOnly(list, {"NOTE", "Y"});
-    w->DeleteSelection();
+    test::Finish(w->DeleteSelection());
     auto evals = Evals(sim);
     ASSERT_GE(evals.size(), evalsBefore + 2);
     EXPECT_NE(evals[evals.size() - 2].find("'NOTE' IFERR PURGE THEN PGDIR END"), std::string::npos);
     EXPECT_NE(evals.back().find("'Y' IFERR PURGE THEN PGDIR END"), std::string::npos);
     EXPECT_TRUE(timer->isActive());
-    w->Timer1Click();
+    test::Finish(w->Timer1Click());
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(Row(list, "NOTE"), -1);
     EXPECT_EQ(Row(list, "Y"), -1);
@@ -671,12 +701,12 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
         }
     });
     answer.start();
-    w->Pastel1Click();
+    test::Finish(w->Pastel1Click());
     answer.stop();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(sim.LogLines("cmd P").size(), putsBefore + 2);
     EXPECT_TRUE(timer->isActive());
-    w->Timer1Click();
+    test::Finish(w->Timer1Click());
     EXPECT_NE(Row(list, "NOTE"), -1);
 
     // Rename in place: the caption editor, then the rename line for a variable.
@@ -689,39 +719,44 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     QAbstractItemDelegate* delegate = list->CurrentView()->itemDelegate();
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    test::Idle(w);
     EXPECT_NE(Evals(sim).back().find("'HELLO' DUP RCL SWAP PURGE 'HI' STO"), std::string::npos)
         << Evals(sim).back();
     ASSERT_NE(Row(list, "HI"), -1);
     EXPECT_TRUE(timer->isActive());
 
     // A directory is renamed with the directory form; an empty name never reaches it.
-    w->ListView1Edited(list->ItemAt(Row(list, "MATH")), "ALGEBRA");
+    test::Finish(w->ListView1Edited(list->ItemAt(Row(list, "MATH")), "ALGEBRA"));
     EXPECT_NE(Evals(sim).back().find("'MATH' DUP RCL SWAP PGDIR 'ALGEBRA' STO"), std::string::npos);
     // The refresh that fell due during that rename ran after it, not inside it.
     QCoreApplication::processEvents();
+    test::Idle(w);
     EXPECT_FALSE(timer->isActive());
     EXPECT_NE(Row(list, "ALGEBRA"), -1);
     const auto evalCount = Evals(sim).size();
     const int x = Row(list, "X");
     emit list->captionEdited(x, "X", "");
+    test::Idle(w);
     EXPECT_EQ(Evals(sim).size(), evalCount);
     EXPECT_EQ(list->Caption(x), "X");
     ASSERT_EQ(errors.texts.size(), 1);
     errors.texts.clear();
-    w->Timer1Click();
+    test::Finish(w->Timer1Click());
 
     // Keys of the list: Delete deletes the selection, Ctrl+K disconnects.
     SelectOnly(list, {"X"});
     QTest::keyClick(list->CurrentView(), Qt::Key_Delete);
+    test::Idle(w);
     EXPECT_NE(Evals(sim).back().find("'X' IFERR PURGE"), std::string::npos);
     QTest::keyClick(list->CurrentView(), Qt::Key_K, Qt::ControlModifier);
+    test::Idle(w);
     EXPECT_FALSE(w->Connected);
     EXPECT_EQ(Count(sim, "quit"), 1);
 
     // Disconnected, paste and delete do nothing at all.
     const auto logSize = sim.LogLines("cmd ").size();
-    w->Pastel1Click();
-    w->DeleteSelection();
+    test::Finish(w->Pastel1Click());
+    test::Finish(w->DeleteSelection());
     EXPECT_EQ(sim.LogLines("cmd ").size(), logSize);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     w->hide();
@@ -748,6 +783,7 @@ TEST_F(Window, DropAndPasteOfADamagedObjectFileSendNothing) {
         const QStringList refusal = {bad + ": not sent: " + QString::fromStdString(c.problem)};
 
         emit list->filesDropped({good, bad});
+        test::Idle(w);
         EXPECT_EQ(errors.texts, refusal);
         errors.texts.clear();
 
@@ -755,6 +791,7 @@ TEST_F(Window, DropAndPasteOfADamagedObjectFileSendNothing) {
         data->setUrls({QUrl::fromLocalFile(good), QUrl::fromLocalFile(bad)});
         QApplication::clipboard()->setMimeData(data);
         Control<QAction>(w, "Pastel1")->trigger();
+        test::Idle(w);
         EXPECT_EQ(errors.texts, refusal);
         errors.texts.clear();
     }
@@ -774,7 +811,7 @@ TEST_F(Window, RefreshDueAfterTheSessionClosedLeavesItClosed) {
     QTimer* timer = Control<QTimer>(w, "Timer1");
     QLabel* status = Control<QLabel>(w, "StatusPanel0");
     w->RequestRefresh();
-    w->ToolButton4Click();
+    test::Finish(w->ToolButton4Click());
     ASSERT_FALSE(w->Connected);
     status->setText("Copy of BIG cancelled; the connection was closed.");
     const auto commands = sim.LogLines("cmd ").size();

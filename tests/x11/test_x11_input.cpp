@@ -268,7 +268,7 @@ TEST_F(RealX, DoubleClickDuringAListingOpensTheDirectoryAfterIt) {
             return;
         clickedAt = sim.Log().size();
     });
-    ASSERT_TRUE(RunUntil(user, sim, [&] { return w->CurrentPath == "\\\\GAMES"; }));
+    ASSERT_TRUE(RunUntil(user, sim, [&] { return w->CurrentPath == "\\\\GAMES" && !w->Busy(); }));
     ASSERT_FALSE(user.failed) << user.why;
 
     const auto log = sim.Log();
