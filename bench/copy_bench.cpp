@@ -170,11 +170,12 @@ Cost PutOne(TFQVDir& w, const QString& path) {
                    [&] { return !gErrors.isEmpty() || status->text().startsWith("Sent "); });
 }
 
-// Outside the measured time: the refresh a put asks for a moment later runs and is over, so
-// that it does not fall into the next copy.
+// Outside the measured time: the commands the window still runs (the listing after a connect)
+// and the refresh a put asks for a moment later are over, so that they do not fall into the
+// next copy.
 void Settle(TFQVDir& w) {
     auto* refresh = Find<QTimer>(w, "Timer1");
-    WaitUntil([&] { return !refresh->isActive(); }, 10000);
+    WaitUntil([&] { return !refresh->isActive() && !w.Busy(); }, 10000);
     QElapsedTimer quiet;
     quiet.start();
     WaitUntil([&] { return quiet.elapsed() > 300; }, 400);
