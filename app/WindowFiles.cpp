@@ -25,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrix::gui {
 
@@ -136,7 +137,7 @@ std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() {
 namespace {
 
 // Hears whether an operation's copy has begun (after its change of directory).
-class CopyBegun : public PutObserver {
+class CopyBegun : public OpObserver {
 public:
     explicit CopyBegun(bool& begun)
         : begun_(begun) {}
@@ -275,37 +276,81 @@ public:
     bool copying = false;
 };
 
-} // namespace
-
-Task<bool> TFQVDir::PutFiles(QStringList paths) {
-    // Every name is mapped, and every question asked, before the calculator is called; a
-    // damaged object file among them is refused before any of them is sent.
+// The PC files of a put that are sent, in order: every name mapped and every question asked
+// before the calculator is called, a damaged object file refusing them all; nullopt when the
+// user cancelled. A name shown among rows is asked about, unless the user answered Replace All
+// before; one the calculator cannot store under is not asked about (the put refuses it).
+std::optional<QStringList> AnsweredFiles(QWidget* parent, const QStringList& paths,
+                                         const std::vector<ListNode>& rows) {
     std::vector<PutName> names;
     for (const QString& path : paths) {
         RefuseDamagedObjectFile(FileBytes(path));
         names.push_back(PutNameOf(FileBytes(path)));
     }
-    // The files sent, in order: those the user did not answer Skip for. A name the calculator
-    // cannot store under is not asked about; the put refuses it and sends the others.
-    std::vector<std::string> files;
     QStringList sending;
     bool replaceAll = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        bool exists = false;
-        if (!replaceAll && names[i].unstorable.empty())
-            for (int row = 0; row < ListView1->Count() && !exists; ++row)
-                exists = ListView1->Name(row) == names[i].name;
+        const bool exists = !replaceAll && names[i].unstorable.empty() &&
+                            std::any_of(rows.begin(), rows.end(), [&](const ListNode& row) {
+                                return row.name == names[i].name;
+                            });
         if (exists) {
-            const ConflictAnswer answer = AskConflict(this, names[i].name);
+            const ConflictAnswer answer = AskConflict(parent, names[i].name);
             if (answer == ConflictAnswer::Cancel)
-                co_return false;
+                return std::nullopt;
             if (answer == ConflictAnswer::Skip)
                 continue;
             replaceAll = answer == ConflictAnswer::ReplaceAll;
         }
-        files.push_back(FileBytes(paths[static_cast<int>(i)]));
         sending << paths[static_cast<int>(i)];
     }
+    return sending;
+}
+
+// Shows what a put of the files sending did: the first copy that failed, or every file refused
+// and every put the listing does not confirm, or what was sent (named by first when one);
+// true when all went.
+bool ShowPutReport(TFQVDir& window, const PutReport& report, const QStringList& sending,
+                   const QString& first) {
+    qint64 bytes = 0;
+    int sent = 0;
+    QStringList notes;
+    QStringList refused;
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        const PutFileResult& r = report.files[i];
+        const QString name = QFileInfo(sending[static_cast<int>(i)]).fileName();
+        if (r.outcome == PutFileResult::Outcome::Refused)
+            refused << TFQVDir::tr("%1 not sent: %2").arg(name, FromBytes(r.why));
+        if (!r.attempted)
+            continue;
+        if (!window.ShowTransfer("Copy of " + name, true, r.transfer, &notes))
+            return false;
+        ++sent;
+        bytes += QFileInfo(sending[static_cast<int>(i)]).size();
+    }
+    // What the calculator stored is what its listing shows.
+    for (const auto& u : report.unconfirmed)
+        refused << TFQVDir::tr("%1 %2").arg(NameText(u.name), FromBytes(u.why));
+    if (!refused.isEmpty()) {
+        window.KeepFailure(refused.join(". "));
+        return false;
+    }
+    if (sent > 0) {
+        notes.prepend(ResultText("Sent", first, sent, bytes));
+        window.ShowLastCommand(notes.join(". ").toStdString());
+    }
+    return true;
+}
+
+} // namespace
+
+Task<bool> TFQVDir::PutFiles(QStringList paths) {
+    const std::optional<QStringList> sending = AnsweredFiles(this, paths, ShownRows());
+    if (!sending)
+        co_return false;
+    std::vector<std::string> files;
+    for (const QString& path : *sending)
+        files.push_back(FileBytes(path));
     const std::vector<std::string> dirs = DirsOfPath(CurrentPath);
     PutPolicy policy; // every name is answered: what is in files replaces what exists
     PutTurns turns;
@@ -319,39 +364,13 @@ Task<bool> TFQVDir::PutFiles(QStringList paths) {
     } catch (const std::exception& e) {
         if (turns.copying)
             ShowTransferError(
-                "Copy of " + QFileInfo(sending[static_cast<int>(turns.index)]).fileName(), e);
+                "Copy of " + QFileInfo((*sending)[static_cast<int>(turns.index)]).fileName(), e);
         error = std::current_exception();
     }
     if (error)
         std::rethrow_exception(error);
-    qint64 bytes = 0;
-    int sent = 0;
-    QStringList notes;
-    QStringList refused;
-    for (std::size_t i = 0; i < report.files.size(); ++i) {
-        const PutFileResult& r = report.files[i];
-        const QString name = QFileInfo(sending[static_cast<int>(i)]).fileName();
-        if (r.outcome == PutFileResult::Outcome::Refused)
-            refused << tr("%1 not sent: %2").arg(name, FromBytes(r.why));
-        if (!r.attempted)
-            continue;
-        if (!ShowTransfer("Copy of " + name, true, r.transfer, &notes))
-            co_return false;
-        ++sent;
-        bytes += QFileInfo(sending[static_cast<int>(i)]).size();
-    }
-    // What the calculator stored is what its listing shows.
-    for (const auto& u : report.unconfirmed)
-        refused << tr("%1 %2").arg(NameText(u.name), FromBytes(u.why));
-    if (!refused.isEmpty()) {
-        KeepFailure(refused.join(". "));
-        co_return false;
-    }
-    if (sent > 0) {
-        notes.prepend(ResultText("Sent", QFileInfo(paths.front()).fileName(), sent, bytes));
-        ShowLastCommand(notes.join(". ").toStdString());
-    }
-    co_return true;
+    const QString first = paths.isEmpty() ? QString() : QFileInfo(paths.front()).fileName();
+    co_return ShowPutReport(*this, report, *sending, first);
 }
 
 Task<void> TFQVDir::Pastel1Click() {
