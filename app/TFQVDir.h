@@ -20,6 +20,7 @@
 #include "PortSelector.h"
 #include "StatusRelay.h"
 #include "Task.h"
+#include "link/ops/Operations.h"
 #include "link/server/ServerHost.h"
 #include "link/server/XModemServer.h"
 #include "link/server/XPObject.h"
@@ -148,6 +149,7 @@ public:
         std::string name;
         QString path;
         int size;
+        int kind;
     };
     // The selected entries, in list order, as they are now, with their files in a fresh folder
     // of their own inside the window's temporary folder (none when nothing is selected).
@@ -175,6 +177,9 @@ public:
     void Property1Click();
     // Renames entry (taken when the edit ended) to newText on the calculator.
     Task<void> ListView1Edited(TFileList::Item entry, QString newText);
+    // The list's rows as entries of the shown directory's listing (what the operations on them
+    // decide on).
+    std::vector<ListNode> ShownRows() const;
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
 
@@ -187,6 +192,11 @@ public:
     Task<bool> Transferred(QString what, bool serverMode,
                            std::function<TExchangeGuard::Call<TransferResult>()> transfer,
                            QStringList* notes = nullptr);
+    // What Transferred shows for a transfer that ended with result (the return value), or that
+    // raised error, when the transfer ran inside an operation of its own.
+    bool ShowTransfer(const QString& what, bool serverMode, const TransferResult& result,
+                      QStringList* notes);
+    void ShowTransferError(const QString& what, const std::exception& error);
     // Puts text into panel 0 of the status bar, where it stays until the next status text.
     void KeepFailure(const QString& text);
 

@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "WindowShared.h"
 #include "dialogs/TFProperty.h"
+#include "link/ops/Operations.h"
 #include "link/server/ObjectFileCheck.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
@@ -24,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrix::gui {
 
@@ -126,26 +128,56 @@ std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() {
     const QString folder = NewFetchFolder();
     for (const TFileList::Item& item : items) {
         CheckFileNameLength(FileBytes(folder), TempFileName(item.name), item.name);
-        files.push_back(
-            {item.name, folder + QFile::decodeName(TempFileName(item.name).c_str()), item.size});
+        files.push_back({item.name, folder + QFile::decodeName(TempFileName(item.name).c_str()),
+                         item.size, item.kind});
     }
     return files;
 }
 
+namespace {
+
+// Hears whether an operation's copy has begun (after its change of directory).
+class CopyBegun : public OpObserver {
+public:
+    explicit CopyBegun(bool& begun)
+        : begun_(begun) {}
+    void Begin(const std::string&) override { begun_ = true; }
+
+private:
+    bool& begun_;
+};
+
+} // namespace
+
 Task<bool> TFQVDir::DropFileSource1Drop(std::vector<OutgoingFile> files) {
     BusyScope busy(*this);
-    const std::string path = CurrentPath;
-    co_await Exchange([&] { Server->ChangeDir(path); });
+    const std::vector<std::string> dirs = DirsOfPath(CurrentPath);
     qint64 bytes = 0;
     QStringList notes;
-    for (const OutgoingFile& f : files) {
-        const bool fetched = co_await Transferred(
-            "Copy of " + NameText(f.name), true,
-            [&] {
-                return Exchange([&] { return Server->GetFile(f.name, FileBytes(f.path), f.size); });
-            },
-            &notes);
-        if (!fetched)
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const OutgoingFile& f = files[i];
+        GetPolicy policy;
+        policy.shown = ListNode{.name = f.name, .kind = f.kind, .size = f.size};
+        policy.directoryCurrent = i > 0; // the first one's exchange made it current
+        policy.directoryAsObject = true;
+        const QString what = "Copy of " + NameText(f.name);
+        bool begun = false;
+        GetResult got;
+        std::exception_ptr error;
+        try {
+            got = co_await Exchange([&] {
+                TWalkGuard walk;
+                CopyBegun heard(begun);
+                return GetVariable(*Server, walk, dirs, f.name, FileBytes(f.path), policy, heard);
+            });
+        } catch (const std::exception& e) {
+            if (begun)
+                ShowTransferError(what, e);
+            error = std::current_exception();
+        }
+        if (error)
+            std::rethrow_exception(error);
+        if (!ShowTransfer(what, true, got.transfer, &notes))
             co_return false;
         bytes += QFileInfo(f.path).size();
     }
@@ -229,85 +261,116 @@ Task<void> TFQVDir::Copy1Click() {
     clipboardFolders_ = QStringList(folder);
 }
 
-Task<bool> TFQVDir::PutFiles(QStringList paths) {
-    // Every name is mapped, and every question asked, before the calculator is called; a
-    // damaged object file among them is refused before any of them is sent.
-    std::vector<std::string> names;
+namespace {
+
+// Hears which file of a put is being copied: index counts the files done, copying is true from
+// a copy's start to its result.
+class PutTurns : public PutObserver {
+public:
+    void Begin(const std::string&) override { copying = true; }
+    void Done(const PutFileResult&) override {
+        copying = false;
+        ++index;
+    }
+    std::size_t index = 0;
+    bool copying = false;
+};
+
+// The PC files of a put that are sent, in order: every name mapped and every question asked
+// before the calculator is called, a damaged object file refusing them all; nullopt when the
+// user cancelled. A name shown among rows is asked about, unless the user answered Replace All
+// before; one the calculator cannot store under is not asked about (the put refuses it).
+std::optional<QStringList> AnsweredFiles(QWidget* parent, const QStringList& paths,
+                                         const std::vector<ListNode>& rows) {
+    std::vector<PutName> names;
     for (const QString& path : paths) {
         RefuseDamagedObjectFile(FileBytes(path));
-        names.push_back(CalculatorNameOfFile(FileBytes(QFileInfo(path).fileName())));
+        names.push_back(PutNameOf(FileBytes(path)));
     }
-    std::vector<bool> skip(names.size(), false);
-    // A name the calculator cannot store under is refused; the others are sent.
-    QStringList refused;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (const std::string why = UnstorableNameText(names[i]); !why.empty()) {
-            skip[i] = true;
-            refused << tr("%1 not sent: %2")
-                           .arg(QFileInfo(paths[static_cast<int>(i)]).fileName(), FromBytes(why));
-        }
-    }
+    QStringList sending;
     bool replaceAll = false;
-    for (std::size_t i = 0; i < names.size() && !replaceAll; ++i) {
-        if (skip[i])
-            continue;
-        bool exists = false;
-        for (int row = 0; row < ListView1->Count() && !exists; ++row)
-            exists = ListView1->Name(row) == names[i];
-        if (!exists)
-            continue;
-        switch (AskConflict(this, names[i])) {
-        case ConflictAnswer::Replace:
-            break;
-        case ConflictAnswer::Skip:
-            skip[i] = true;
-            break;
-        case ConflictAnswer::ReplaceAll:
-            replaceAll = true;
-            break;
-        case ConflictAnswer::Cancel:
-            co_return false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool exists = !replaceAll && names[i].unstorable.empty() &&
+                            std::any_of(rows.begin(), rows.end(), [&](const ListNode& row) {
+                                return row.name == names[i].name;
+                            });
+        if (exists) {
+            const ConflictAnswer answer = AskConflict(parent, names[i].name);
+            if (answer == ConflictAnswer::Cancel)
+                return std::nullopt;
+            if (answer == ConflictAnswer::Skip)
+                continue;
+            replaceAll = answer == ConflictAnswer::ReplaceAll;
         }
+        sending << paths[static_cast<int>(i)];
     }
-    const std::string folder = CurrentPath;
-    co_await Exchange([&] { Server->ChangeDir(folder); });
+    return sending;
+}
+
+// Shows what a put of the files sending did: the first copy that failed, or every file refused
+// and every put the listing does not confirm, or what was sent (named by first when one);
+// true when all went.
+bool ShowPutReport(TFQVDir& window, const PutReport& report, const QStringList& sending,
+                   const QString& first) {
     qint64 bytes = 0;
+    int sent = 0;
     QStringList notes;
-    std::vector<TransferResult> sent;
-    for (int i = 0; i < paths.size(); ++i) {
-        if (skip[static_cast<std::size_t>(i)])
+    QStringList refused;
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        const PutFileResult& r = report.files[i];
+        const QString name = QFileInfo(sending[static_cast<int>(i)]).fileName();
+        if (r.outcome == PutFileResult::Outcome::Refused)
+            refused << TFQVDir::tr("%1 not sent: %2").arg(name, FromBytes(r.why));
+        if (!r.attempted)
             continue;
-        const QString& path = paths[i];
-        const QString name = QFileInfo(path).fileName();
-        // The result is kept on the worker, where the copy ends; the window reads it afterwards.
-        const bool put = co_await Transferred(
-            "Copy of " + name, true,
-            [&] {
-                return Exchange([&] {
-                    sent.push_back(Server->PutFile(FileBytes(name), FileBytes(path)));
-                    return sent.back();
-                });
-            },
-            &notes);
-        if (!put)
-            co_return false;
-        bytes += QFileInfo(path).size();
+        if (!window.ShowTransfer("Copy of " + name, true, r.transfer, &notes))
+            return false;
+        ++sent;
+        bytes += QFileInfo(sending[static_cast<int>(i)]).size();
     }
     // What the calculator stored is what its listing shows.
-    const auto unconfirmed =
-        co_await Exchange([&] { return Server->UnconfirmedPuts(folder, sent); });
-    for (const auto& u : unconfirmed)
-        refused << tr("%1 %2").arg(NameText(u.name), FromBytes(u.why));
+    for (const auto& u : report.unconfirmed)
+        refused << TFQVDir::tr("%1 %2").arg(NameText(u.name), FromBytes(u.why));
     if (!refused.isEmpty()) {
-        KeepFailure(refused.join(". "));
+        window.KeepFailure(refused.join(". "));
+        return false;
+    }
+    if (sent > 0) {
+        notes.prepend(ResultText("Sent", first, sent, bytes));
+        window.ShowLastCommand(notes.join(". ").toStdString());
+    }
+    return true;
+}
+
+} // namespace
+
+Task<bool> TFQVDir::PutFiles(QStringList paths) {
+    const std::optional<QStringList> sending = AnsweredFiles(this, paths, ShownRows());
+    if (!sending)
         co_return false;
+    std::vector<std::string> files;
+    for (const QString& path : *sending)
+        files.push_back(FileBytes(path));
+    const std::vector<std::string> dirs = DirsOfPath(CurrentPath);
+    PutPolicy policy; // every name is answered: what is in files replaces what exists
+    PutTurns turns;
+    PutReport report;
+    std::exception_ptr error;
+    try {
+        report = co_await Exchange([&] {
+            TWalkGuard walk;
+            return kestrix::PutFiles(*Server, walk, files, dirs, policy, turns);
+        });
+    } catch (const std::exception& e) {
+        if (turns.copying)
+            ShowTransferError(
+                "Copy of " + QFileInfo((*sending)[static_cast<int>(turns.index)]).fileName(), e);
+        error = std::current_exception();
     }
-    if (!sent.empty()) {
-        notes.prepend(ResultText("Sent", QFileInfo(paths.front()).fileName(),
-                                 static_cast<int>(sent.size()), bytes));
-        ShowLastCommand(notes.join(". ").toStdString());
-    }
-    co_return true;
+    if (error)
+        std::rethrow_exception(error);
+    const QString first = paths.isEmpty() ? QString() : QFileInfo(paths.front()).fileName();
+    co_return ShowPutReport(*this, report, *sending, first);
 }
 
 Task<void> TFQVDir::Pastel1Click() {
@@ -341,10 +404,16 @@ Task<void> TFQVDir::DeleteSelection() {
             const QString what = doomed.size() == 1 ? NameText(doomed.front().name)
                                                     : QString("%1 entries").arg(doomed.size());
             const StatusMessage deleting(StatusBar2, "Deleting " + what + "\u2026");
-            co_await Exchange([&] { Server->ChangeDir(path); });
+            const std::vector<std::string> dirs = DirsOfPath(path);
             // Each entry leaves the view as soon as the calculator has taken its delete.
+            bool current = false; // the first delete makes the directory current
             for (const TFileList::Item& item : doomed) {
-                co_await Exchange([&] { Server->DeleteObject(item.name); });
+                const std::vector<ListNode> shown = ShownRows();
+                const EditResult deleted = co_await Exchange(
+                    [&] { return DeleteShownEntry(*Server, dirs, shown, item.name, current); });
+                if (!deleted)
+                    RaiseError(deleted.why);
+                current = true;
                 ForgetEntry(path, item);
             }
             done = true;
@@ -380,7 +449,6 @@ void TFQVDir::Rename1Click() {
 }
 
 Task<void> TFQVDir::ListView1Edited(TFileList::Item entry, QString newText) {
-    const bool isDirectory = entry.kind == kindDirectory;
     std::string newName;
     std::exception_ptr error;
     try {
@@ -389,18 +457,28 @@ Task<void> TFQVDir::ListView1Edited(TFileList::Item entry, QString newText) {
         // one shown, would lose an object. Nothing is sent unless the rename is safe.
         newName = NameOfText(newText);
         CheckNewName(entry.name, newName);
-        bool taken = false;
-        for (int other = 0; other < ListView1->Count() && !taken; ++other)
-            taken = ListView1->Name(other) == newName;
-        if (taken && newName != entry.name && !ConfirmReplace(this, newName)) {
+        // The rows shown, with the entry edited, are what the rename is decided on: a name
+        // among them is replaced only when the user says so, before anything is sent.
+        std::vector<ListNode> shown = ShownRows();
+        if (std::none_of(shown.begin(), shown.end(),
+                         [&](const ListNode& row) { return row.name == entry.name; }))
+            shown.push_back({.name = entry.name, .kind = entry.kind, .size = entry.size});
+        const std::vector<std::string> dirs = DirsOfPath(CurrentPath);
+        bool force = false;
+        EditResult renamed = co_await Exchange(
+            [&] { return RenameShownEntry(*Server, dirs, shown, entry.name, newName, force); });
+        const bool taken = renamed.outcome == EditResult::Outcome::Taken;
+        if (taken && !ConfirmReplace(this, newName)) {
             ListView1->SetCaption(entry, entry.name);
             co_return;
         }
-        const std::string path = CurrentPath;
-        co_await Exchange([&] {
-            Server->ChangeDir(path);
-            Server->RenameObject(entry.name, newName, isDirectory);
-        });
+        if (taken) {
+            force = true;
+            renamed = co_await Exchange(
+                [&] { return RenameShownEntry(*Server, dirs, shown, entry.name, newName, force); });
+        }
+        if (!renamed)
+            RaiseError(renamed.why);
     } catch (...) {
         error = std::current_exception();
     }
@@ -410,6 +488,15 @@ Task<void> TFQVDir::ListView1Edited(TFileList::Item entry, QString newText) {
     }
     ListView1->SetCaption(entry, newName);
     RequestRefresh();
+}
+
+std::vector<ListNode> TFQVDir::ShownRows() const {
+    std::vector<ListNode> rows;
+    for (int row = 0; row < ListView1->Count(); ++row) {
+        const TFileList::Item item = ListView1->ItemAt(row);
+        rows.push_back({.name = item.name, .kind = item.kind, .size = item.size});
+    }
+    return rows;
 }
 
 void TFQVDir::Property1Click() {

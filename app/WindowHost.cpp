@@ -112,15 +112,24 @@ Task<bool> TFQVDir::Transferred(QString what, bool serverMode,
     try {
         result = co_await transfer();
     } catch (const std::exception& e) {
-        KeepFailure(what + " failed: " + FailureReason(FromBytes(e.what())));
+        ShowTransferError(what, e);
         error = std::current_exception();
     }
     if (error)
         std::rethrow_exception(error);
+    co_return ShowTransfer(what, serverMode, result, notes);
+}
+
+void TFQVDir::ShowTransferError(const QString& what, const std::exception& error) {
+    KeepFailure(what + " failed: " + FailureReason(FromBytes(error.what())));
+}
+
+bool TFQVDir::ShowTransfer(const QString& what, bool serverMode, const TransferResult& result,
+                           QStringList* notes) {
     if (result) {
         if (notes && !result.note.empty())
             *notes << FromBytes(result.note);
-        co_return true;
+        return true;
     }
     if (result.end == TransferEnd::Cancelled || result.end == TransferEnd::Declined) {
         // A copy's Cancel ends the server's session too: say so, and how to go on.
@@ -132,7 +141,7 @@ Task<bool> TFQVDir::Transferred(QString what, bool serverMode,
         const QString note = result.note.empty() ? QString() : ". " + FromBytes(result.note);
         KeepFailure(what + " failed: " + FailureReason(FromBytes(result.reason)) + note);
     }
-    co_return false;
+    return false;
 }
 
 void TFQVDir::KeepFailure(const QString& text) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 namespace kestrix::gui::window {
 
@@ -33,6 +34,24 @@ inline QString FromBytes(const std::string& s) {
 // A PC file name as the system's calls take it: the bytes the file system holds.
 inline std::string FileBytes(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// The directories of a calculator path as the window keeps it ("\\A\\B"), from below HOME
+// down: what the operations take.
+inline std::vector<std::string> DirsOfPath(const std::string& path) {
+    std::vector<std::string> dirs;
+    std::string part;
+    for (const char c : path) {
+        if (c != '\\') {
+            part += c;
+        } else if (!part.empty()) {
+            dirs.push_back(part);
+            part.clear();
+        }
+    }
+    if (!part.empty())
+        dirs.push_back(part);
+    return dirs;
 }
 
 // What the window is doing while an exchange runs ("Listing HOME/GAMES…"): a message in the

@@ -228,30 +228,72 @@ GetResult GetVariable(TXModemServer& server, TWalkGuard& walk, const std::vector
         r.outcome = GetResult::Outcome::KeptFile;
         return r;
     }
-    observer.Begin(name);
-    FoundEntry found = FindEntry(server, walk, dirs, name);
-    if (!found.entry) {
-        r.outcome = GetResult::Outcome::NotListed;
-        r.why = found.why;
-        return r;
+    bool isDirectory = false;
+    int size = 0;
+    if (policy.shown) {
+        isDirectory = policy.shown->IsDirectory();
+        size = policy.shown->size;
+        if ((!isDirectory || policy.directoryAsObject) && !policy.directoryCurrent)
+            server.ChangeDir(ObjectPath(dirs));
+        observer.Begin(name);
+    } else {
+        observer.Begin(name);
+        FoundEntry found = FindEntry(server, walk, dirs, name);
+        if (!found.entry) {
+            r.outcome = GetResult::Outcome::NotListed;
+            r.why = found.why;
+            return r;
+        }
+        isDirectory = found.entry->IsDirectory();
+        size = found.entry->Size;
     }
-    if (found.entry->IsDirectory()) {
+    if (isDirectory && !policy.directoryAsObject) {
         r.outcome = GetResult::Outcome::IsDirectory;
         return r;
     }
-    r.transfer = server.GetFile(name, target, found.entry->Size);
+    r.transfer = server.GetFile(name, target, size);
     r.outcome = r.transfer ? GetResult::Outcome::Copied : GetResult::Outcome::Failed;
     return r;
 }
 
 // ---- Rename and delete -----------------------------------------------------------------------
 
+namespace {
+
+// The safe rename's rule on one listing of dirs: entry is the one renamed (null: not listed),
+// taken whether another entry has newName. Renames when it may; the directory is current.
+EditResult RenameListed(TXModemServer& server, const std::vector<std::string>& dirs,
+                        const std::string& name, const std::string& newName, int kind, bool found,
+                        bool taken, const ListingCompleteness& completeness, bool force) {
+    const std::string shown = DisplayPath(dirs) + "/" + TypedName(newName);
+    if (!found)
+        return {EditResult::Outcome::NotListed, NotListedText(dirs, name, completeness)};
+    if (!taken && !completeness.Complete() && !force)
+        return {EditResult::Outcome::MayExist,
+                IncompleteListingText(dirs, completeness) + ", so " + shown +
+                    " may exist: nothing renamed (--force replaces it)"};
+    if (taken && !force)
+        return {EditResult::Outcome::Taken,
+                shown + " already exists: nothing renamed (--force replaces it)"};
+    server.RenameObject(name, newName, kind == kindDirectory);
+    return {};
+}
+
+const ListNode* ShownEntry(const std::vector<ListNode>& shown, const std::string& name) {
+    for (const auto& e : shown)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
 EditResult RenameEntry(TXModemServer& server, TWalkGuard& walk,
                        const std::vector<std::string>& dirs, const std::string& name,
                        const std::string& newName, bool force) {
     // The calculator purges the old name and stores under the new one: a variable already
     // under the new name would be replaced without a word.
-    const DirListing listing = walk.List(server, dirs);
+    const DirListing listing = walk.List(server, dirs); // the listing makes it current
     const TXPObject* entry = nullptr;
     bool taken = false;
     for (const auto& e : listing.entries) {
@@ -260,18 +302,21 @@ EditResult RenameEntry(TXModemServer& server, TWalkGuard& walk,
         else if (e->Name == newName)
             taken = true;
     }
-    const std::string shown = DisplayPath(dirs) + "/" + TypedName(newName);
-    if (!entry)
-        return {EditResult::Outcome::NotListed, NotListedText(dirs, name, listing.completeness)};
-    if (!taken && !listing.completeness.Complete() && !force)
-        return {EditResult::Outcome::MayExist,
-                IncompleteListingText(dirs, listing.completeness) + ", so " + shown +
-                    " may exist: nothing renamed (--force replaces it)"};
-    if (taken && !force)
-        return {EditResult::Outcome::Taken,
-                shown + " already exists: nothing renamed (--force replaces it)"};
-    server.RenameObject(name, newName, entry->IsDirectory());
-    return {};
+    return RenameListed(server, dirs, name, newName, entry ? entry->Kind : kindData,
+                        entry != nullptr, taken, listing.completeness, force);
+}
+
+EditResult RenameShownEntry(TXModemServer& server, const std::vector<std::string>& dirs,
+                            const std::vector<ListNode>& shown, const std::string& name,
+                            const std::string& newName, bool force) {
+    const ListNode* entry = ShownEntry(shown, name);
+    const bool taken = newName != name && ShownEntry(shown, newName);
+    // What the caller shows is all it knows: the rule is decided on it before anything is sent.
+    const bool allowed = entry && (!taken || force);
+    if (allowed)
+        server.ChangeDir(ObjectPath(dirs));
+    return RenameListed(server, dirs, name, newName, entry ? entry->kind : kindData,
+                        entry != nullptr, taken, {}, force);
 }
 
 EditResult DeleteEntry(TXModemServer& server, TWalkGuard& walk,
@@ -279,6 +324,17 @@ EditResult DeleteEntry(TXModemServer& server, TWalkGuard& walk,
     const FoundEntry found = FindEntry(server, walk, dirs, name); // its directory is now current
     if (!found.entry)
         return {EditResult::Outcome::NotListed, found.why};
+    server.DeleteObject(name);
+    return {};
+}
+
+EditResult DeleteShownEntry(TXModemServer& server, const std::vector<std::string>& dirs,
+                            const std::vector<ListNode>& shown, const std::string& name,
+                            bool directoryCurrent) {
+    if (!ShownEntry(shown, name))
+        return {EditResult::Outcome::NotListed, NotListedText(dirs, name, {})};
+    if (!directoryCurrent)
+        server.ChangeDir(ObjectPath(dirs));
     server.DeleteObject(name);
     return {};
 }

@@ -13,6 +13,7 @@
 #include "link/server/XModemServer.h"
 #include "link/server/XPObject.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,10 @@ struct ListNode {
 
     // A directory: whether it was listed, what its listing held and whether that was all.
     bool listed = false;
-    ListingCompleteness completeness;
-    std::vector<ListNode> children;
+    ListingCompleteness completeness{};
+    std::vector<ListNode> children{};
     // Why the walk did not enter it (SkippedDirectory); "" when it did, or was not asked to.
-    std::string skipped;
+    std::string skipped{};
 };
 
 // Hears a recursive listing in the order it is made: every directory once listed (before the
@@ -176,6 +177,14 @@ std::string VariableFile(const std::string& folder, const std::string& name);
 
 struct GetPolicy {
     bool keepExistingFile = false; // a PC file already at the target stays, and nothing is copied
+    // The entry as a listing the caller already shows it (a window's row): no listing is made,
+    // its kind and size are taken as they are, and the directory is made current unless
+    // directoryCurrent says it is already.
+    std::optional<ListNode> shown = std::nullopt;
+    bool directoryCurrent = false;
+    // A directory is copied as the one object the calculator sends for it, instead of being
+    // IsDirectory.
+    bool directoryAsObject = false;
 };
 
 struct GetResult {
@@ -192,7 +201,8 @@ struct GetResult {
 };
 
 // Copies the variable name of the calculator directory dirs into the PC file target.
-// observer's Begin comes after the policy's look at the PC file, before the first exchange.
+// observer's Begin comes after the policy's look at the PC file and, with an entry shown, after
+// the change of directory: just before the first exchange of the copy.
 GetResult GetVariable(TXModemServer& server, TWalkGuard& walk, const std::vector<std::string>& dirs,
                       const std::string& name, const std::string& target, const GetPolicy& policy,
                       OpObserver& observer);
@@ -221,5 +231,16 @@ EditResult RenameEntry(TXModemServer& server, TWalkGuard& walk,
 // Deletes the entry name of dirs, once the listing shows it.
 EditResult DeleteEntry(TXModemServer& server, TWalkGuard& walk,
                        const std::vector<std::string>& dirs, const std::string& name);
+
+// The same two on the entries of a listing the caller already shows (a window's rows), which
+// are taken as they are: no listing is made. The directory is made current first, unless
+// directoryCurrent says it is already (the entries before, in one command). An entry not among
+// shown is NotListed; the rename refuses (Taken) a new name that one of them has, unless force.
+EditResult RenameShownEntry(TXModemServer& server, const std::vector<std::string>& dirs,
+                            const std::vector<ListNode>& shown, const std::string& name,
+                            const std::string& newName, bool force);
+EditResult DeleteShownEntry(TXModemServer& server, const std::vector<std::string>& dirs,
+                            const std::vector<ListNode>& shown, const std::string& name,
+                            bool directoryCurrent);
 
 } // namespace kestrix

@@ -113,6 +113,80 @@ TEST(Operations, SafeRenameRefusesAnExistingNameUnlessForced) {
     EXPECT_EQ(FindEntry(s.server, walk, {}, "A").why, "HOME/A: no such variable or directory");
 }
 
+ListNode Shown(const std::string& name, int kind, int size) {
+    ListNode n;
+    n.name = name;
+    n.kind = kind;
+    n.size = size;
+    return n;
+}
+
+// On the entries a front end shows (its rows) the edits make no listing and decide on those
+// entries: a name not among them is NotListed and nothing changes; a name among them is
+// refused for a rename unless forced. Each makes the directory current itself, unless told
+// that it is already.
+TEST(Operations, EditsOnShownEntriesDecideOnThemInTheirDirectory) {
+    TempFolder tree, work;
+    fs::create_directories(tree / "D");
+    StringToFile(Real(1), tree / "D/A.qv");
+    StringToFile(Real(2), tree / "D/B.qv");
+    StringToFile(Real(3), tree / "D/C.qv");
+    StringToFile(Real(9), tree / "A.qv"); // the same name in HOME, which must stay
+    ConnectedServer<> s({"--tree", tree.Path()});
+    TWalkGuard walk;
+    const std::vector<ListNode> shown = {Shown("A", kindData, 10), Shown("B", kindData, 10)};
+
+    EditResult r = RenameShownEntry(s.server, {"D"}, shown, "A", "B", false);
+    EXPECT_EQ(r.outcome, EditResult::Outcome::Taken);
+    EXPECT_EQ(r.why, "HOME/D/B already exists: nothing renamed (--force replaces it)");
+    r = RenameShownEntry(s.server, {"D"}, shown, "C", "E", false);
+    EXPECT_EQ(r.outcome, EditResult::Outcome::NotListed);
+    r = DeleteShownEntry(s.server, {"D"}, shown, "C", false);
+    EXPECT_EQ(r.outcome, EditResult::Outcome::NotListed);
+    ASSERT_TRUE(FindEntry(s.server, walk, {"D"}, "C").entry) << "C was not to be touched";
+
+    s.server.ChangeDir(ObjectPath({}));
+    r = RenameShownEntry(s.server, {"D"}, shown, "A", "B", true);
+    EXPECT_TRUE(r) << r.why;
+    s.server.ChangeDir(ObjectPath({}));
+    r = DeleteShownEntry(s.server, {"D"}, {Shown("C", kindData, 10)}, "C", false);
+    EXPECT_TRUE(r) << r.why;
+    OpObserver quiet;
+    const std::string target = work / "B.fetched";
+    EXPECT_EQ(GetVariable(s.server, walk, {"D"}, "B", target, {}, quiet).outcome,
+              GetResult::Outcome::Copied);
+    EXPECT_EQ(FileToString(target), Real(1));
+    EXPECT_EQ(FindEntry(s.server, walk, {"D"}, "A").why, "HOME/D/A: no such variable or directory");
+    EXPECT_EQ(FindEntry(s.server, walk, {"D"}, "C").why, "HOME/D/C: no such variable or directory");
+    EXPECT_EQ(Fetch(s.server, "A", work.Path()), Real(9));
+}
+
+// A get of an entry shown by the front end copies it from its directory without a listing of
+// its own; a directory is refused unless it is to be copied as one object.
+TEST(Operations, GetOfAShownEntryCopiesFromItsDirectory) {
+    TempFolder tree, work;
+    fs::create_directories(tree / "D/SUB");
+    StringToFile(Real(4), tree / "D/V.qv");
+    ConnectedServer<> s({"--tree", tree.Path()});
+    TWalkGuard walk;
+    Turns turns;
+    const std::string target = work / "V.fetched";
+    // The size as the front end's listing gave it.
+    const int size = FindEntry(s.server, walk, {"D"}, "V").entry->Size;
+    s.server.ChangeDir(ObjectPath({}));
+    GetPolicy policy;
+    policy.shown = Shown("V", kindData, size);
+    GetResult got = GetVariable(s.server, walk, {"D"}, "V", target, policy, turns);
+    EXPECT_EQ(got.outcome, GetResult::Outcome::Copied);
+    EXPECT_EQ(FileToString(target), Real(4));
+    EXPECT_EQ(turns.begun, std::vector<std::string>{"V"});
+
+    policy.shown = Shown("SUB", kindDirectory, 0);
+    got = GetVariable(s.server, walk, {"D"}, "SUB", work / "SUB", policy, turns);
+    EXPECT_EQ(got.outcome, GetResult::Outcome::IsDirectory);
+    EXPECT_FALSE(fs::exists(work / "SUB"));
+}
+
 class Heard : public ListObserver {
 public:
     void Listed(const std::vector<std::string>& dirs, const ListNode& dir) override {
