@@ -65,11 +65,8 @@ public:
     ~TFQVDir() override;
 
     // --- What the connection worker reports, on the GUI thread ---
-    void SetConnected(bool connected);
-    void SetHomeCaption(const std::string& familyCode);
+    // Whether the family the calculator named is T2.
     bool IsFamilyT2() const;
-    void SetRomRevision(const std::string& revision);
-    void ShowWaitPanel(bool visible);
     // One transfer event: to the status dialog that shows the transfer, and to the log.
     void UpdateStatus(const TransferEvent& event);
 
@@ -279,6 +276,13 @@ protected:
 private:
     // The tables of menus and keys that BuildMenus walks.
     struct Layout;
+
+    // What the connection worker reports, on the GUI thread: the window's state and how it
+    // shows it.
+    void SetConnected(bool connected);
+    void SetHomeCaption(const std::string& familyCode);
+    void SetRomRevision(const std::string& revision);
+    void ShowWaitPanel(bool visible);
 
     // The state of the connection, in the order of the original window.
     bool Connected = false;
