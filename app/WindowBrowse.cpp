@@ -1,7 +1,6 @@
 #include "TFQVDir.h"
 
 #include "NameConflicts.h"
-#include "Pictures.h"
 #include "TreeNodes.h"
 #include "WindowShared.h"
 
