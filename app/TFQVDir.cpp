@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "PortSelector.h"
 #include "PortWatcher.h"
+#include "TreeNodes.h"
 #include "WindowShared.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/Settings.h"
@@ -130,7 +131,7 @@ TFQVDir::~TFQVDir() {
     Worker.reset();
     Server = nullptr;
     delete HelpViewer;
-    // The tree's nodes point at objects of root_; the server outlives both.
+    // The tree goes before the objects its nodes show; the server outlives both.
     TreeView1->clear();
     root_.reset();
 }
@@ -357,7 +358,6 @@ void TFQVDir::CreateRootNode() {
     root_->Server = Server;
     auto* node = new QTreeWidgetItem(TreeView1, QStringList("QV ?"));
     node->setIcon(0, TreeFolderIcon());
-    node->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(root_.get())));
 }
 
 void TFQVDir::FillPortSelector(const QString& storedPort) {
@@ -399,9 +399,12 @@ QTreeWidgetItem* TFQVDir::RootNode() const {
     return TreeView1->topLevelItem(0);
 }
 
-TXPObject* TFQVDir::ObjectOf(QTreeWidgetItem* node) const {
-    return node ? reinterpret_cast<TXPObject*>(node->data(0, kObjectRole).value<quintptr>())
-                : nullptr;
+TXPObject* TFQVDir::ObjectOf(const QTreeWidgetItem* node) const {
+    return node && node->treeWidget() == TreeView1 ? DirectoryOfNode(*root_, node) : nullptr;
+}
+
+const TXPObject* TFQVDir::DirectoryOf(const QTreeWidgetItem* node) const {
+    return ObjectOf(node);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,7 +444,7 @@ Task<void> TFQVDir::ConnectSelectedPort() {
                        "port.");
         const std::string port = chosen.toStdString();
         co_await Exchange([&] { Server->Connect(port); });
-        // The nodes go before the objects they point at; the refresh below shows the root.
+        // The nodes go before the objects they show; the refresh below shows the root.
         const QSignalBlocker quiet(TreeView1);
         qDeleteAll(RootNode()->takeChildren());
         // A connect starts afresh: nothing of the rows shown before is kept.

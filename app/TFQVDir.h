@@ -66,11 +66,8 @@ public:
     ~TFQVDir() override;
 
     // --- What the connection worker reports, on the GUI thread ---
-    void SetConnected(bool connected);
-    void SetHomeCaption(const std::string& familyCode);
+    // Whether the family the calculator named is T2.
     bool IsFamilyT2() const;
-    void SetRomRevision(const std::string& revision);
-    void ShowWaitPanel(bool visible);
     // One transfer event: to the status dialog that shows the transfer, and to the log.
     void UpdateStatus(const TransferEvent& event);
 
@@ -91,8 +88,23 @@ public:
     template <class F> auto Exchange(F work) { return Guard->OffThread(std::move(work)); }
     // True while a command runs or waits (what a test waits for before it looks).
     bool Busy() const { return Guard->Busy(); }
-    TExchangeGuard* Guard;
-    std::unique_ptr<TStatusRelay> StatusRelay;
+    // True while a call into the connection runs on the worker.
+    bool InExchange() const { return Guard->InExchange(); }
+
+    // --- What the window shows, read only ---
+    // Whether the calculator's server answers on the open port.
+    bool IsConnected() const { return Connected; }
+    // The calculator's path of the directory shown ("\\GAMES"; empty before the first listing).
+    const std::string& ShownPath() const { return CurrentPath; }
+    // The connection object, to read its settings and what it learnt (speed, block checks, the
+    // version, whether the port is open) on the GUI thread while no command runs.
+    const TXModemServer& ServerView() const { return *Server; }
+    // The worker that owns the connection: a job posted there runs on the connection thread
+    // after the exchanges before it.
+    TConnectionWorker& ConnectionWorker() const { return *Worker; }
+    QTreeWidgetItem* RootNode() const;
+    // The directory a tree node shows, as the window holds it (nullptr when none).
+    const TXPObject* DirectoryOf(const QTreeWidgetItem* node) const;
 
     // --- Connection control ---
     // The connect button and File > Connect: disconnects when connected, else connects.
@@ -256,20 +268,9 @@ public:
     // off.
     bool EndProgramOnClose = true;
 
-    // Fields, in the order of the original window.
-    bool Connected = false;
-    // The connection thread and the connection object it owns (Server is the worker's).
-    std::unique_ptr<TConnectionWorker> Worker;
-    TXModemServer* Server = nullptr;
-    std::string CurrentPath;
-    std::string FamilyCode;
-    std::string RomRevision;
-
     // The help collection the viewer opens (beside the program, or where it was installed).
     QString HelpCollection;
 
-    QTreeWidgetItem* RootNode() const;
-    TXPObject* ObjectOf(QTreeWidgetItem* node) const;
     THelpViewer* Help();
 
 signals:
@@ -285,6 +286,29 @@ protected:
 private:
     // The tables of menus and keys that BuildMenus walks.
     struct Layout;
+
+    // What the connection worker reports, on the GUI thread: the window's state and how it
+    // shows it.
+    void SetConnected(bool connected);
+    void SetHomeCaption(const std::string& familyCode);
+    void SetRomRevision(const std::string& revision);
+    void ShowWaitPanel(bool visible);
+
+    // The state of the connection, in the order of the original window.
+    bool Connected = false;
+    // The connection thread and the connection object it owns (Server is the worker's).
+    std::unique_ptr<TConnectionWorker> Worker;
+    TXModemServer* Server = nullptr;
+    std::string CurrentPath;
+    std::string FamilyCode;
+    std::string RomRevision;
+    // Runs the commands one at a time, their exchanges on the worker.
+    TExchangeGuard* Guard;
+    std::unique_ptr<TStatusRelay> StatusRelay;
+
+    // The directory object node shows: found from the root by the names its nodes hold, so
+    // that a node never points at an object freed by a fresh listing (nullptr when none).
+    TXPObject* ObjectOf(const QTreeWidgetItem* node) const;
 
     // Controls; tests find them by their object names.
     QToolBar* ToolBar2;

@@ -1,7 +1,7 @@
 #include "TFQVDir.h"
 
 #include "NameConflicts.h"
-#include "Pictures.h"
+#include "TreeNodes.h"
 #include "WindowShared.h"
 
 #include <QAbstractItemView>
@@ -42,11 +42,11 @@ QString DisplayPath(const std::string& path) {
 
 Task<void> TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     BusyScope busy(*this);
-    if (!node) {
+    TXPObject* obj = ObjectOf(node);
+    if (!obj) {
         ListView1->Clear();
         co_return;
     }
-    TXPObject* obj = ObjectOf(node);
     const std::string path = obj->GetPath();
     // The same directory again (a refresh): its rows stay in sight until the new listing is in.
     const bool samePlace = path == CurrentPath && ListView1->Count() > 0;
@@ -128,15 +128,8 @@ void TFQVDir::ShowEntries(QTreeWidgetItem* node, bool samePlace) {
     rows.reserve(entries.size());
     for (const auto& entry : entries) {
         if (entry->IsDirectory()) {
-            bool present = false;
-            for (int i = 0; i < node->childCount() && !present; ++i)
-                present = ObjectOf(node->child(i)) == entry.get();
-            if (!present) {
-                auto* child = new QTreeWidgetItem(node, QStringList(NameText(entry->Name)));
-                child->setIcon(0, TreeFolderIcon());
-                child->setData(0, kObjectRole,
-                               QVariant::fromValue(reinterpret_cast<quintptr>(entry.get())));
-            }
+            if (!ChildNode(node, entry->Name))
+                NewDirectoryNode(node, entry->Name);
         }
         rows.push_back({entry->Name, entry->Kind, entry->Size});
     }

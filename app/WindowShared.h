@@ -1,5 +1,5 @@
 // What the main window's source files share: the help context a control carries, the tree
-// node's object, the texts of the calculator's bytes and of PC file names.
+// node's name, the texts of the calculator's bytes and of PC file names.
 #pragma once
 
 #include "dialogs/DisplayText.h"
@@ -16,8 +16,8 @@ namespace kestrix::gui::window {
 
 // The property that holds a control's help context (0: none).
 inline constexpr const char* kHelpContext = "helpContext";
-// The role of a tree node's data that points at its TXPObject.
-inline constexpr int kObjectRole = Qt::UserRole + 1;
+// The role of a tree node's data that holds its directory's name, as the calculator's bytes.
+inline constexpr int kNameRole = Qt::UserRole + 1;
 
 inline void SetHelpContext(QObject* o, int context) {
     o->setProperty(kHelpContext, context);

@@ -134,7 +134,7 @@ template <class T> T* Find(const TFQVDir& w, const char* name) {
 bool Connect(TFQVDir& w, const std::string& port) {
     Find<QComboBox>(w, "ComboBox1")->setCurrentText(QString::fromStdString(port));
     Find<QAction>(w, "ToolButton4")->trigger();
-    return WaitUntil([&] { return w.Connected || !gErrors.isEmpty(); }) && w.Connected;
+    return WaitUntil([&] { return w.IsConnected() || !gErrors.isEmpty(); }) && w.IsConnected();
 }
 
 // The local files the clipboard offers.
@@ -297,9 +297,9 @@ int main(int argc, char** argv) {
                          sim.LogLines("stored ").size(), puts.size());
             status = 1;
         }
-        if (w.Connected)
+        if (w.IsConnected())
             Find<QAction>(w, "ToolButton4")->trigger();
-        WaitUntil([&] { return !w.Connected; }, 10000);
+        WaitUntil([&] { return !w.IsConnected(); }, 10000);
     }
     fs::remove_all(folder);
     return status;

@@ -45,6 +45,12 @@ void Finish(Task<void> command) {
         std::rethrow_exception(failure);
 }
 
+// Leaves the calculator's server, as the disconnect button does.
+void Disconnect(TFQVDir& w) {
+    if (w.IsConnected())
+        Finish(w.ToolButton4Click());
+}
+
 // Until the window runs no command and has none waiting.
 void WaitIdle(const TFQVDir& w) {
     while (w.Busy())
@@ -119,10 +125,10 @@ void BM_ConnectDemo(benchmark::State& state) {
         w.show();
         w.findChild<QComboBox*>("ComboBox1")->setCurrentText(QString::fromStdString(sim.Port()));
         Finish(w.ConnectSelectedPort());
-        if (!w.Connected)
+        if (!w.IsConnected())
             state.SkipWithError("the simulator did not answer");
         state.counters["peak_rss_mb"] = PeakRssMb();
-        w.Server->Quit();
+        Disconnect(w);
     }
 }
 BENCHMARK(BM_ConnectDemo)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -191,7 +197,7 @@ void BM_StallAt9600(benchmark::State& state) {
         state.counters["connect_stall_ms"] = WorstLateness([&] { Finish(w.ToolButton4Click()); });
         state.counters["connect_ms"] = static_cast<double>(connectTime.elapsed());
         QTreeWidgetItem* many = nullptr;
-        for (int i = 0; w.Connected && i < w.RootNode()->childCount(); ++i)
+        for (int i = 0; w.IsConnected() && i < w.RootNode()->childCount(); ++i)
             if (w.RootNode()->child(i)->text(0) == "MANY")
                 many = w.RootNode()->child(i);
         if (!many) {
@@ -206,7 +212,7 @@ void BM_StallAt9600(benchmark::State& state) {
         });
         state.counters["list400_ms"] = static_cast<double>(listTime.elapsed());
         state.counters["entries"] = w.findChild<TFileList*>("ListView1")->Count();
-        w.Server->Quit();
+        Disconnect(w);
     }
 }
 BENCHMARK(BM_StallAt9600)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -88,7 +88,7 @@ std::unique_ptr<gui::TFQVDir> ConnectedWindow(const std::string& port) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     Control<QAction>(w, "ToolButton4")->trigger();
     Idle(w);
-    EXPECT_TRUE(w->Connected);
+    EXPECT_TRUE(w->IsConnected());
     // The identification's status dialog may have been the active window for a moment.
     w->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -106,7 +106,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     DoubleClick(view->viewport(), at("GAMES"));
     test::Idle(w);
     EXPECT_EQ(Shown(*w), "GAMES");
-    EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
+    EXPECT_EQ(w->ShownPath(), "\\\\GAMES");
     EXPECT_NE(Row(list, "ARCADE"), -1);
 
     // Enter on the current entry opens it.
@@ -115,7 +115,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     QTest::keyClick(view, Qt::Key_Return);
     test::Idle(w);
     EXPECT_EQ(Shown(*w), "ARCADE");
-    EXPECT_EQ(w->CurrentPath, "\\\\GAMES\\ARCADE");
+    EXPECT_EQ(w->ShownPath(), "\\\\GAMES\\ARCADE");
 
     // Backspace and Alt+Up: the parent.
     QTest::keyClick(view, Qt::Key_Backspace);
@@ -159,7 +159,7 @@ TEST_F(Daily, DirectoriesOpenAndTheKeysMoveLikeAFileBrowser) {
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
     EXPECT_EQ(tree->currentItem(), w->RootNode());
     test::Finish(w->ToolButton4Click());
-    ASSERT_FALSE(w->Connected);
+    ASSERT_FALSE(w->IsConnected());
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
     test::Idle(w);
     w->OpenEntry(Row(list, "GAMES"));
@@ -300,7 +300,7 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
 
     SelectOnly(list, {"BIG"});
     test::Finish(w->Copy1Click());
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(status0->text(), "Copy of BIG failed: Connection error");
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
     // Nothing that comes later by itself takes it away. The refresh timer is what could: a marker
@@ -338,7 +338,7 @@ TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
     poll.start(20);
     test::Finish(w->Copy1Click());
     ASSERT_TRUE(cancelled);
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(status0->text(),
               "Copy of BIG cancelled; the connection was closed. Press Connect to resume.");
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
@@ -346,7 +346,7 @@ TEST_F(Daily, CancelledCopySaysTheConnectionClosedAndThatConnectResumes) {
 
     // Connect resumes, and the window says what the copy did.
     test::Finish(w->ConnectSelectedPort());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     EXPECT_TRUE(Control<QLabel>(w, "StatusPanel1")->text().startsWith("Free Mem: "));
     list->SetSelected(Row(list, "X"), true);
     test::Finish(w->Copy1Click());
@@ -365,7 +365,7 @@ TEST_F(Daily, SilentCalculatorGetsTheConnectMessageAndADetailLine) {
               "Error (The connectivity kit is unable to open the communication com :" +
                   silent.Port() + ")");
     EXPECT_EQ(errors.details[0].toStdString(), NoAnswerDetail(silent.Port(), "9600"));
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel1")->text(), "Disconnected");
 }
 

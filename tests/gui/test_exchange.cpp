@@ -214,7 +214,7 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
             messages << statusBar->currentMessage();
     });
     watch.start(5);
-    When input([&] { return w->Guard->InExchange() && !messages.isEmpty(); },
+    When input([&] { return w->InExchange() && !messages.isEmpty(); },
                [&] {
                    const QRect r = treeView->visualItemRect(games);
                    QTest::mouseClick(treeView->viewport(), Qt::LeftButton, {}, r.center());
@@ -232,16 +232,16 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     const auto log = Lines(sim);
     EXPECT_EQ(CountFrom(log, "cmd L", start), 3);
     EXPECT_EQ(CountFrom(log, "cmd M", start), 1);
-    TXPObject* manyObject = w->ObjectOf(many);
+    const TXPObject* manyObject = w->DirectoryOf(many);
     ASSERT_TRUE(manyObject->IsListed());
     EXPECT_EQ(manyObject->Children().size(), 150u);
     EXPECT_EQ(treeView->currentItem(), games);
-    EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
+    EXPECT_EQ(w->ShownPath(), "\\\\GAMES");
     QStringList shown = Captions(list);
     EXPECT_TRUE(shown.contains("ARCADE"));
     shown.removeDuplicates();
     EXPECT_EQ(shown.size(), list->Count());
-    EXPECT_EQ(list->Count(), static_cast<int>(w->ObjectOf(games)->Children().size()));
+    EXPECT_EQ(list->Count(), static_cast<int>(w->DirectoryOf(games)->Children().size()));
     EXPECT_EQ(many->childCount(), 0);
     EXPECT_EQ(w->RootNode()->childCount(), 3); // GAMES, MATH, MANY: no node twice
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -264,7 +264,7 @@ TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
 
     treeView->setCurrentItem(many);
     test::Idle(w);
-    ASSERT_TRUE(test::WaitFor([&] { return w->ObjectOf(many)->IsListed(); }, test::RunEvents));
+    ASSERT_TRUE(test::WaitFor([&] { return w->DirectoryOf(many)->IsListed(); }, test::RunEvents));
     const int shown = list->Count();
     EXPECT_GT(shown, 700);
     EXPECT_LT(shown, 2000);
@@ -279,7 +279,7 @@ TEST_F(Exchange, CutListingIsSaidInTheStatusBarAndTheLog) {
     test::Idle(w);
     // The refresh ends with the free memory, after the version was shown.
     ASSERT_TRUE(test::WaitFor(
-        [&] { return sim.LogLines("cmd M").size() > memoryAsked && !w->Guard->InExchange(); },
+        [&] { return sim.LogLines("cmd M").size() > memoryAsked && !w->InExchange(); },
         test::RunEvents));
     EXPECT_EQ(status0->text(), text);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -424,7 +424,7 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         // While the window talks to the calculator (the cursor goes back once it is done).
-        if (!w->Guard->InExchange())
+        if (!w->InExchange())
             return;
         ++samples;
         const QCursor* c = QApplication::overrideCursor();
@@ -435,7 +435,7 @@ TEST_F(Exchange, ConnectShowsTheBusyCursorThroughoutAndNoCopyDialog) {
     Control<QAction>(w, "ToolButton4")->trigger();
     test::Idle(w);
     watch.stop();
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     EXPECT_EQ(w->RootNode()->text(0), "HOME (QV-T1)"); // the identification copy happened
     EXPECT_GT(samples, 50);
     EXPECT_EQ(busy, samples);

@@ -280,7 +280,7 @@ TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
     User user;
     bool connectedDuring = false;
     user.atStatus = [&] {
-        connectedDuring = w->Connected;
+        connectedDuring = w->IsConnected();
         sim.Control("xrecv COPY");
     };
     w->Files1Click();
@@ -294,8 +294,8 @@ TEST_P(DownloadFile, SendsTheChosenFileInSmallBlocksThenPrompts) {
     EXPECT_EQ(user.seen[0], "prompt 4");
     EXPECT_TRUE(user.seen[1].startsWith("status Copying ")) << user.seen[1].toStdString();
     EXPECT_TRUE(connectedDuring) << "the port is shown in use while the blocks move";
-    EXPECT_FALSE(w->Connected);
-    EXPECT_TRUE(w->Server->IsOpen()) << "the port stays open after a manual transfer";
+    EXPECT_FALSE(w->IsConnected());
+    EXPECT_TRUE(w->ServerView().IsOpen()) << "the port stays open after a manual transfer";
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 
     const auto blocks = sim.LogLines("block-in");
@@ -354,8 +354,8 @@ TEST_F(Manual, DownloadFileEndsWithNothingSentWhenDeclinedOrOnAuto) {
         Control<QAction>(w, "mnuDownLoadFile")->trigger();
         test::Idle(w);
         EXPECT_EQ(user.seen, c.seen) << user.seen.join("|").toStdString();
-        EXPECT_FALSE(w->Server->IsOpen());
-        EXPECT_FALSE(w->Connected);
+        EXPECT_FALSE(w->ServerView().IsOpen());
+        EXPECT_FALSE(w->IsConnected());
         EXPECT_TRUE(sim.LogLines("block-in").empty());
         EXPECT_TRUE(sim.LogLines("start").empty());
         EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -445,7 +445,7 @@ TEST_F(Manual, DownloadServerSendsTheLibraryThenExplainsTheInstall) {
     EXPECT_EQ(Count(sim, "stored HOME/X " + std::to_string(object.size())), 1);
     for (const auto& block : sim.LogLines("block-in"))
         EXPECT_NE(block.find(" 128 "), std::string::npos) << block;
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
@@ -476,7 +476,7 @@ TEST_F(Manual, DownloadServerWithoutTheLibraryNamesItsPath) {
     EXPECT_TRUE(errors.details[0].contains(QString::fromStdString(folder.Path())));
     EXPECT_TRUE(sim.LogLines("block-in").empty());
     EXPECT_TRUE(sim.LogLines("stored").empty());
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
 }
 
 TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
@@ -511,7 +511,7 @@ TEST_F(Manual, DownloadServerEndsAfterPromptOneWhenDeclinedOrOnAuto) {
         Control<QAction>(w, "mnuDownLoadServer")->trigger();
         test::Idle(w);
         EXPECT_EQ(user.seen, c.seen);
-        EXPECT_FALSE(w->Server->IsOpen());
+        EXPECT_FALSE(w->ServerView().IsOpen());
         EXPECT_TRUE(sim.LogLines("start").empty());
         EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     }
@@ -573,7 +573,7 @@ TEST_F(Manual, UploadSavesTheObjectAtItsTrueSize) {
     // The blocks padded the object; the file holds the object alone.
     EXPECT_GT(SentByXsend(sim, hello).size(), hello.size());
     EXPECT_EQ(FileToString(target), hello);
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
@@ -645,7 +645,7 @@ TEST_F(Manual, UploadCancelledOrDeclinedLeavesTheFileAsItWas) {
             << "no temporary file is left beside it";
         EXPECT_EQ(user.seen.value(0), "prompt 6");
         EXPECT_EQ(user.seen.filter("Decompile").size(), 0);
-        EXPECT_FALSE(w->Connected);
+        EXPECT_FALSE(w->IsConnected());
         EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     }
 }
@@ -679,7 +679,7 @@ TEST_P(CaptureLayout, ShowsAndCopiesTheCalculatorsScreen) {
     EXPECT_EQ(DiffersFromPattern(capture->Picture(), expected), "");
     EXPECT_EQ(DiffersFromPattern(QApplication::clipboard()->image(), expected), "");
     EXPECT_EQ(capture->Image1->size(), QSize(266, 132));
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     capture->close();
 }
@@ -727,7 +727,7 @@ TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
     auto w = WindowOn(sim.Port());
     test::ErrorRecorder errors;
     test::Finish(w->ConnectSelectedPort());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     EXPECT_EQ(Count(sim, "quit"), 0);
     User user;
     user.atStatus = [&] { sim.Control("screen B"); };
@@ -740,7 +740,7 @@ TEST_F(Manual, CaptureWhileConnectedLeavesTheServerFirst) {
     ASSERT_NE(quit, log.end());
     EXPECT_LT(quit, screen) << "Q goes out before the calculator sends its screen";
     EXPECT_EQ(Count(sim, "quit"), 1);
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Connect");
     EXPECT_EQ(DiffersFromPattern(Control<TFCapture>(w, "FCapture")->Picture(),
                                  QImage(QString::fromStdString(pattern))),
@@ -826,8 +826,8 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
         bool connected = false;
         w->OnPutProject = [&](TXModemServer& server) {
             ++calls;
-            EXPECT_EQ(&server, w->Server);
-            connected = w->Connected;
+            EXPECT_EQ(&server, &w->ServerView());
+            connected = w->IsConnected();
             busy = QApplication::overrideCursor() &&
                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             server.ChangeDir("\\");
@@ -842,7 +842,7 @@ TEST_F(Manual, PutProjectConnectsFirstAndHandsOverTheServer) {
         EXPECT_TRUE(connected);
         EXPECT_TRUE(busy);
         EXPECT_EQ(Count(sim, "cmd V"), 1);
-        EXPECT_EQ(w->Connected, !c.closesPort);
+        EXPECT_EQ(w->IsConnected(), !c.closesPort);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         if (!c.closesPort) {
             // Connected already: the menu item runs the hook without a second connect.
@@ -870,7 +870,7 @@ TEST_F(Manual, DownloadProjectSendsTheHostsFile) {
     bool portOpen = false;
     w->OnDownloadProject = [&] {
         ++asked;
-        portOpen = w->Server->IsOpen();
+        portOpen = w->ServerView().IsOpen();
         return project;
     };
     User user;
@@ -930,7 +930,7 @@ TEST_F(Manual, DamagedObjectFileIsRefusedBeforeThePromptAndAnyByte) {
         test::Idle(w);
         EXPECT_EQ(user.seen, c.seen);
         EXPECT_EQ(errors.texts, QStringList({QString::fromStdString(refusal)}));
-        EXPECT_FALSE(w->Connected);
+        EXPECT_FALSE(w->IsConnected());
         EXPECT_TRUE(sim.LogLines("start").empty());
         EXPECT_TRUE(sim.LogLines("block-in").empty());
     }

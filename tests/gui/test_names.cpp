@@ -87,7 +87,7 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     {
         test::TempFolder out;
         auto w = test::ConnectedWindow(demo.Port());
-        ASSERT_TRUE(w->Connected);
+        ASSERT_TRUE(w->IsConnected());
         SelectOnly(Control<TFileList>(w, "ListView1"), {"X"});
         test::Finish(w->Copy1Click());
         const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
@@ -100,7 +100,7 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     Qvsim sim({"--tree", tree.Path()});
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     TFileList* list = Control<TFileList>(w, "ListView1");
     ASSERT_NE(Row(list, "ΣDAT"), -1);
     ASSERT_NE(Row(list, "HIÿ∡"), -1);
@@ -157,7 +157,7 @@ TEST_F(Names, RenameOntoAnExistingNameAsksAndNoSendsNothing) {
     Qvsim sim;
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     TFileList* list = Control<TFileList>(w, "ListView1");
     const auto evals = Evals(sim).size();
     {
@@ -191,7 +191,7 @@ TEST_F(Names, PasteOntoExistingNamesAsksOncePerConflict) {
     Qvsim sim;
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     TFileList* list = Control<TFileList>(w, "ListView1");
     SelectOnly(list, {"X", "Y"});
     test::Finish(w->Copy1Click());
@@ -227,7 +227,7 @@ TEST_F(Names, DropRefusesNamesTheCalculatorCannotStoreAndSendsTheOthers) {
     Qvsim sim;
     test::TempFolder f;
     auto w = test::ConnectedWindow(sim.Port());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     // A copy of X under a good name and under none at all.
     TFileList* list = Control<TFileList>(w, "ListView1");
     SelectOnly(list, {"X"});

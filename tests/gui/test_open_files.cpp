@@ -99,7 +99,7 @@ TEST_F(OpenFiles, YesConnectsAndSendsTheReadableFilesIntoTheShownDirectory) {
     EXPECT_TRUE(answer.seen[1].contains("ONE.qv"));
     EXPECT_FALSE(answer.seen[1].contains("gone.qv"));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     EXPECT_EQ(Count(sim, "cmd P"), 1);
     test::Finish(w->Timer1Click());
     EXPECT_TRUE(test::Captions(Control<TFileList>(w, "ListView1")).contains("ONE"));
@@ -123,7 +123,7 @@ TEST_F(OpenFiles, NoLeavesTheWindowAsItWas) {
     w->OpenObjectFiles({QString::fromStdString(file)});
     test::Idle(w);
     EXPECT_EQ(answer.seen.size(), 1);
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(Count(sim, "cmd "), 0);
 }
 

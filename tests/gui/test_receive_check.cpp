@@ -25,11 +25,11 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
         if (*c.stored)
             QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", c.stored);
         auto w = test::NewWindow();
-        EXPECT_EQ(w->Server->ReceiveCheck(), c.mode) << c.stored;
+        EXPECT_EQ(w->ServerView().ReceiveCheck(), c.mode) << c.stored;
         auto* sum = test::Control<QAction>(w, "mnuReceiveCheck_sum");
         sum->trigger();
         EXPECT_TRUE(sum->isChecked());
-        EXPECT_EQ(w->Server->ReceiveCheck(), kCheckByteSum);
+        EXPECT_EQ(w->ServerView().ReceiveCheck(), kCheckByteSum);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "sum");
         w->close();
         test::Idle(w);
@@ -45,9 +45,9 @@ TEST(ReceiveCheck, VerifySwitchIsStoredAndAppliedOnByDefault) {
         auto w = test::NewWindow();
         auto* verify = test::Control<QAction>(w, "mnuVerifyCopies");
         EXPECT_EQ(verify->isChecked(), stored);
-        EXPECT_EQ(w->Server->Verify(), stored);
+        EXPECT_EQ(w->ServerView().Verify(), stored);
         verify->trigger();
-        EXPECT_EQ(w->Server->Verify(), !stored);
+        EXPECT_EQ(w->ServerView().Verify(), !stored);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("VerifyCopies").toBool(), !stored);
         w->close();
         test::Idle(w);

@@ -39,7 +39,7 @@ protected:
     void Connect() {
         test::Control<QAction>(w, "ToolButton4")->trigger();
         test::Idle(w);
-        ASSERT_TRUE(w->Connected);
+        ASSERT_TRUE(w->IsConnected());
     }
 
     Qvsim sim;
@@ -68,7 +68,7 @@ TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
         QStringList seen;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (w->Guard->InExchange())
+            if (w->InExchange())
                 seen << bar->currentMessage();
         });
         watch.start(1);

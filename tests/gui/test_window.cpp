@@ -110,11 +110,11 @@ TEST_F(Window, FirstStartOffersAutoAndTheSortedPortsDisconnected) {
     EXPECT_EQ(Items(ports), QStringList({"Auto", "/dev/pts/zeta", "/tmp/sim/Beta", "/tmp/sim/COM10",
                                          "/tmp/sim/com2"}));
     EXPECT_EQ(ports->currentText(), "Auto");
-    EXPECT_EQ(w->Server->Speed(), "9600");
+    EXPECT_EQ(w->ServerView().Speed(), "9600");
     EXPECT_EQ(w->RootNode()->text(0), "QV ?");
     EXPECT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(list->Count(), 0);
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_FALSE(tree->isEnabled());
     EXPECT_FALSE(list->isEnabled());
     for (const char* name : {"Delete1", "mnuRename2", "Refresh1", "Pastel1", "Copy1"})
@@ -189,7 +189,7 @@ TEST_F(Window, AbsentStoredPortIsKeptSaysSoOnConnectAndIsWrittenBack) {
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_TRUE(errors.texts[0].contains("/tmp/sim/ttyUSB0 is not there now"))
         << errors.texts[0].toStdString();
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     w->close();
     test::Idle(w);
     EXPECT_EQ(QSettings(kOrganisation, kApplication).value("Port").toString(), "/tmp/sim/ttyUSB0");
@@ -210,7 +210,7 @@ TEST_F(Window, AbsentStoredPortIsKeptSaysSoOnConnectAndIsWrittenBack) {
 TEST_F(Window, StoredSpeedIsUsedAndWrittenBackUnchanged) {
     QSettings(kOrganisation, kApplication).setValue("Speed", "19200");
     auto w = NewWindow();
-    EXPECT_EQ(w->Server->Speed(), "19200");
+    EXPECT_EQ(w->ServerView().Speed(), "19200");
     w->close();
     test::Idle(w);
     QSettings s(kOrganisation, kApplication);
@@ -225,7 +225,7 @@ TEST_F(Window, AutoWithoutACalculatorSaysSoWithoutABox) {
     EXPECT_TRUE(errors.texts.isEmpty());
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text(),
               "No device detected. Check the cable connections and the calculator.");
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Connect");
 }
 
@@ -239,7 +239,7 @@ TEST_F(Window, PortThatCannotOpenShowsTheErrorBoxAndStaysDisconnected) {
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts[0], "Error (The connectivity kit is unable to open the communication "
                                "com :/nonexistent/calculator)");
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_TRUE(Control<QFrame>(w, "Panel1")->isHidden());
     EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
     // The status bar does not go on saying the port is being opened.
@@ -259,7 +259,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     TFileList* list = Control<TFileList>(w, "ListView1");
     test::Finish(w->ToolButton4Click());
     ASSERT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
 
     EXPECT_EQ(w->RootNode()->text(0), QString::fromStdString("HOME (QV-" + family + ")"));
     // The log names the version copy for what it is, not by its internal variable.
@@ -267,14 +267,14 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_TRUE(log.contains("Calculator version Received at")) << log.toStdString();
     EXPECT_FALSE(log.contains("$$$t")) << log.toStdString();
     EXPECT_EQ(w->IsFamilyT2(), family == "T2");
-    EXPECT_EQ(w->CurrentPath, "\\");
+    EXPECT_EQ(w->ShownPath(), "\\");
     EXPECT_TRUE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
     EXPECT_EQ(Control<QAction>(w, "ToolButton4")->toolTip(), "Disconnect");
     // The first refresh lists the root twice: once as the focus selects it, once afresh.
     EXPECT_EQ(Count(sim, "cmd L"), 2);
 
     // The list holds the root's entries in the order of the listing, with kind and size.
-    TXPObject* root = w->ObjectOf(w->RootNode());
+    const TXPObject* root = w->DirectoryOf(w->RootNode());
     ASSERT_TRUE(root->IsListed());
     ASSERT_EQ(list->Count(), static_cast<int>(root->Children().size()));
     ASSERT_GE(list->Count(), 7);
@@ -298,8 +298,9 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
 
     // Status bar: the version text and the free memory exactly as the calculator said it.
-    EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text().toStdString(), w->Server->DeviceVersion());
-    EXPECT_FALSE(w->Server->DeviceVersion().empty());
+    EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text().toStdString(),
+              w->ServerView().DeviceVersion());
+    EXPECT_FALSE(w->ServerView().DeviceVersion().empty());
     EXPECT_TRUE(Control<QLabel>(w, "StatusPanel1")->text().startsWith("Free Mem: "));
     EXPECT_GT(Control<QLabel>(w, "StatusPanel1")->text().size(), 10);
 
@@ -324,7 +325,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
 
     // Disconnect: the calculator leaves its server, the view stays but is disabled.
     test::Finish(w->ToolButton4Click());
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(Count(sim, "quit"), 1);
     EXPECT_FALSE(Control<QTreeWidget>(w, "TreeView1")->isEnabled());
     EXPECT_EQ(list->Count(), static_cast<int>(root->Children().size()));
@@ -343,7 +344,7 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     QTreeWidget* tree = Control<QTreeWidget>(w, "TreeView1");
     TFileList* list = Control<TFileList>(w, "ListView1");
     test::Finish(w->ConnectSelectedPort());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     const long afterConnect = Count(sim, "cmd L");
 
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
@@ -351,7 +352,7 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     tree->setCurrentItem(games);
     test::Idle(w);
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 1);
-    EXPECT_EQ(w->CurrentPath, "\\\\GAMES");
+    EXPECT_EQ(w->ShownPath(), "\\\\GAMES");
     QStringList shown;
     for (int i = 0; i < list->Count(); ++i)
         shown << list->Caption(i);
@@ -436,9 +437,9 @@ TEST_F(Window, TransferEventsReachTheStatusDialogAndTheLogAfterACancelToo) {
     StatusEnd end = StatusEnd::Finished;
     TransferOutcome outcome;
     bool ended = false;
-    w->Worker->Post(
+    w->ConnectionWorker().Post(
         [&](TXModemServer&) {
-            ServerHost& host = w->Worker->ConnectionHost();
+            ServerHost& host = w->ConnectionWorker().ConnectionHost();
             TransferThread thread(
                 std::make_unique<UntilStopped>(),
                 TransferEvents([&](const TransferEvent& e) { host.UpdateStatus(e); },
@@ -514,14 +515,14 @@ TEST_F(Window, CloseWhileConnectedSendsQuitAndSavesTheSettings) {
     test::ErrorRecorder errors;
     auto w = test::WindowOn(sim.Port());
     test::Finish(w->ConnectSelectedPort());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     EXPECT_EQ(Count(sim, "quit"), 0);
     w->show();
     w->close();
     test::Idle(w);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(Count(sim, "quit"), 1);
-    EXPECT_FALSE(w->Server->IsOpen());
+    EXPECT_FALSE(w->ServerView().IsOpen());
     QSettings s(kOrganisation, kApplication);
     EXPECT_EQ(s.value("Port").toString().toStdString(), sim.Port());
     EXPECT_EQ(s.value("Speed").toString(), "9600");
@@ -647,7 +648,7 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
     QTimer* timer = Control<QTimer>(w, "Timer1");
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     TFileList* list = Control<TFileList>(w, "ListView1");
 
     // Copy: the two entries are fetched into the temporary folder and offered as a copy.
@@ -750,7 +751,7 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     EXPECT_NE(Evals(sim).back().find("'X' IFERR PURGE"), std::string::npos);
     QTest::keyClick(list->CurrentView(), Qt::Key_K, Qt::ControlModifier);
     test::Idle(w);
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(Count(sim, "quit"), 1);
 
     // Disconnected, paste and delete do nothing at all.
@@ -772,7 +773,7 @@ TEST_F(Window, DropAndPasteOfADamagedObjectFileSendNothing) {
     StringToFile(test::kWholeReal, folder / "GOOD.qv");
     const auto damaged = test::DamagedFiles();
     auto w = test::ConnectedWindow(sim.Port());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     auto* list = Control<TFileList>(w, "ListView1");
     test::ErrorRecorder errors;
     for (const auto& c : damaged) {
@@ -797,7 +798,7 @@ TEST_F(Window, DropAndPasteOfADamagedObjectFileSendNothing) {
     }
     EXPECT_TRUE(sim.LogLines("cmd P").empty());
     EXPECT_TRUE(sim.LogLines("stored ").empty());
-    EXPECT_TRUE(w->Connected);
+    EXPECT_TRUE(w->IsConnected());
     w->hide();
 }
 
@@ -807,18 +808,18 @@ TEST_F(Window, RefreshDueAfterTheSessionClosedLeavesItClosed) {
     Qvsim sim;
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     QTimer* timer = Control<QTimer>(w, "Timer1");
     QLabel* status = Control<QLabel>(w, "StatusPanel0");
     w->RequestRefresh();
     test::Finish(w->ToolButton4Click());
-    ASSERT_FALSE(w->Connected);
+    ASSERT_FALSE(w->IsConnected());
     status->setText("Copy of BIG cancelled; the connection was closed.");
     const auto commands = sim.LogLines("cmd ").size();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w->Connected);
+    EXPECT_FALSE(w->IsConnected());
     EXPECT_EQ(sim.LogLines("cmd ").size(), commands);
     EXPECT_EQ(status->text().toStdString(), "Copy of BIG cancelled; the connection was closed.");
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
@@ -827,7 +828,7 @@ TEST_F(Window, RefreshDueAfterTheSessionClosedLeavesItClosed) {
 TEST_F(Window, NarrowWindowKeepsTheFreeMemoryWholeAndTheStatusTextInItsTip) {
     Qvsim sim;
     auto w = test::ConnectedWindow(sim.Port());
-    ASSERT_TRUE(w->Connected);
+    ASSERT_TRUE(w->IsConnected());
     QLabel* memory = Control<QLabel>(w, "StatusPanel1");
     QLabel* status = Control<QLabel>(w, "StatusPanel0");
     ASSERT_EQ(memory->text(), "Free Mem: 126934");

@@ -100,7 +100,7 @@ protected:
     // A window connected to the simulator, active, with the focus in the file list.
     void Open(Qvsim& sim) {
         w = test::ConnectedWindow(sim.Port());
-        ASSERT_TRUE(w->Connected);
+        ASSERT_TRUE(w->IsConnected());
         list = Control<TFileList>(w, "ListView1");
         view = list->CurrentView();
         view->setFocus();
@@ -268,7 +268,7 @@ TEST_F(RealX, DoubleClickDuringAListingOpensTheDirectoryAfterIt) {
             return;
         clickedAt = sim.Log().size();
     });
-    ASSERT_TRUE(RunUntil(user, sim, [&] { return w->CurrentPath == "\\\\GAMES" && !w->Busy(); }));
+    ASSERT_TRUE(RunUntil(user, sim, [&] { return w->ShownPath() == "\\\\GAMES" && !w->Busy(); }));
     ASSERT_FALSE(user.failed) << user.why;
 
     const auto log = sim.Log();
