@@ -1,5 +1,6 @@
 #include "BlockCheckMenu.h"
 
+#include "ConnectionWorker.h"
 #include "dialogs/Settings.h"
 #include "link/server/XModemServer.h"
 
@@ -7,9 +8,22 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include <functional>
+#include <utility>
+
 namespace kestrix::gui {
 
-QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
+namespace {
+
+// A change of the connection's settings is a job of its own on the connection thread, after the
+// exchanges posted before it: a copy that runs meanwhile goes on with the settings it began with.
+void Apply(TConnectionWorker& worker, std::function<void(TXModemServer&)> change) {
+    worker.Post(std::move(change), nullptr);
+}
+
+} // namespace
+
+QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TConnectionWorker& worker) {
     auto* sub = new QMenu("Receive C&heck", menu);
     sub->setObjectName("mnuReceiveCheck");
     menu->insertMenu(before, sub);
@@ -33,10 +47,10 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
         const CheckMode mode = c.mode;
         if (stored == key) {
             a->setChecked(true);
-            server.SetReceiveCheck(mode);
+            Apply(worker, [mode](TXModemServer& server) { server.SetReceiveCheck(mode); });
         }
-        QObject::connect(a, &QAction::triggered, sub, [&server, key, mode] {
-            server.SetReceiveCheck(mode);
+        QObject::connect(a, &QAction::triggered, sub, [&worker, key, mode] {
+            Apply(worker, [mode](TXModemServer& server) { server.SetReceiveCheck(mode); });
             SaveReceiveCheck(key);
         });
     }
@@ -47,10 +61,11 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server) {
     verify->setStatusTip(QMenu::tr("Fetch back every variable put in the 8-bit sum mode and "
                                    "compare it with the file; after a get in the sum that needed "
                                    "blocks again, fetch the object once more and compare"));
-    server.SetVerify(verify->isChecked());
+    const bool verifying = verify->isChecked();
+    Apply(worker, [verifying](TXModemServer& server) { server.SetVerify(verifying); });
     menu->insertAction(before, verify);
-    QObject::connect(verify, &QAction::toggled, menu, [&server](bool on) {
-        server.SetVerify(on);
+    QObject::connect(verify, &QAction::toggled, menu, [&worker](bool on) {
+        Apply(worker, [on](TXModemServer& server) { server.SetVerify(on); });
         SaveVerifyCopies(on);
     });
     return sub;

@@ -7,15 +7,13 @@
 class QAction;
 class QMenu;
 
-namespace kestrix {
-class TXModemServer;
-}
-
 namespace kestrix::gui {
 
+class TConnectionWorker;
+
 // Adds the "Receive Check" submenu and the "Verify Sum-Mode Copies" switch to menu before `before`,
-// applies the stored choices to server and stores every new choice. The server must outlive the
-// menu's actions.
-QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TXModemServer& server);
+// applies the stored choices to the connection and stores every new choice; each change reaches
+// the connection as a job of the worker, which must outlive the menu's actions.
+QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TConnectionWorker& worker);
 
 } // namespace kestrix::gui

@@ -327,7 +327,7 @@ void TFQVDir::FormCreate() {
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { wantedPort_ = ComboBox1->currentText(); });
     RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
-    AddBlockCheckMenu(Files1, Close1, *Server);
+    AddBlockCheckMenu(Files1, Close1, *Worker);
 
     PrefixHints();
     UpdateConnectionUI();

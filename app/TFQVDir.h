@@ -86,8 +86,9 @@ public:
     // One call into Server on the connection worker, for a command to co_await; the window
     // keeps painting and taking input meanwhile.
     template <class F> auto Exchange(F work) { return Guard->OffThread(std::move(work)); }
-    // True while a command runs or waits (what a test waits for before it looks).
-    bool Busy() const { return Guard->Busy(); }
+    // True while a command runs or waits, or a job posted to the connection has not ended (what a
+    // test waits for before it looks).
+    bool Busy() const { return Guard->Busy() || Worker->Busy(); }
     // True while a call into the connection runs on the worker.
     bool InExchange() const { return Guard->InExchange(); }
 

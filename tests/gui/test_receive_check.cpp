@@ -25,9 +25,11 @@ TEST(ReceiveCheck, StoredChoiceIsAppliedAndANewOneStored) {
         if (*c.stored)
             QSettings(kOrganisation, kApplication).setValue("ReceiveCheck", c.stored);
         auto w = test::NewWindow();
+        test::Idle(w);
         EXPECT_EQ(w->ServerView().ReceiveCheck(), c.mode) << c.stored;
         auto* sum = test::Control<QAction>(w, "mnuReceiveCheck_sum");
         sum->trigger();
+        test::Idle(w);
         EXPECT_TRUE(sum->isChecked());
         EXPECT_EQ(w->ServerView().ReceiveCheck(), kCheckByteSum);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("ReceiveCheck").toString(), "sum");
@@ -43,10 +45,12 @@ TEST(ReceiveCheck, VerifySwitchIsStoredAndAppliedOnByDefault) {
         if (!stored)
             QSettings(kOrganisation, kApplication).setValue("VerifyCopies", false);
         auto w = test::NewWindow();
+        test::Idle(w);
         auto* verify = test::Control<QAction>(w, "mnuVerifyCopies");
         EXPECT_EQ(verify->isChecked(), stored);
         EXPECT_EQ(w->ServerView().Verify(), stored);
         verify->trigger();
+        test::Idle(w);
         EXPECT_EQ(w->ServerView().Verify(), !stored);
         EXPECT_EQ(QSettings(kOrganisation, kApplication).value("VerifyCopies").toBool(), !stored);
         w->close();
