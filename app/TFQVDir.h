@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -399,8 +400,9 @@ private:
 
     std::unique_ptr<TXPObject> root_;
     // Listed directories whose entries may be out of date (below a directory listed afresh):
-    // listed again when shown.
-    QSet<const TXPObject*> stale_;
+    // listed again when shown. Kept by path: an object that went leaves no address behind that a
+    // new one could take.
+    std::set<std::string> stale_;
     bool busy_ = false;
 
     // The busy cursor for the length of a command; the state it found comes back at its end,

@@ -55,7 +55,7 @@ Task<void> TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     CurrentPath = path;
     RememberVisit(node);
     bool listed = false;
-    if (!obj->IsListed() || stale_.contains(obj)) {
+    if (!obj->IsListed() || stale_.count(path)) {
         const StatusMessage listing(StatusBar2, "Listing " + DisplayPath(CurrentPath) + "\u2026");
         co_await Relist(node);
         listed = true;
@@ -86,7 +86,7 @@ Task<void> TFQVDir::Relist(QTreeWidgetItem* node) {
                 if (was && was->IsDirectory() && was->Name == entry->Name) {
                     was->Size = entry->Size;
                     if (was->IsListed())
-                        stale_.insert(was.get());
+                        stale_.insert(was->GetPath());
                     entry = std::move(was);
                     break;
                 }
@@ -94,7 +94,7 @@ Task<void> TFQVDir::Relist(QTreeWidgetItem* node) {
         }
     }
     obj->SetChildren(std::move(fresh.entries), fresh.completeness);
-    stale_.remove(obj);
+    stale_.erase(obj->GetPath());
     // The nodes of directories that went go before their objects (left in old) do.
     for (int i = node->childCount() - 1; i >= 0; --i) {
         const TXPObject* shown = ObjectOf(node->child(i));
@@ -169,7 +169,8 @@ Task<void> TFQVDir::RefreshView() {
         co_await TreeView1Change(node); // the focus selected the first node, which shows it
     if (node) {
         // Listed afresh; the view keeps what it can (expanded directories, selection, scroll).
-        stale_.insert(ObjectOf(node));
+        if (const TXPObject* shown = ObjectOf(node))
+            stale_.insert(shown->GetPath());
         co_await TreeView1Change(node);
     } else {
         co_await TreeView1Change(nullptr);
