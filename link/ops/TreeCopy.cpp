@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace kestrix {
@@ -201,16 +202,14 @@ private:
     const std::vector<std::string>& dirs_;
 };
 
-} // namespace
-
-void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& folder) {
-    r.CheckCancelled();
-    const DirListing listing = ListForCopy(r, dirs);
-    std::map<std::string, bool> existing; // name -> is a directory
-    for (const auto& e : listing.entries)
-        existing.emplace(e->Name, e->IsDirectory());
-    r.Walk().Forget(dirs); // restoring changes it
-    std::vector<fs::path> files, folders;
+// The object files (NAME.qv) and the folders of a backup folder, each sorted by name. A link to
+// a folder and an entry that cannot be looked at are reported and left out.
+struct FolderContents {
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+};
+FolderContents RestoreContents(TreeCopyReport& r, const fs::path& folder) {
+    FolderContents contents;
     for (const auto& entry : fs::directory_iterator(folder)) {
         // A link that leads to itself, in a circle or nowhere: the rest is restored all the same.
         std::error_code ec;
@@ -222,27 +221,21 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
             r.PartFailed(entry.path().string() +
                          ": skipped, a symbolic link to a folder is not followed");
         else if (isFolder)
-            folders.push_back(entry.path());
+            contents.folders.push_back(entry.path());
         else if (entry.path().extension() == ".qv")
-            files.push_back(entry.path());
+            contents.files.push_back(entry.path());
     }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    // What a lost line leaves unsent: the files from the one being sent on, then every folder.
-    auto lostAt = [&](size_t fileFrom, size_t folderFrom, const std::string& at) {
-        LineLost lost(at);
-        std::vector<std::string> rest;
-        for (size_t k = fileFrom; k < files.size(); ++k)
-            rest.push_back(r.Path(files[k].string()));
-        if (const std::string left = RestOfDirectory(rest, r.Path(folder.string()), "file");
-            !left.empty())
-            lost.notReached.push_back(left);
-        for (size_t k = folderFrom; k < folders.size(); ++k)
-            lost.notReached.push_back(r.Path(folders[k].string()) + "/ and everything in it");
-        return lost;
-    };
-    // Every file goes, a variable of the same name replaced, listed or not; one that fails is
-    // reported and the others go on, and what the calculator stored is what its listing shows.
+    std::sort(contents.files.begin(), contents.files.end());
+    std::sort(contents.folders.begin(), contents.folders.end());
+    return contents;
+}
+
+// Every file goes into the current directory dirs, a variable of the same name replaced, listed
+// or not; one that fails is reported and the others go on, and what the calculator stored is
+// what its listing shows. A lost line throws what lostFrom makes of the first file not sent.
+void RestoreFolderFiles(TreeCopyReport& r, const std::vector<std::string>& dirs,
+                        const std::vector<fs::path>& files,
+                        const std::function<LineLost(size_t)>& lostFrom) {
     std::vector<std::string> paths;
     for (const auto& f : files)
         paths.push_back(f.string());
@@ -258,15 +251,42 @@ void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const 
     } catch (const ConnectionError&) {
         if (turns.done >= files.size())
             throw; // the listing that confirms them
-        throw lostAt(turns.done, 0, r.Path(files[turns.done].string()));
+        throw lostFrom(turns.done);
     }
     for (const auto& f : put.files)
-        if (f.transfer.end == TransferEnd::LineLost) {
-            const size_t k = static_cast<size_t>(&f - put.files.data());
-            throw lostAt(k, 0, r.Path(files[k].string()));
-        }
+        if (f.transfer.end == TransferEnd::LineLost)
+            throw lostFrom(static_cast<size_t>(&f - put.files.data()));
     for (const auto& u : put.unconfirmed)
         r.PartFailed(DisplayPath(dirs) + "/" + TypedName(u.name) + ": " + u.why);
+}
+
+} // namespace
+
+void RestoreTree(TreeCopyReport& r, const std::vector<std::string>& dirs, const fs::path& folder) {
+    r.CheckCancelled();
+    const DirListing listing = ListForCopy(r, dirs);
+    std::map<std::string, bool> existing; // name -> is a directory
+    for (const auto& e : listing.entries)
+        existing.emplace(e->Name, e->IsDirectory());
+    r.Walk().Forget(dirs); // restoring changes it
+    const FolderContents contents = RestoreContents(r, folder);
+    const std::vector<fs::path>& files = contents.files;
+    const std::vector<fs::path>& folders = contents.folders;
+    // What a lost line leaves unsent: the files from the one being sent on, then every folder.
+    auto lostAt = [&](size_t fileFrom, size_t folderFrom, const std::string& at) {
+        LineLost lost(at);
+        std::vector<std::string> rest;
+        for (size_t k = fileFrom; k < files.size(); ++k)
+            rest.push_back(r.Path(files[k].string()));
+        if (const std::string left = RestOfDirectory(rest, r.Path(folder.string()), "file");
+            !left.empty())
+            lost.notReached.push_back(left);
+        for (size_t k = folderFrom; k < folders.size(); ++k)
+            lost.notReached.push_back(r.Path(folders[k].string()) + "/ and everything in it");
+        return lost;
+    };
+    RestoreFolderFiles(r, dirs, files,
+                       [&](size_t from) { return lostAt(from, 0, r.Path(files[from].string())); });
     const bool partial = !listing.completeness.Complete();
     if (partial)
         r.PartFailed(IncompleteListingText(dirs, listing.completeness) +
