@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,11 +79,17 @@ public:
     // TExchangeGuard). A command is a plain function or a coroutine returning Task<void> that
     // does its talking to the calculator through Exchange:
     //     Command([this] { return MyClick(); });
+    // The entries selected when the command was given are the ones it acts on, however the
+    // selection changes before it starts (keys typed ahead during another command).
     template <class F> void Command(F command, const char* key = nullptr) {
+        std::function<Task<void>()> start;
         if constexpr (std::is_void_v<std::invoke_result_t<F&>>)
-            Guard->Run([command] { return Now(command); }, key);
+            start = [command] { return Now(command); };
         else
-            Guard->Run(std::move(command), key);
+            start = std::move(command);
+        Guard->Run([this, start = std::move(start),
+                    chosen = ListView1->SelectedItems()] { return WithChosen(chosen, start); },
+                   key);
     }
     // One call into Server on the connection worker, for a command to co_await; the window
     // keeps painting and taking input meanwhile.
@@ -403,6 +410,11 @@ private:
     // listed again when shown. Kept by path: an object that went leaves no address behind that a
     // new one could take.
     std::set<std::string> stale_;
+    // The selection a running command was given with (Command); unset outside such a command.
+    std::optional<std::vector<TFileList::Item>> chosen_;
+    Task<void> WithChosen(std::vector<TFileList::Item> chosen, std::function<Task<void>()> start);
+    // The entries a command acts on: those chosen when it was given, else those selected now.
+    std::vector<TFileList::Item> ChosenItems() const;
     bool busy_ = false;
 
     // The busy cursor for the length of a command; the state it found comes back at its end,

@@ -120,9 +120,29 @@ QString TFQVDir::NewFetchFolder() {
     return folder + '/';
 }
 
+std::vector<TFileList::Item> TFQVDir::ChosenItems() const {
+    return chosen_ ? *chosen_ : ListView1->SelectedItems();
+}
+
+Task<void> TFQVDir::WithChosen(std::vector<TFileList::Item> chosen,
+                               std::function<Task<void>()> start) {
+    // The command reads the selection before its first exchange, and nothing else runs until it
+    // has ended.
+    chosen_ = std::move(chosen);
+    std::exception_ptr error;
+    try {
+        co_await start();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    chosen_.reset();
+    if (error)
+        std::rethrow_exception(error);
+}
+
 std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() {
     std::vector<OutgoingFile> files;
-    const std::vector<TFileList::Item> items = ListView1->SelectedItems();
+    const std::vector<TFileList::Item> items = ChosenItems();
     if (items.empty())
         return files;
     const QString folder = NewFetchFolder();
@@ -221,8 +241,7 @@ void TFQVDir::StartDrag() {
     QString caption = NameText(files.front().name);
     if (files.size() > 1)
         caption += QString(" and %1 more").arg(files.size() - 1);
-    drag->setPixmap(DragPicture(
-        ListView1, Picture(KindPicture(ListView1->SelectedItems().front().kind)), caption));
+    drag->setPixmap(DragPicture(ListView1, Picture(KindPicture(files.front().kind)), caption));
     // Beside the pointer rather than under it, so the target stays in sight.
     drag->setHotSpot(QPoint(-12, -12));
     struct EndDrag {
@@ -393,7 +412,7 @@ Task<void> TFQVDir::DropFileTarget1Drop(QStringList paths) {
 
 Task<void> TFQVDir::DeleteSelection() {
     // The entries selected now are the ones deleted, whatever the selection becomes meanwhile.
-    const std::vector<TFileList::Item> doomed = ListView1->SelectedItems();
+    const std::vector<TFileList::Item> doomed = ChosenItems();
     if (doomed.empty())
         co_return;
     bool done = false;
@@ -500,7 +519,7 @@ std::vector<ListNode> TFQVDir::ShownRows() const {
 }
 
 void TFQVDir::Property1Click() {
-    const std::vector<TFileList::Item> items = ListView1->SelectedItems();
+    const std::vector<TFileList::Item> items = ChosenItems();
     if (items.empty())
         return;
     QString names;

@@ -152,6 +152,44 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
+TEST_F(Exchange, KeysTypedDuringACopyActOnWhatWasSelectedAsEachWasTyped) {
+    Qvsim sim;
+    test::ErrorRecorder errors;
+    auto w = test::ConnectedWindow(sim.Port());
+    TFileList* list = Control<TFileList>(w, "ListView1");
+    QAbstractItemView* view = list->CurrentView();
+    const QString last = list->Caption(list->Count() - 1);
+    ASSERT_NE(last, "HELLO");
+    list->SetSelected(Row(list, "HELLO"), true);
+    view->setFocus();
+    const std::size_t start = Lines(sim).size();
+
+    // While the copy of HELLO runs, the user presses Delete (HELLO still selected), then End
+    // (the last entry) and Ctrl+C: each command acts on the selection of its own key.
+    When keys([&] { return w->InExchange(); },
+              [&] {
+                  QTest::keyClick(view, Qt::Key_Delete);
+                  QTest::keyClick(view, Qt::Key_End);
+                  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+              });
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(test::WaitFor([&] { return keys.done; }, test::RunEvents));
+    test::Idle(w);
+
+    const auto log = Lines(sim);
+    const std::size_t first = FindLogLine(log, "cmd G", start);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(FindLogLine(log, "packet-in HELLO", first), first + 1);
+    const std::size_t purge = FindLogLine(log, "eval 'HELLO' IFERR PURGE", first);
+    ASSERT_NE(purge, std::string::npos);
+    EXPECT_EQ(FindLogLine(log, "eval '" + last.toStdString() + "' IFERR PURGE", start),
+              std::string::npos);
+    const std::size_t second = FindLogLine(log, "cmd G", purge);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(FindLogLine(log, "packet-in " + last.toStdString(), second), second + 1);
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
 TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
