@@ -96,10 +96,10 @@ struct ObjectValue {
     std::size_t offset = 0;     // nibble of the file where the object starts
     std::size_t nibbles = 0;    // its length; for Damaged, what was read before the damage
 
-    std::string text;      // see ValueType
-    std::string entryName; // a directory entry's name (calculator bytes)
-    std::string typeName;  // Opaque: ObjectTypeName of its prologue ("code", "library", ...)
-    std::string why;       // Damaged: "it runs past the end of the data", ...
+    std::string text;          // see ValueType
+    std::string entryName;     // a directory entry's name (calculator bytes)
+    const char* typeName = ""; // Opaque: the name of its type ("code", "library", ...)
+    const char* why = "";      // Damaged: "it runs past the end of the data", ...
 
     std::vector<ObjectValue> items;
     std::vector<std::size_t> dims; // Array
@@ -120,8 +120,9 @@ struct ObjectValue {
 // Nesting deeper than this is a Damaged node ("nested too deep").
 inline constexpr std::size_t kValueDepthLimit = 256;
 // Nodes beyond this many are left out; the composite that would hold them ends with a Damaged
-// node ("too many objects to show").
-inline constexpr std::size_t kValueNodeLimit = 1'000'000;
+// node ("too many objects to show"). A calculator's whole memory holds fewer; the limit bounds
+// the tree's memory for any input.
+inline constexpr std::size_t kValueNodeLimit = 200'000;
 
 // Decodes the one object of an object file. The family (the table of prologues) comes from
 // byte 5 as in WalkObjectFile. A file too short for the header is a Damaged node at offset 0.
