@@ -1,6 +1,7 @@
 #include "link/ops/Operations.h"
 
 #include "link/server/ObjectFileCheck.h"
+#include "link/server/ScratchFolder.h"
 #include "objfile/FixObj.h"
 #include "support/CalcCharset.h"
 #include "support/Errors.h"
@@ -40,6 +41,7 @@ void ListTreeInto(ListNode& root, TXModemServer& server, TWalkGuard& walk,
         node.name = e->Name;
         node.kind = e->Kind;
         node.size = e->Size;
+        node.typeCode = e->TypeCode;
         root.children.push_back(std::move(node));
     }
     root.completeness = listing.completeness;
@@ -253,6 +255,20 @@ GetResult GetVariable(TXModemServer& server, TWalkGuard& walk, const std::vector
     }
     r.transfer = server.GetFile(name, target, size);
     r.outcome = r.transfer ? GetResult::Outcome::Copied : GetResult::Outcome::Failed;
+    return r;
+}
+
+ReadResult ReadVariable(TXModemServer& server, TWalkGuard& walk,
+                        const std::vector<std::string>& dirs, const std::string& name,
+                        const GetPolicy& policy, OpObserver& observer) {
+    const ScratchFolder scratch("value");
+    const std::string file = scratch.Path() + "/object.qv";
+    GetPolicy copy = policy;
+    copy.keepExistingFile = false;
+    ReadResult r;
+    r.result = GetVariable(server, walk, dirs, name, file, copy, observer);
+    if (r)
+        r.data = FileToString(file);
     return r;
 }
 

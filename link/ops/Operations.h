@@ -48,6 +48,7 @@ struct ListNode {
     std::string name; // calculator bytes
     int kind = kindData;
     int size = 0;
+    std::uint16_t typeCode = 0; // the listing's type code (TXPObject::TypeCode)
     bool IsDirectory() const { return kind == kindDirectory; }
 
     // A directory: whether it was listed, what its listing held and whether that was all.
@@ -206,6 +207,19 @@ struct GetResult {
 GetResult GetVariable(TXModemServer& server, TWalkGuard& walk, const std::vector<std::string>& dirs,
                       const std::string& name, const std::string& target, const GetPolicy& policy,
                       OpObserver& observer);
+
+// What a variable holds, read without leaving a file behind: the object file as a get saves it
+// (data), or the reason there is none (result.outcome is not Copied). The copy goes through a
+// private folder that is removed again, whatever happens. With the policy's directoryAsObject a
+// directory is read as its one object too.
+struct ReadResult {
+    GetResult result;
+    std::string data;
+    explicit operator bool() const { return result.outcome == GetResult::Outcome::Copied; }
+};
+ReadResult ReadVariable(TXModemServer& server, TWalkGuard& walk,
+                        const std::vector<std::string>& dirs, const std::string& name,
+                        const GetPolicy& policy, OpObserver& observer);
 
 // ---- Rename and delete -----------------------------------------------------------------------
 

@@ -33,6 +33,7 @@ TItemList ParseListing(std::string_view data, TXModemServer* server) {
         entry->Name.assign(data.substr(i + 1, n));
         const auto type = static_cast<std::uint16_t>(byte(i + 1 + n) | byte(i + 2 + n) << 8);
         entry->Kind = KindOfTypeCode(type);
+        entry->TypeCode = type;
         const std::uint32_t nibbles =
             byte(i + 3 + n) | byte(i + 4 + n) << 8 | byte(i + 5 + n) << 16;
         entry->Size = static_cast<std::int32_t>((nibbles + 1) / 2);

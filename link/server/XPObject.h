@@ -94,6 +94,10 @@ public:
     std::string Name;
     std::int32_t Size = 0;
     std::int32_t Kind = kindDirectory;
+    // The calculator's type code of the entry: the low 16 bits of its object's prologue, which
+    // for every prologue of the object file table is the whole prologue (ObjectTypeName names
+    // it). 0 for the root.
+    std::uint16_t TypeCode = 0;
     TXModemServer* Server = nullptr;
 
 private:

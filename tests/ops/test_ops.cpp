@@ -187,6 +187,40 @@ TEST(Operations, GetOfAShownEntryCopiesFromItsDirectory) {
     EXPECT_FALSE(fs::exists(work / "SUB"));
 }
 
+// A read brings the variable's object file and leaves nothing behind on the PC: no file, no
+// private folder; a name not listed brings nothing. The listing carries each entry's type code.
+TEST(Operations, ReadVariableLeavesNoFileBehind) {
+    TempFolder tree;
+    fs::create_directories(tree / "D/SUB");
+    StringToFile(Real(4), tree / "D/V.qv");
+    ConnectedServer<> s({"--tree", tree.Path()});
+    TWalkGuard walk;
+    OpObserver quiet;
+    auto scratch = [] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(TempDir()))
+            if (e.path().filename().string().starts_with("value-"))
+                names.insert(e.path().filename().string());
+        return names;
+    };
+    const auto before = scratch();
+
+    ReadResult read = ReadVariable(s.server, walk, {"D"}, "V", {}, quiet);
+    ASSERT_TRUE(read) << read.result.why;
+    EXPECT_EQ(read.data, Real(4));
+    read = ReadVariable(s.server, walk, {"D"}, "W", {}, quiet);
+    EXPECT_EQ(read.result.outcome, GetResult::Outcome::NotListed);
+    EXPECT_EQ(read.data, "");
+    EXPECT_EQ(scratch(), before);
+
+    ListObserver heard;
+    const ListNode d = ListTree(s.server, walk, {"D"}, false, heard);
+    std::map<std::string, std::uint16_t> codes;
+    for (const auto& e : d.children)
+        codes[e.name] = e.typeCode;
+    EXPECT_EQ(codes, (std::map<std::string, std::uint16_t>{{"SUB", 0x2A96}, {"V", 0x2933}}));
+}
+
 class Heard : public ListObserver {
 public:
     void Listed(const std::vector<std::string>& dirs, const ListNode& dir) override {
