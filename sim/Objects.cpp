@@ -1,9 +1,11 @@
 #include "sim/Objects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace qvsim {
 
@@ -45,11 +47,10 @@ Nibbles ObjectNibbles(std::string_view file, std::size_t count) {
     return out;
 }
 
-Nibbles EncodeReal(double value) {
-    // Twelve BCD mantissa digits, a three-digit exponent (ten's complement when negative) and
-    // a sign nibble (9 for negative), each field least significant digit first.
-    NibbleWriter w;
-    w.Field(kPrologueReal, 5);
+namespace {
+
+// A real's body: exponent, mantissa, sign, each field least significant digit first.
+void PutRealBody(NibbleWriter& w, double value) {
     int exponent = 0;
     unsigned long long mantissa = 0;
     if (value != 0 && std::isfinite(value)) {
@@ -73,7 +74,144 @@ Nibbles EncodeReal(double value) {
         mantissa /= 10;
     }
     w.Put(value < 0 ? 9 : 0);
+}
+
+std::uint32_t LengthOf(std::size_t bodyNibbles) {
+    return static_cast<std::uint32_t>(5 + bodyNibbles);
+}
+
+Nibbles EncodeName(std::uint32_t prologue, std::string_view name) {
+    NibbleWriter w;
+    w.Field(prologue, 5);
+    w.Field(static_cast<std::uint32_t>(name.size()), 2);
+    w.Chars(name);
     return w.Get();
+}
+
+} // namespace
+
+Nibbles EncodeReal(double value) {
+    NibbleWriter w;
+    w.Field(kPrologueReal, 5);
+    PutRealBody(w, value);
+    return w.Get();
+}
+
+Nibbles EncodeComplex(double re, double im) {
+    NibbleWriter w;
+    w.Field(kPrologueComplex, 5);
+    PutRealBody(w, re);
+    PutRealBody(w, im);
+    return w.Get();
+}
+
+Nibbles EncodeCharacter(char c) {
+    NibbleWriter w;
+    w.Field(kPrologueCharacter, 5);
+    w.Chars(std::string_view(&c, 1));
+    return w.Get();
+}
+
+Nibbles EncodeBinaryInteger(std::uint64_t value) {
+    NibbleWriter w;
+    w.Field(kPrologueBinary, 5);
+    w.Field(LengthOf(16), 5);
+    for (int i = 0; i < 16; ++i)
+        w.Put(static_cast<unsigned>(value >> (4 * i)));
+    return w.Get();
+}
+
+Nibbles EncodeLocalName(std::string_view name) {
+    return EncodeName(kPrologueLocalName, name);
+}
+
+Nibbles EncodeLibraryName(unsigned library, unsigned command) {
+    NibbleWriter w;
+    w.Field(kPrologueLibraryName, 5);
+    w.Field(library, 3);
+    w.Field(command, 3);
+    return w.Get();
+}
+
+Nibbles EncodeTagged(std::string_view tag, const Nibbles& object) {
+    NibbleWriter w;
+    w.Field(kPrologueTagged, 5);
+    w.Field(static_cast<std::uint32_t>(tag.size()), 2);
+    w.Chars(tag);
+    w.Append(object);
+    return w.Get();
+}
+
+Nibbles EncodeRealArray(const std::vector<std::size_t>& dims, const std::vector<double>& values) {
+    std::size_t count = dims.empty() ? 0 : 1;
+    for (std::size_t d : dims)
+        count *= d;
+    if (dims.empty() || count != values.size())
+        throw std::invalid_argument("an array's values must fill its dimensions");
+    NibbleWriter body;
+    body.Field(kPrologueReal, 5);
+    body.Field(static_cast<std::uint32_t>(dims.size()), 5);
+    for (std::size_t d : dims)
+        body.Field(static_cast<std::uint32_t>(d), 5);
+    for (double v : values)
+        PutRealBody(body, v);
+    NibbleWriter w;
+    w.Field(kPrologueArray, 5);
+    w.Field(LengthOf(body.Size()), 5);
+    w.Append(body.Get());
+    return w.Get();
+}
+
+Nibbles EncodeGraphic(std::size_t width, std::size_t height,
+                      const std::function<bool(std::size_t x, std::size_t y)>& dark) {
+    const std::size_t rowNibbles = 2 * ((width + 7) / 8);
+    NibbleWriter w;
+    w.Field(kPrologueGraphic, 5);
+    w.Field(LengthOf(10 + height * rowNibbles), 5);
+    w.Field(static_cast<std::uint32_t>(height), 5);
+    w.Field(static_cast<std::uint32_t>(width), 5);
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t j = 0; j < rowNibbles; ++j) {
+            unsigned nibble = 0;
+            for (unsigned k = 0; k < 4; ++k) {
+                const std::size_t x = 4 * j + k;
+                if (x < width && dark(x, y))
+                    nibble |= 1u << k;
+            }
+            w.Put(nibble);
+        }
+    }
+    return w.Get();
+}
+
+Nibbles EncodeGraphic(const std::vector<std::string>& rows) {
+    std::size_t width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, row.size());
+    return EncodeGraphic(width, rows.size(), [&](std::size_t x, std::size_t y) {
+        return x < rows[y].size() && rows[y][x] == '#';
+    });
+}
+
+Nibbles EncodeInteger(std::string_view decimal) {
+    const bool negative = !decimal.empty() && decimal.front() == '-';
+    const std::string_view digits = negative ? decimal.substr(1) : decimal;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        throw std::invalid_argument("an integer is decimal digits with an optional '-'");
+    NibbleWriter w;
+    w.Field(kPrologueInteger, 5);
+    w.Field(LengthOf(digits.size() + 1), 5);
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+        w.Put(static_cast<unsigned>(*it - '0'));
+    w.Put(negative ? 9 : 0);
+    return w.Get();
+}
+
+Nibbles EncodeMatrix(const std::vector<std::vector<Nibbles>>& rows) {
+    std::vector<Nibbles> encodedRows;
+    for (const auto& row : rows)
+        encodedRows.push_back(EncodeComposite(kPrologueMatrix, row));
+    return EncodeComposite(kPrologueMatrix, encodedRows);
 }
 
 Nibbles EncodeString(std::string_view chars) {
@@ -85,11 +223,7 @@ Nibbles EncodeString(std::string_view chars) {
 }
 
 Nibbles EncodeGlobalName(std::string_view name) {
-    NibbleWriter w;
-    w.Field(kPrologueGlobalName, 5);
-    w.Field(static_cast<std::uint32_t>(name.size()), 2);
-    w.Chars(name);
-    return w.Get();
+    return EncodeName(kPrologueGlobalName, name);
 }
 
 Nibbles EncodeComposite(std::uint32_t prologue, const std::vector<Nibbles>& items) {

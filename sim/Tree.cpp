@@ -1,7 +1,9 @@
 #include "sim/Tree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -130,6 +132,34 @@ namespace {
 constexpr std::uint32_t kCmdPlus = 0x1AD09;
 constexpr std::uint32_t kCmdDup = 0x1FB87;
 constexpr std::uint32_t kCmdDisp = 0x1EC75;
+constexpr std::uint32_t kCmdTimes = 0x1ADEE;
+constexpr std::uint32_t kCmdLocalBind = 0x235FE; // binds the local names that follow it
+constexpr std::uint32_t kCmdUnitEnd = 0x10B5E;   // closes the value and units of a unit
+
+// The demo picture, 131 x 64 like the screen: a frame, the two axes with ticks every 16
+// pixels, and two periods of a sine curve through the origin at the centre.
+bool SinePicture(std::size_t x, std::size_t y) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr long kWidth = 131, kHeight = 64, kCentreX = 65, kCentreY = 32;
+    const long col = static_cast<long>(x), row = static_cast<long>(y);
+    if (col == 0 || col == kWidth - 1 || row == 0 || row == kHeight - 1)
+        return true;
+    if (row == kCentreY || col == kCentreX)
+        return true;
+    if ((col - kCentreX) % 16 == 0 && std::labs(row - kCentreY) <= 2)
+        return true;
+    if ((row - kCentreY) % 16 == 0 && std::labs(col - kCentreX) <= 2)
+        return true;
+    // The curve is drawn as the span of rows it passes through within this column, so that
+    // its steep parts stay connected.
+    auto curve = [&](double at) {
+        return kCentreY - 24.0 * std::sin(2 * kPi * (at - kCentreX) / 64);
+    };
+    const double a = curve(col - 0.5), b = curve(col), c = curve(col + 0.5);
+    const long low = std::lround(std::min({a, b, c}));
+    const long high = std::lround(std::max({a, b, c}));
+    return row >= low && row <= high;
+}
 
 std::string BigText() {
     // 70000 bytes of every value, from a fixed generator, so a corrupted byte shows.
@@ -179,6 +209,49 @@ std::shared_ptr<Node> BuildDemoTree(Family family, char revision) {
     home->Add(MakeVar("X", file(EncodeReal(42))));
     home->Add(MakeVar("Y", file(EncodeReal(-0.001))));
     home->Add(MakeVar("BIG", file(EncodeString(BigText()))));
+
+    // One variable of every common type, so that the demo and the tests see each of them.
+    auto types = MakeDir("TYPES");
+    types->Add(MakeVar("PIC", file(EncodeGraphic(131, 64, SinePicture))));
+    types->Add(MakeVar("Z", file(EncodeComplex(1, 2))));
+    types->Add(MakeVar("MAT", file(EncodeRealArray({2, 2}, {1, 2, 3, 4}))));
+    types->Add(MakeVar("VEC", file(EncodeRealArray({3}, {1.5, -2, 3}))));
+    types->Add(MakeVar("TAGGED", file(EncodeTagged("TAG", EncodeReal(5)))));
+    types->Add(MakeVar("BIN", file(EncodeBinaryInteger(0x1A2B))));
+    types->Add(MakeVar(
+        "LISTS", file(EncodeComposite(
+                     kPrologueList,
+                     {EncodeComposite(kPrologueList, {EncodeReal(1), EncodeReal(2)}),
+                      EncodeComposite(kPrologueList,
+                                      {EncodeString("A"), EncodeComposite(kPrologueList, {})})}))));
+    // 'X+1' as the calculator keeps it: the operands, then the operator.
+    types->Add(MakeVar(
+        "EXPR", file(EncodeComposite(kPrologueAlgebraic, {EncodeGlobalName("X"), EncodeReal(1),
+                                                          EncodePointer(kCmdPlus)}))));
+    // 1._m
+    types->Add(
+        MakeVar("UNIT", file(EncodeComposite(kPrologueUnit, {EncodeReal(1), EncodeString("m"),
+                                                             EncodePointer(kCmdUnitEnd)}))));
+    // << -> A << A A * >> >>: a local name bound and used in an inner program.
+    types->Add(MakeVar(
+        "PROG", file(EncodeComposite(
+                    kPrologueProgram,
+                    {EncodePointer(kCmdLocalBind), EncodeLocalName("A"),
+                     EncodeComposite(kPrologueProgram, {EncodeLocalName("A"), EncodeLocalName("A"),
+                                                        EncodePointer(kCmdTimes)})}))));
+    types->Add(MakeVar("TEXT", file(EncodeString("First line\nSecond line"))));
+    types->Add(MakeVar("CHAR", file(EncodeCharacter('A'))));
+    auto sub = MakeDir("SUB");
+    sub->Add(MakeVar("ONE", file(EncodeReal(1))));
+    sub->Add(MakeVar("WHERE", file(EncodeString("In TYPES/SUB"))));
+    types->Add(sub);
+    if (family == Family::T2) {
+        types->Add(MakeVar("BIGINT", file(EncodeInteger("1267650600228229401496703205376"))));
+        types->Add(
+            MakeVar("SYMMAT", file(EncodeMatrix({{EncodeInteger("1"), EncodeInteger("2")},
+                                                 {EncodeInteger("3"), EncodeGlobalName("X")}}))));
+    }
+    home->Add(types);
     return home;
 }
 

@@ -51,7 +51,11 @@ std::string EntryFile(const Node& entry, std::string_view header);
 std::string ListingReply(const Node& dir);
 constexpr std::size_t kMaxReplyData = 10000;
 
-// HOME with GAMES/ARCADE, MATH, programs, strings, reals, a list and a 70000-byte string.
+// HOME with GAMES/ARCADE, MATH, programs, strings, reals, a list, a 70000-byte string, and
+// TYPES: one variable of every common type (a graphic, a complex, real arrays, a tagged object,
+// a binary integer, a list of lists, an algebraic, a unit, a program with local names, a
+// string with a line feed, a character, a directory SUB, and in T2 memory a T2 integer and a
+// T2 matrix).
 std::shared_ptr<Node> BuildDemoTree(Family family, char revision);
 
 // A folder as a tree: NAME.qv files are variables, subfolders directories. Names are

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qvsim {
@@ -50,6 +53,210 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"list without end marker",
                  "QVQVT1-R" + Bytes({0x74, 0x2A, 0x30, 0x93, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
                  std::nullopt}));
+
+// The nibbles of an object in order as hexadecimal digits, e.g. "33920" for the real prologue.
+std::string Digits(const Nibbles& nibbles) {
+    std::string text;
+    for (auto n : nibbles)
+        text.push_back("0123456789ABCDEF"[n & 0xF]);
+    return text;
+}
+
+std::string Squeezed(std::string_view spaced) {
+    std::string text;
+    for (char c : spaced)
+        if (c != ' ')
+            text.push_back(c);
+    return text;
+}
+
+struct EncodeCase {
+    const char* what;
+    Nibbles object;
+    // Each nibble in the order it is sent, spaces between the fields.
+    const char* expected;
+    Family family = Family::T1; // whose walk knows the type
+};
+
+class EncodeTable : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeTable, WritesTheLayoutAndTheWalkFindsItsEnd) {
+    const EncodeCase& c = GetParam();
+    EXPECT_EQ(Digits(c.object), Squeezed(c.expected)) << c.what;
+    // Behind a header, with bytes after it as a transfer pads a file: the walk ends exactly at
+    // the object's last nibble.
+    const std::string file = PackObjectFile(FileHeader(c.family, 'R'), c.object) + "\x1A\x1A";
+    EXPECT_EQ(ObjectNibbleCount(file), c.object.size()) << c.what;
+}
+
+// Real bodies used below: exponent (3), mantissa (12), sign (1), least significant first.
+#define ONE "000 000000000001 0"
+#define TWO "000 000000000002 0"
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, EncodeTable,
+    ::testing::Values(
+        EncodeCase{"real 5.", EncodeReal(5), "33920 000 000000000005 0"},
+        EncodeCase{"real -0.001", EncodeReal(-0.001), "33920 799 000000000001 9"},
+        EncodeCase{"real 6.28318530718", EncodeReal(6.28318530718), "33920 000 817035813826 0"},
+        EncodeCase{"complex (1.,2.)", EncodeComplex(1, 2), "77920 " ONE " " TWO},
+        EncodeCase{"complex (-1.5,1.E12)", EncodeComplex(-1.5, 1e12),
+                   "77920 000 000000000051 9 210 000000000001 0"},
+        EncodeCase{"character A", EncodeCharacter('A'), "FB920 14"},
+        EncodeCase{"character 255", EncodeCharacter('\xFF'), "FB920 FF"},
+        EncodeCase{"binary # 1A2Bh", EncodeBinaryInteger(0x1A2B), "E4A20 51000 B2A1000000000000"},
+        EncodeCase{"binary of 16 digits", EncodeBinaryInteger(0xFEDCBA9876543210ull),
+                   "E4A20 51000 0123456789ABCDEF"},
+        EncodeCase{"global name XY", EncodeGlobalName("XY"), "84E20 20 85 95"},
+        EncodeCase{"local name A", EncodeLocalName("A"), "D6E20 10 14"},
+        EncodeCase{"library name 1234:5", EncodeLibraryName(1234, 5), "29E20 2D4 500"},
+        EncodeCase{"tagged :T: 5.", EncodeTagged("T", EncodeReal(5)),
+                   "CFA20 10 45 33920 000 000000000005 0"},
+        EncodeCase{"tagged string", EncodeTagged("AB", EncodeString("C")),
+                   "CFA20 20 14 24 C2A20 70000 34"},
+        EncodeCase{"array [[ 1. 2. ] [ 3. 4. ]]", EncodeRealArray({2, 2}, {1, 2, 3, 4}),
+                   "8E920 95000 33920 20000 20000 20000 " ONE " " TWO
+                   " 000 000000000003 0 000 000000000004 0"},
+        EncodeCase{"vector [ 1. ]", EncodeRealArray({1}, {1}),
+                   "8E920 42000 33920 10000 10000 " ONE},
+        EncodeCase{"graphic 3 x 2", EncodeGraphic({"#.#", ".#"}), "E1B20 31000 20000 30000 50 20"},
+        EncodeCase{"graphic 9 wide: two bytes a row", EncodeGraphic({"#......##"}),
+                   "E1B20 31000 10000 90000 1810"},
+        EncodeCase{"graphic from a function",
+                   EncodeGraphic(8, 2, [](std::size_t x, std::size_t y) { return x == 7 - y; }),
+                   "E1B20 31000 20000 80000 08 04"},
+        EncodeCase{"empty graphic", EncodeGraphic({}), "E1B20 F0000 00000 00000"},
+        EncodeCase{"algebraic 'X+1'",
+                   EncodeComposite(kPrologueAlgebraic,
+                                   {EncodeGlobalName("X"), EncodeReal(1), EncodePointer(0x1AD09)}),
+                   "8BA20 84E20 10 85 33920 " ONE " 90DA1 B2130"},
+        EncodeCase{"unit 1._m",
+                   EncodeComposite(kPrologueUnit,
+                                   {EncodeReal(1), EncodeString("m"), EncodePointer(0x10B5E)}),
+                   "ADA20 33920 " ONE " C2A20 70000 D6 E5B01 B2130"},
+        EncodeCase{"T2 integer 0", EncodeInteger("0"), "41620 70000 0 0", Family::T2},
+        EncodeCase{"T2 integer -120", EncodeInteger("-120"), "41620 90000 021 9", Family::T2},
+        EncodeCase{"T2 integer of 20 digits", EncodeInteger("98765432109876543210"),
+                   "41620 A1000 01234567890123456789 0", Family::T2},
+        EncodeCase{"T2 matrix [[ 1 X ]]",
+                   EncodeMatrix({{EncodeInteger("1"), EncodeGlobalName("X")}}),
+                   "68620 68620 41620 70000 1 0 84E20 10 85 B2130 B2130", Family::T2},
+        EncodeCase{"T2 empty matrix", EncodeMatrix({}), "68620 B2130", Family::T2}));
+
+#undef ONE
+#undef TWO
+
+TEST(Objects, EncodersRefuseWhatTheyCannotWrite) {
+    for (const char* bad : {"", "-", "12a", "+5", "1 2", "--1"})
+        EXPECT_THROW(EncodeInteger(bad), std::invalid_argument) << bad;
+    EXPECT_THROW(EncodeRealArray({2, 2}, {1, 2, 3}), std::invalid_argument);
+    EXPECT_THROW(EncodeRealArray({}, {}), std::invalid_argument);
+    EXPECT_THROW(EncodeRealArray({2, 0}, {1}), std::invalid_argument);
+}
+
+// Whether pixel (x, y) of a graphic object is dark, read from the layout: the rows begin after
+// prologue, length, height and width, bit k of a row's nibble j is the pixel 4 j + k.
+bool GraphicPixel(const Nibbles& object, std::size_t width, std::size_t x, std::size_t y) {
+    const std::size_t rowNibbles = 2 * ((width + 7) / 8);
+    return (object.at(20 + y * rowNibbles + x / 4) >> (x % 4)) & 1;
+}
+
+TEST(Objects, DemoTypesHoldOneVariableOfEachType) {
+    struct Expected {
+        const char* name;
+        std::uint32_t prologue;
+    };
+    const std::vector<Expected> common = {
+        {"PIC", kPrologueGraphic},   {"Z", kPrologueComplex},      {"MAT", kPrologueArray},
+        {"VEC", kPrologueArray},     {"TAGGED", kPrologueTagged},  {"BIN", kPrologueBinary},
+        {"LISTS", kPrologueList},    {"EXPR", kPrologueAlgebraic}, {"UNIT", kPrologueUnit},
+        {"PROG", kPrologueProgram},  {"TEXT", kPrologueString},    {"CHAR", kPrologueCharacter},
+        {"SUB", kPrologueDirectory},
+    };
+    const std::vector<Expected> t2Only = {{"BIGINT", kPrologueInteger},
+                                          {"SYMMAT", kPrologueMatrix}};
+    for (Family family : {Family::T1, Family::T2}) {
+        SCOPED_TRACE(family == Family::T2 ? "T2" : "T1");
+        auto home = BuildDemoTree(family, 'R');
+        const auto types = home->Find("TYPES");
+        ASSERT_NE(types, nullptr);
+        ASSERT_TRUE(types->isDir);
+        for (const auto& e : common) {
+            const auto entry = types->Find(e.name);
+            ASSERT_NE(entry, nullptr) << e.name;
+            EXPECT_EQ(ObjectPrologue(EntryFile(*entry, FileHeader(family, 'R'))), e.prologue)
+                << e.name;
+        }
+        for (const auto& e : t2Only) {
+            const auto entry = types->Find(e.name);
+            if (family == Family::T1) {
+                EXPECT_EQ(entry, nullptr) << e.name << " is unknown to a T1 calculator";
+            } else {
+                ASSERT_NE(entry, nullptr) << e.name;
+                EXPECT_EQ(ObjectPrologue(entry->file), e.prologue) << e.name;
+            }
+        }
+        EXPECT_EQ(types->entries.size(), common.size() + (family == Family::T2 ? 2 : 0));
+
+        // The subdirectory is walkable as one object and holds variables of its own.
+        const auto sub = types->Find("SUB");
+        EXPECT_FALSE(sub->entries.empty());
+        const std::string subFile = EntryFile(*sub, FileHeader(family, 'R'));
+        EXPECT_EQ(ObjectNibbleCount(subFile), EncodeDirectory(*sub).size());
+        // So is TYPES itself, with SUB inside it.
+        const std::string typesFile = EntryFile(*types, FileHeader(family, 'R'));
+        EXPECT_EQ(ObjectNibbleCount(typesFile), EncodeDirectory(*types).size());
+
+        // The text holds a line feed; the T2 integer is 2^100 with every digit.
+        EXPECT_EQ(DecodeString(types->Find("TEXT")->file), "First line\nSecond line");
+        if (family == Family::T2) {
+            const std::string big = types->Find("BIGINT")->file;
+            EXPECT_EQ(ObjectNibbleCount(big), 10u + 31u + 1u);
+        }
+    }
+}
+
+TEST(Objects, DemoPictureIsAFramedSineCurveOnAxes) {
+    auto home = BuildDemoTree(Family::T1, 'R');
+    const std::string file = home->Find("TYPES")->Find("PIC")->file;
+    const auto count = ObjectNibbleCount(file);
+    ASSERT_TRUE(count);
+    const Nibbles pic = ObjectNibbles(file, *count);
+    ASSERT_EQ(pic.size(), 20u + 64u * 34u);
+    // height 64, width 131
+    EXPECT_EQ(Digits(Nibbles(pic.begin() + 10, pic.begin() + 20)), "04000"
+                                                                   "38000");
+    auto dark = [&](std::size_t x, std::size_t y) { return GraphicPixel(pic, 131, x, y); };
+    // The frame's corners and the middle of each side.
+    for (auto [x, y] : {std::pair<int, int>{0, 0},
+                        {130, 0},
+                        {0, 63},
+                        {130, 63},
+                        {40, 0},
+                        {40, 63},
+                        {0, 20},
+                        {130, 20}})
+        EXPECT_TRUE(dark(x, y)) << x << "," << y;
+    // The axes cross at the centre.
+    EXPECT_TRUE(dark(65, 32));
+    EXPECT_TRUE(dark(10, 32));
+    EXPECT_TRUE(dark(65, 5));
+    // The curve: a crest a quarter period right of the centre, a trough a quarter period left,
+    // and light space between the crest and the axis.
+    EXPECT_TRUE(dark(81, 8));
+    EXPECT_TRUE(dark(49, 56));
+    EXPECT_FALSE(dark(81, 20));
+    EXPECT_FALSE(dark(49, 44));
+    // The curve is unbroken: every column inside the frame has a dark pixel off the axis rows
+    // and away from the frame.
+    for (std::size_t x = 1; x < 130; ++x) {
+        bool any = false;
+        for (std::size_t y = 3; y < 61; ++y)
+            if (y != 32 && dark(x, y))
+                any = true;
+        EXPECT_TRUE(any) << "column " << x;
+    }
+}
 
 TEST(Objects, DemoSetIsWalkableAndSizedExactly) {
     for (Family family : {Family::T1, Family::T2}) {
