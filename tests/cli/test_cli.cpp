@@ -34,8 +34,10 @@ TEST_F(Cli, ListingsOfTheDemoTree) {
         std::string out;
     } cases[] = {
         {{"ls", "-R"},
-         "HOME:\nGAMES/\nMATH/\nHELLO\nNOTE\nX\nY\nBIG\n\nHOME/GAMES:\nARCADE/\nREADME\n\n"
-         "HOME/GAMES/ARCADE:\nPONG\nHISCORE\n\nHOME/MATH:\nTAU\nPRIMES\nSQ\n"},
+         "HOME:\nGAMES/\nMATH/\nHELLO\nNOTE\nX\nY\nBIG\nTYPES/\n\nHOME/GAMES:\nARCADE/\n"
+         "README\n\nHOME/GAMES/ARCADE:\nPONG\nHISCORE\n\nHOME/MATH:\nTAU\nPRIMES\nSQ\n\n"
+         "HOME/TYPES:\nPIC\nZ\nMAT\nVEC\nTAGGED\nBIN\nLISTS\nEXPR\nUNIT\nPROG\nTEXT\nCHAR\n"
+         "SUB/\n\nHOME/TYPES/SUB:\nONE\nWHERE\n"},
         {{"ls", "-l", "HOME/MATH"},
          "data            11  TAU\ndata            58  PRIMES\nprogram         21  SQ\n"},
         {{"ls", "--json", "GAMES"},
@@ -100,7 +102,7 @@ TEST_F(Cli, BackupThenRestoreIntoAnEmptyCalculatorGivesTheSameTree) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(Run({"backup", work / "b"}, blank).status, 0);
     const auto a = Tree(work / "a"), b = Tree(work / "b");
-    EXPECT_EQ(a.size(), 14u); // 3 directories, 11 variables
+    EXPECT_EQ(a.size(), 30u); // 5 directories, 25 variables
     EXPECT_EQ(a, b);
     EXPECT_EQ(blank.LogLines("eval 'GAMES' CRDIR").size(), 1u);
 }
@@ -111,8 +113,11 @@ TEST_F(Cli, RemoveAndRenameShowInTheNextListing) {
     ASSERT_EQ(Run({"mv", "NOTE", "MEMO"}, sim).status, 0);
     ASSERT_EQ(Run({"mv", "GAMES", "PLAY"}, sim).status, 0);
     const CliResult r = Run({"ls", "-R"}, sim);
-    EXPECT_EQ(r.out, "HOME:\nMATH/\nHELLO\nY\nBIG\nMEMO\nPLAY/\n\nHOME/MATH:\nPRIMES\nSQ\n\n"
-                     "HOME/PLAY:\nARCADE/\nREADME\n\nHOME/PLAY/ARCADE:\nPONG\nHISCORE\n")
+    EXPECT_EQ(r.out,
+              "HOME:\nMATH/\nHELLO\nY\nBIG\nTYPES/\nMEMO\nPLAY/\n\nHOME/MATH:\nPRIMES\nSQ\n\n"
+              "HOME/TYPES:\nPIC\nZ\nMAT\nVEC\nTAGGED\nBIN\nLISTS\nEXPR\nUNIT\nPROG\nTEXT\n"
+              "CHAR\nSUB/\n\nHOME/TYPES/SUB:\nONE\nWHERE\n\n"
+              "HOME/PLAY:\nARCADE/\nREADME\n\nHOME/PLAY/ARCADE:\nPONG\nHISCORE\n")
         << r.err;
     EXPECT_EQ(sim.LogLines("eval 'GAMES' DUP RCL SWAP PGDIR 'PLAY' STO ").size(), 1u);
 }

@@ -281,7 +281,7 @@ TEST_F(Exchange, TimerTickAndTreeClickDuringASlowListingWaitForIt) {
     EXPECT_EQ(shown.size(), list->Count());
     EXPECT_EQ(list->Count(), static_cast<int>(w->DirectoryOf(games)->Children().size()));
     EXPECT_EQ(many->childCount(), 0);
-    EXPECT_EQ(w->RootNode()->childCount(), 3); // GAMES, MATH, MANY: no node twice
+    EXPECT_EQ(w->RootNode()->childCount(), 4); // GAMES, MANY, MATH, TYPES: no node twice
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 

@@ -295,7 +295,7 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     EXPECT_EQ(list->ImageIndex(games), picFolder);
     EXPECT_EQ(list->ImageIndex(hello), picProgram);
     EXPECT_EQ(list->ImageIndex(note), picDocument);
-    EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
+    EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH", "TYPES"}));
 
     // Status bar: the version text and the free memory exactly as the calculator said it.
     EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text().toStdString(),
@@ -371,7 +371,7 @@ TEST_F(Window, DirectoriesAreListedOnceAndRefreshListsAgain) {
     test::Idle(w);
     EXPECT_EQ(Count(sim, "cmd L"), afterConnect + 1);
     EXPECT_EQ(TreeChildren(games), QStringList({"ARCADE"}));
-    EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH"}));
+    EXPECT_EQ(TreeChildren(w->RootNode()), QStringList({"GAMES", "MATH", "TYPES"}));
     QStringList again;
     for (int i = 0; i < list->Count(); ++i)
         again << list->Caption(i);
