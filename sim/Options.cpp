@@ -172,7 +172,8 @@ A simulated calculator running its XModem server on a pseudo-terminal.
   --family T1|T2        calculator family (default T1)
   --rom TEXT            ROM revision (default R for T1, 1.24 for T2)
   --tree DIR            load the memory from DIR (NAME.qv files, subfolders = directories)
-  --demo                use the built-in demo memory (the default)
+  --demo                use the built-in demo memory (the default): GAMES, MATH, a few
+                        variables, and TYPES with one variable of every common type
   --dump-tree DIR       write the memory to DIR on exit
   --free BYTES          free memory reported by M (default 126934)
   --start-byte nak|C|D  start byte when receiving (P, xrecv): check mode 1, 0 or 2 (default nak)
