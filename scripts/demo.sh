@@ -118,9 +118,12 @@ and in another, for example:
   mkdir -p ~/calc && build/cli/kestrix-cli --port $port get HELLO GAMES/README -o ~/calc
   build/cli/kestrix-cli --port $port put --to MATH ~/calc/HELLO.qv
   build/cli/kestrix-cli --port $port ls -l MATH
+  build/cli/kestrix-cli --port $port ls -l TYPES
   build/cli/kestrix-cli --port $port shell
-The last takes the commands one a line on one connection, with Tab completing the commands and
-the calculator's names (Ctrl-D ends it). build/cli/kestrix-cli --help lists every command
-(help COMMAND tells one); build/sim/qvsim --help the simulator's families, faults and pacing.
+TYPES holds one variable of every common type of object (a graphic, a complex, arrays, a
+program, ...). shell takes the commands one a line on one connection, with Tab completing the
+commands and the calculator's names (Ctrl-D ends it). build/cli/kestrix-cli --help lists every
+command (help COMMAND tells one); build/sim/qvsim --help the simulator's families, faults and
+pacing.
 With a display (DISPLAY set), scripts/demo.sh opens the window on the simulator instead.
 EOF
