@@ -790,11 +790,9 @@ private:
                 return Damage(node, a, position + 5, kOverLength);
             }
         }
-        if (fixedBody != 0 && count * fixedBody > room) {
-            return Damage(node, a, position, kOverLength);
-        }
         node.type = ValueType::Array;
-        node.items.reserve(std::min(count, kValueNodeLimit));
+        node.items.reserve(
+            std::min({count, room / std::max<std::size_t>(fixedBody, 5) + 1, kValueNodeLimit}));
         for (std::size_t i = 0; i < count; ++i) {
             if (Now() - start_ > kObjectWalkTimeLimit) {
                 return Item(node, position, position, kTimeOut);
