@@ -577,9 +577,15 @@ private:
         if (sign != 0 && sign != 9) {
             return Damage(node, objectStart, k + expDigits + mantDigits, kBadSign);
         }
+        // The calculator keeps the first digit non-zero; should it not be, the value is still
+        // what the digits say, with the leading zeros moved into the exponent.
+        std::size_t first = 0;
+        while (first < mantDigits && digits[first] == '0') {
+            ++first;
+        }
         node.type = isLong ? ValueType::LongReal : ValueType::Real;
-        node.text = FormatReal(sign == 9, StripTrailingZeros({digits, mantDigits}), exponent,
-                               isLong ? 14 : 11);
+        node.text = FormatReal(sign == 9, StripTrailingZeros({digits + first, mantDigits - first}),
+                               exponent - static_cast<long long>(first), isLong ? 14 : 11);
         return Step::Done;
     }
 

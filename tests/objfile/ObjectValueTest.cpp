@@ -185,6 +185,8 @@ TEST(ObjectValue, RealsInTheCalculatorsNotationAndAsJsonNumbers) {
         {-1, "5", false, "5.E-1", "5E-1"},
         {499, "999999999999", true, "-9.99999999999E499", "-9.99999999999E499"},
         {0, "0", false, "0.", "0"},
+        // Leading zeros (not written by the calculator) move into the exponent: 0.05 x 10^1.
+        {1, "005", false, "5.E-1", "5E-1"},
     };
     for (const auto& c : cases) {
         ExpectShown({c.text, File(Real(c.exponent, c.mantissa, c.negative)), ValueType::Real,
