@@ -164,6 +164,22 @@ void ExpectShown(const Shown& c) {
     if (!c.json.empty()) {
         EXPECT_EQ(json, c.json);
     }
+    // Cut anywhere before its end, the object is damaged, never read past the cut, and its
+    // JSON still reads.
+    const std::size_t end = 16 + value.nibbles;
+    // The size walk takes a directory's offset to its last entry as always naming one, so it
+    // cannot end an empty directory (13 nibbles, offset 0); every other object ends where it
+    // says.
+    if (value.type != ValueType::Directory || !value.items.empty()) {
+        EXPECT_EQ(end, WalkObjectFile(c.file).end);
+    }
+    for (std::size_t bytes = 0; 2 * bytes < end; ++bytes) {
+        const std::string cut = c.file.substr(0, bytes);
+        const ObjectValue damaged = DecodeObjectFile(cut);
+        EXPECT_TRUE(damaged.HasDamage()) << "cut to " << bytes << " bytes";
+        EXPECT_LE(damaged.offset + damaged.nibbles, 2 * bytes);
+        EXPECT_TRUE(JsonCheck::IsJson(ValueJson(damaged))) << ValueJson(damaged);
+    }
 }
 
 TEST(ObjectValue, RealsInTheCalculatorsNotationAndAsJsonNumbers) {
