@@ -20,16 +20,16 @@ namespace {
 constexpr size_t kShownBytes = 400;
 
 // Prints the value's lines: "value: TEXT" for a one-line value, the lines indented under
-// "value:" for more. Each line of calculator bytes goes through the character mapping on its
-// own, so a line break stays one.
+// "value:" for more (a directory's entries, a string's lines).
 void PrintValue(const ObjectValue& value, bool full) {
     const std::string all = ValueText(value);
     const bool cut = !full && all.size() > kShownBytes;
     const std::string text = cut ? ValueText(value, {kShownBytes}) : all;
+    const std::string shown = CalcToMultilineText(text);
     std::vector<std::string> lines;
     for (size_t from = 0;;) {
-        const size_t end = text.find('\n', from);
-        lines.push_back(CalcToText(text.substr(from, end - from)));
+        const size_t end = shown.find('\n', from);
+        lines.push_back(shown.substr(from, end - from));
         if (end == std::string::npos)
             break;
         from = end + 1;
@@ -148,10 +148,11 @@ void WriteGraphicPng(const std::string& file, const std::string& out, unsigned s
     const ObjectValue value = DecodeObjectFile(data);
     const ObjectValue* graphic = GraphicOf(value);
     if (!graphic) {
-        const char* what = value.type == ValueType::Graphic ? "an empty or damaged graphic"
-                                                            : ValueTypeName(value.type);
-        throw Failed(file + ": no picture to write: the object is " + std::string(what) +
-                     ", not a graphic; " + out + " not written");
+        const auto prologue = ObjectPrologue(data);
+        const std::string what = value.type == ValueType::Graphic ? "a graphic without pixels"
+                                 : prologue ? ObjectTypeName(*prologue, FamilyOfObject(data))
+                                            : "nothing";
+        throw Failed(file + ": not a graphic (it holds " + what + "): " + out + " not written");
     }
     Bitmap picture{graphic->width, graphic->height, graphic->pixels};
     if (scale > 1)
