@@ -6,6 +6,7 @@
 #include "JobVoice.h"
 #include "LocalFiles.h"
 #include "Reports.h"
+#include "TerminalHost.h"
 
 #include "link/jobs/PutJob.h"
 #include "link/ops/Operations.h"
@@ -394,6 +395,7 @@ CommandJob Cat(const Args& a, const JobPlace& place) {
                             " bytes, too large to read as one object: use ls to see its entries");
             policy.directoryAsObject = true;
         }
+        const TerminalHost::SilentTransfers silent;
         const ReadResult read = ReadVariable(c.server, walk, entry.dirs, entry.name, policy, turn);
         if (!read) {
             c.CheckCancelled(); // the user's cancel, not a failure of the line
