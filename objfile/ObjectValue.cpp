@@ -577,9 +577,15 @@ private:
         if (sign != 0 && sign != 9) {
             return Damage(node, objectStart, k + expDigits + mantDigits, kBadSign);
         }
+        // The calculator keeps the first digit non-zero; should it not be, the value is still
+        // what the digits say, with the leading zeros moved into the exponent.
+        std::size_t first = 0;
+        while (first < mantDigits && digits[first] == '0') {
+            ++first;
+        }
         node.type = isLong ? ValueType::LongReal : ValueType::Real;
-        node.text = FormatReal(sign == 9, StripTrailingZeros({digits, mantDigits}), exponent,
-                               isLong ? 14 : 11);
+        node.text = FormatReal(sign == 9, StripTrailingZeros({digits + first, mantDigits - first}),
+                               exponent - static_cast<long long>(first), isLong ? 14 : 11);
         return Step::Done;
     }
 
@@ -790,11 +796,9 @@ private:
                 return Damage(node, a, position + 5, kOverLength);
             }
         }
-        if (fixedBody != 0 && count * fixedBody > room) {
-            return Damage(node, a, position, kOverLength);
-        }
         node.type = ValueType::Array;
-        node.items.reserve(std::min(count, kValueNodeLimit));
+        node.items.reserve(
+            std::min({count, room / std::max<std::size_t>(fixedBody, 5) + 1, kValueNodeLimit}));
         for (std::size_t i = 0; i < count; ++i) {
             if (Now() - start_ > kObjectWalkTimeLimit) {
                 return Item(node, position, position, kTimeOut);
