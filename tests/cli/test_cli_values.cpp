@@ -474,14 +474,15 @@ protected:
         // A directory too large to read as one object.
         fs::create_directories(tree / "LARGE");
         StringToFile(Str(big, std::string(9000, 'B')).Bytes(), tree / "LARGE/B.qv");
+        // The tool's private folder, where a variable read is copied on its way: its own, so
+        // that what it leaves there is seen, and none of it mixes with another test's.
+        fs::create_directories(work / "run");
+        env.push_back("XDG_RUNTIME_DIR=" + (work / "run"));
     }
     TempFolder tree;
 };
 
 TEST_F(CliCat, ShowsAVariablesValueAndLeavesNoFile) {
-    const std::string runtime = work / "run";
-    fs::create_directories(runtime);
-    env.push_back("XDG_RUNTIME_DIR=" + runtime);
     Qvsim sim({"--tree", tree.Path()});
     const struct {
         std::vector<std::string> args;
