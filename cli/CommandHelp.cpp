@@ -21,6 +21,9 @@ const CommandHelp kCommands[] = {
      "list a calculator directory (DIR like HOME/GAMES; default HOME)"},
     {"get",     "get [-n] NAME... [-o DEST]",
      "copy variables (NAME or DIR/NAME) to PC files NAME.qv"},
+    {"cat",     "cat [--json] [--full] NAME",
+     "show what a variable (NAME or DIR/NAME) holds, as show does,\n"
+     "without leaving a file on the PC"},
     {"put",     "put [-n] FILE... [--to DIR]",
      "copy PC files into a calculator directory (-n: keep\n"
      "variables that already exist)"},
@@ -41,8 +44,14 @@ const CommandHelp kCommands[] = {
      "manual mode: receive a screen as PNG (PBM when FILE ends .pbm)"},
     {"fix",     "fix FILE [-o OUT]",
      "trim an object file to its true size"},
-    {"show",    "show [--json] FILE...",
-     "an object file's family, type, true size and value"},
+    {"show",    "show [--json] [--full] FILE...",
+     "an object file's family, type, true size and value in the\n"
+     "calculator's notation (--full: a long value uncut)\n"
+     "show --png OUT FILE [--scale N]: a graphic's picture as PNG,\n"
+     "each pixel N x N (1 to 16)"},
+    {"thumbnail", "thumbnail IN OUT SIZE",
+     "a PNG of at most SIZE x SIZE pixels for a file manager: a\n"
+     "graphic's picture, or a picture of the object's type"},
     {"shell",   "shell [-f SCRIPT] [--keep-going]",
      "these commands, one a line, on one connection: from SCRIPT or\n"
      "standard input (on a terminal: a prompt, history and Tab completion);\n"

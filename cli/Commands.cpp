@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace kestrix::cli {
 namespace {
@@ -83,6 +84,12 @@ int RunOnePort(const Command& command, const Options& options,
 }
 
 int Main(int argc, char** argv) {
+    // Output to a file or a pipe is written in blocks this large: the usage text and every
+    // short result leave in the one write at the end, whose failure tells its reason below
+    // (a failed write inside a print leaves no reason behind).
+    static char buffer[1 << 16];
+    if (!::isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     const int status = Run(argc, argv);
     // What could not be written is a failure, as for every tool whose output goes to a file
     // or a pipe: a full disk must not look like a success.

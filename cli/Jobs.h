@@ -63,6 +63,7 @@ CommandJob Rm(const Args& a, const JobPlace& place);
 CommandJob Mv(const Args& a, const JobPlace& place);
 CommandJob Backup(const Args& a, const JobPlace& place);
 CommandJob Restore(const Args& a, const JobPlace& place);
+CommandJob Cat(const Args& a, const JobPlace& place);
 } // namespace jobs
 
 namespace one {
@@ -72,6 +73,7 @@ int Receive(const Options& o, const Args& a);
 int Capture(const Options& o, const Args& a);
 int Fix(const Options& o, const Args& a);
 int Show(const Options& o, const Args& a);
+int Thumbnail(const Options& o, const Args& a);
 int Version(const Options& o, const Args& a);
 int Help(const Options& o, const Args& a);
 int Shell(const Options& o, const Args& a); // Shell.h

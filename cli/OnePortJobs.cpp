@@ -131,8 +131,50 @@ int Fix(const Options& o, const Args& a) {
     return 0;
 }
 
+namespace {
+
+// A whole number from min to max, or the usage error wrong.
+unsigned long WholeNumber(const std::string& text, unsigned long min, unsigned long max,
+                          const std::string& wrong) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError(wrong);
+    const unsigned long n = std::stoul(text);
+    if (n < min || n > max)
+        throw UsageError(wrong);
+    return n;
+}
+
+} // namespace
+
 int Show(const Options&, const Args& a) {
-    return ShowObjectFiles(a.operands, a.flags.count("--json") > 0);
+    const auto png = a.values.find("--png");
+    const auto scale = a.values.find("--scale");
+    if (png == a.values.end()) {
+        if (scale != a.values.end())
+            throw UsageError("--scale goes with --png OUT");
+        return ShowObjectFiles(a.operands,
+                               {a.flags.count("--json") > 0, a.flags.count("--full") > 0});
+    }
+    if (a.operands.size() != 1)
+        throw UsageError("show --png OUT takes one FILE");
+    if (a.flags.count("--json") || a.flags.count("--full"))
+        throw UsageError("show --png OUT writes a picture: --json and --full do not go with it");
+    const unsigned factor =
+        scale == a.values.end()
+            ? 1
+            : static_cast<unsigned>(
+                  WholeNumber(scale->second, 1, 16, "--scale takes a whole number from 1 to 16"));
+    WriteGraphicPng(a.operands[0], png->second, factor);
+    std::printf("%s\n", png->second.c_str());
+    return 0;
+}
+
+int Thumbnail(const Options&, const Args& a) {
+    const std::size_t size = WholeNumber(
+        a.operands[2], 1, 4096, "thumbnail: SIZE is a whole number of pixels from 1 to 4096");
+    WriteThumbnail(a.operands[0], a.operands[1], size);
+    return 0;
 }
 
 } // namespace kestrix::cli::one

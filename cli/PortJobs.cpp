@@ -5,6 +5,8 @@
 
 #include "JobVoice.h"
 #include "LocalFiles.h"
+#include "Reports.h"
+#include "TerminalHost.h"
 
 #include "link/jobs/PutJob.h"
 #include "link/ops/Operations.h"
@@ -25,6 +27,9 @@ namespace kestrix::cli::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The largest directory cat reads as one object; a bigger one is a backup's work.
+constexpr int kCatDirectoryLimit = 8192;
 
 // A listing: each directory to the voice as it is listed; what a listing lacks and what the
 // walk skipped fail a part.
@@ -363,6 +368,43 @@ CommandJob Restore(const Args& a, const JobPlace& place) {
             voice->Fail(LineLostText("restore", lost, copy.copiedCount));
         }
         voice->TreeEnded(folder.string(), false);
+    }};
+}
+
+CommandJob Cat(const Args& a, const JobPlace& place) {
+    const auto entry = EntryOf(a.operands[0]);
+    if (!entry)
+        throw Failed("HOME is a directory: use ls to see its entries");
+    const ShowOptions options{a.flags.count("--json") > 0, a.flags.count("--full") > 0};
+    return {[a, place, entry = *entry, options](PortContext& c) {
+        const auto voice = MakeVoice(c, a, place);
+        const std::string& operand = a.operands[0];
+        TWalkGuard walk;
+        GetTurn turn(c, operand);
+        c.Begin(operand);
+        FoundEntry found = FindEntry(c.server, walk, entry.dirs, entry.name);
+        if (!found.entry)
+            throw KestrixError(found.why);
+        GetPolicy policy;
+        policy.shown = ListNode{found.entry->Name, found.entry->Kind, found.entry->Size,
+                                found.entry->TypeCode};
+        policy.directoryCurrent = true; // the listing made it current
+        if (found.entry->IsDirectory()) {
+            if (found.entry->Size > kCatDirectoryLimit)
+                voice->Fail(operand + " is a directory of " + std::to_string(found.entry->Size) +
+                            " bytes, too large to read as one object: use ls to see its entries");
+            policy.directoryAsObject = true;
+        }
+        const TerminalHost::SilentTransfers silent;
+        const ReadResult read = ReadVariable(c.server, walk, entry.dirs, entry.name, policy, turn);
+        if (!read) {
+            c.CheckCancelled(); // the user's cancel, not a failure of the line
+            voice->Fail(
+                voice->Failure("reading " + operand + " failed", read.result.transfer.reason));
+        }
+        const std::string label = DisplayPath(entry.dirs) + "/" + entry.name;
+        if (!ShowObject(label, read.data, options, false))
+            c.PartFailed(voice->Path(CalcToText(label)) + ": the object is damaged or cut short");
     }};
 }
 

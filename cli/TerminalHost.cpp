@@ -19,6 +19,8 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 std::atomic<bool> gInTransfer{false};
+// Set while a TerminalHost::SilentTransfers lives.
+std::atomic<bool> gSilentTransfers{false};
 
 // How long the main thread has to end the command after a signal: a cancelled transfer needs
 // its current read (2 s) and its pause after the CAN bytes (2 s); any other exchange reaches a
@@ -94,6 +96,13 @@ std::string TerminalText(const std::string& text) {
         }
     }
     return out;
+}
+
+TerminalHost::SilentTransfers::SilentTransfers() {
+    gSilentTransfers = true;
+}
+TerminalHost::SilentTransfers::~SilentTransfers() {
+    gSilentTransfers = false;
 }
 
 TerminalHost::TerminalHost(bool quiet, bool verbose, Answer answer)
@@ -273,7 +282,7 @@ void TerminalHost::UpdateStatus(const TransferEvent& event) {
             Line(event.Text);
         break;
     default:
-        if (verbose_ || (!stderrIsTerminal_ && !quietTransfer_))
+        if (verbose_ || (!stderrIsTerminal_ && !quietTransfer_ && !gSilentTransfers.load()))
             Line(event.Text);
         break;
     }

@@ -72,6 +72,16 @@ public:
     static int LastSignal();
     static void ResumeAfterInterrupt();
 
+    // While one lives, a transfer's end says nothing unless --verbose asks for everything: a
+    // command that reads a variable to show it (cat) copies it to no file the user would know.
+    class SilentTransfers {
+    public:
+        SilentTransfers();
+        ~SilentTransfers();
+        SilentTransfers(const SilentTransfers&) = delete;
+        SilentTransfers& operator=(const SilentTransfers&) = delete;
+    };
+
 private:
     bool AskUser(const std::string& text, const std::string& caption);
     void Line(const std::string& text);

@@ -1,5 +1,5 @@
-# What a system install holds besides the programs (man pages, shell completion, the MIME type,
-# the AppStream data, the Debian copyright and changelog), and the Debian package:
+# What a system install holds besides the programs (man pages, shell completion, the thumbnailer,
+# the MIME type, the AppStream data, the Debian copyright and changelog), and the Debian package:
 #   cmake --build build && (cd build && cpack -G DEB)
 include_guard(GLOBAL)
 
@@ -51,9 +51,13 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/_kestrix-cli
     DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestrix-cli.fish
     DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# File managers call kestrix-cli for a picture of each .qv file, with or without the window: the
+# MIME type the thumbnailer names is installed in both cases.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestrix.thumbnailer
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+install(FILES ${PROJECT_SOURCE_DIR}/app/kestrix-mime.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME kestrix.xml)
 if(KESTRIX_GUI)
-    install(FILES ${PROJECT_SOURCE_DIR}/app/kestrix-mime.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME kestrix.xml)
     install(FILES ${PROJECT_SOURCE_DIR}/app/com.tarvell.kestrix.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()

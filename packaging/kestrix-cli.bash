@@ -11,7 +11,7 @@ _kestrix_cli() {
         cword=$COMP_CWORD
     fi
 
-    local commands="ports info ls get put rm mv backup restore send receive capture fix show shell version help"
+    local commands="ports info ls get cat put rm mv backup restore send receive capture fix show thumbnail shell version help"
     local globals="--port --ports --all --speed --yes --no --quiet --verbose --help --version"
 
     # The command is the first word that is neither an option nor an option's value.
@@ -25,6 +25,9 @@ _kestrix_cli() {
     done
 
     case $prev in
+        --scale)
+            [[ $command == show ]] && COMPREPLY=($(compgen -W "1 2 4 8 16" -- "$cur"))
+            return ;;
         --port)
             local IFS=$'\n'
             COMPREPLY=($(compgen -W "auto
@@ -49,7 +52,9 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
     local options=""
     case $command in
         ports) options="--json --watch" ;;
-        info | show) options="--json" ;;
+        info) options="--json" ;;
+        show) options="--json --full --png --scale" ;;
+        cat) options="--json --full" ;;
         ls) options="-l -R --json" ;;
         get) options="-n --no-clobber -o" ;;
         put) options="--to" ;;
@@ -72,6 +77,7 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
     case $command/$prev in
         get/-o | backup/* | restore/*) files=dirs ;;
         capture/-o | fix/-o | shell/-f | put/* | send/* | fix/* | show/* | receive/*) files=all ;;
+        thumbnail/*) files=all ;;
     esac
     [[ $prev == --to ]] && files=""
     if [[ $files == dirs ]]; then

@@ -504,8 +504,8 @@ TEST_F(Cli, HelpAndVersionAsGnuToolsGiveThem) {
         EXPECT_TRUE(r.out.starts_with("Usage: kestrix-cli [OPTIONS] COMMAND")) << r.out;
         // Every command has its line, and the note on names follows the list.
         for (const char* command :
-             {"ports", "info", "ls", "get", "put", "rm", "mv", "backup", "restore", "send",
-              "receive", "capture", "fix", "show", "shell", "version", "help"})
+             {"ports", "info", "ls", "get", "cat", "put", "rm", "mv", "backup", "restore", "send",
+              "receive", "capture", "fix", "show", "thumbnail", "shell", "version", "help"})
             EXPECT_NE(r.out.find("\n  " + std::string(command) + " "), std::string::npos)
                 << command;
         EXPECT_GT(r.out.find("Names are shown"), r.out.find("\n  help "));
@@ -532,8 +532,8 @@ TEST_F(Cli, HelpAndVersionAsGnuToolsGiveThem) {
 TEST_F(Cli, HelpForOneCommand) {
     const std::vector<const Qvsim*> none;
     for (const char* command :
-         {"ports", "info", "ls", "get", "put", "rm", "mv", "backup", "restore", "send", "receive",
-          "capture", "fix", "show", "shell", "version", "help"}) {
+         {"ports", "info", "ls", "get", "cat", "put", "rm", "mv", "backup", "restore", "send",
+          "receive", "capture", "fix", "show", "thumbnail", "shell", "version", "help"}) {
         const CliResult r = Run({"help", command}, none);
         EXPECT_EQ(r.status, 0) << command << "\n" << r.err;
         EXPECT_TRUE(r.out.starts_with("Usage: kestrix-cli [OPTIONS] " + std::string(command)))

@@ -200,6 +200,8 @@ protected:
     TempFolder config, work;
 };
 
+// The value in the calculator's notation; in JSON its tree under "value" (test_cli_values.cpp has
+// every type).
 TEST_F(CliShow, FamilyTypeTrueSizeAndValueAsTextAndJson) {
     // "Buy": prologue 02A2C, length 5 + 6 = 11 (0x0000B), then B u y; two bytes of padding.
     const std::string note =
@@ -217,21 +219,21 @@ TEST_F(CliShow, FamilyTypeTrueSizeAndValueAsTextAndJson) {
                          "(the file holds 18)\n  value: \"Buy\"\n\n" +
                          x +
                          "\n  family: T1\n  type: real number (prologue 0x02933)\n  size: 19 "
-                         "bytes (the file holds 19)\n  value: 42\n\n" +
+                         "bytes (the file holds 19)\n  value: 42.\n\n" +
                          prog +
                          "\n  family: T1\n  type: program (prologue 0x02D9D)\n  size: 13 "
-                         "bytes (the file holds 13)\n");
+                         "bytes (the file holds 13)\n  value: « »\n");
 
     r = test::RunCli({"show", "--json", note, x}, "", config.Path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "{\"file\": \"" + note +
                          "\", \"family\": \"T2\", \"type\": \"string\", \"prologue\": "
                          "\"0x02A2C\", \"size\": 16, \"file_size\": 18, \"walk\": \"Complete\", "
-                         "\"value\": \"Buy\"}\n{\"file\": \"" +
+                         "\"value\": {\"type\": \"string\", \"value\": \"Buy\"}}\n{\"file\": \"" +
                          x +
                          "\", \"family\": \"T1\", \"type\": \"real number\", \"prologue\": "
                          "\"0x02933\", \"size\": 19, \"file_size\": 19, \"walk\": \"Complete\", "
-                         "\"value\": 42}\n");
+                         "\"value\": {\"type\": \"real\", \"value\": 42}}\n");
 }
 
 TEST_F(CliShow, WhatIsNotAWholeObjectFileFailsWithAReason) {
@@ -248,13 +250,15 @@ TEST_F(CliShow, WhatIsNotAWholeObjectFileFailsWithAReason) {
         {{"show", cut},
          1,
          cut + "\n  family: T1\n  type: real number (prologue 0x02933)\n  size: unknown (the "
-               "object runs past the end of the file)\n",
+               "object runs past the end of the file)\n  value: <damaged at nibble 16: it runs "
+               "past the end of the data>\n",
          "damaged or cut short"},
         {{"show", "--json", cut},
          1,
          "{\"file\": \"" + cut +
              "\", \"family\": \"T1\", \"type\": \"real number\", \"prologue\": \"0x02933\", "
-             "\"size\": null, \"file_size\": 12, \"walk\": \"Truncated\", \"value\": null}\n",
+             "\"size\": null, \"file_size\": 12, \"walk\": \"Truncated\", \"value\": {\"type\": "
+             "\"damaged\", \"why\": \"it runs past the end of the data\", \"offset\": 16}}\n",
          "damaged or cut short"},
         {{"show", work / "missing.qv"}, 1, "", "missing.qv"},
         {{"show"}, 2, "", "show needs at least one FILE"},

@@ -27,7 +27,7 @@ expect() {
     fi
 }
 expect "kestrix-cli ''" \
-    "backup capture fix get help info ls mv ports put receive restore rm send shell show version"
+    "backup capture cat fix get help info ls mv ports put receive restore rm send shell show thumbnail version"
 expect "kestrix-cli re" "receive restore"
 expect "kestrix-cli help re" "receive restore"
 expect "kestrix-cli shell -" "--keep-going -f"
@@ -45,7 +45,13 @@ expect "kestrix-cli send o" "one.qv"
 expect "kestrix-cli fix t" "two.qv"
 expect "kestrix-cli get -o ''" "sub"
 expect "kestrix-cli put --to ''" ""
-expect "kestrix-cli show --" "--json"
+expect "kestrix-cli show --" "--full --json --png --scale"
+expect "kestrix-cli show --png ''" "one.qv sub two.qv"
+expect "kestrix-cli show --scale ''" "1 16 2 4 8"
+expect "kestrix-cli cat -" "--full --json"
+expect "kestrix-cli cat ''" ""
+expect "kestrix-cli th" "thumbnail"
+expect "kestrix-cli thumbnail o" "one.qv"
 expect "kestrix-cli ports --" "--json --watch"
 
 if command -v zsh >/dev/null; then
@@ -53,6 +59,10 @@ if command -v zsh >/dev/null; then
 fi
 if command -v fish >/dev/null; then
     fish -n "$src/packaging/kestrix-cli.fish" || { echo "FAIL: fish syntax"; failures=$((failures + 1)); }
+    got=$(fish -c "source '$src/packaging/kestrix-cli.fish'; complete -C'kestrix-cli show --'" |
+        cut -f1 | sort | tr '\n' ' ')
+    [ "$got" = "--full --json --png --scale " ] ||
+        { echo "FAIL: fish show -- gave [$got]"; failures=$((failures + 1)); }
     got=$(fish -c "source '$src/packaging/kestrix-cli.fish'; complete -C'kestrix-cli --port '" |
         cut -f1 | tr '\n' ' ')
     [ "$(tr " " "\n" <<<"$got" | sort | tr "\n" " ")" = " /tmp/calc-a /tmp/calc-b auto " ] ||

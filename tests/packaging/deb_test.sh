@@ -28,6 +28,7 @@ expect=(
     usr/share/zsh/vendor-completions/_kestrix-cli
     usr/share/fish/vendor_completions.d/kestrix-cli.fish
     usr/share/doc/kestrix/copyright usr/share/doc/kestrix/changelog.gz
+    usr/share/thumbnailers/kestrix.thumbnailer usr/share/mime/packages/kestrix.xml
 )
 gui=0
 [ -e "$root/usr/bin/kestrix" ] && gui=1
@@ -36,7 +37,6 @@ if [ $gui = 1 ]; then
         usr/share/man/man1/kestrix.1.gz
         usr/share/applications/kestrix.desktop
         usr/share/icons/hicolor/scalable/apps/kestrix.svg
-        usr/share/mime/packages/kestrix.xml
         usr/share/metainfo/com.tarvell.kestrix.metainfo.xml
         usr/share/kestrix/Kestrix.qhc usr/share/kestrix/Kestrix.qch
     )
@@ -78,6 +78,10 @@ if [ $gui = 1 ]; then
     out=$(run "$root/usr/bin/kestrix" --help 2>/dev/null) || fail "kestrix --help"
     grep -q "FILE.qv" <<<"$out" || fail "kestrix --help printed: $out"
 fi
+
+# The thumbnailer as a file manager runs it: the package's file, its MIME type and its tool.
+python3 "$(dirname "$0")/thumbnailer_test.py" "$root/usr/share/thumbnailers/kestrix.thumbnailer" \
+    "$root/usr/share/mime/packages/kestrix.xml" "$root/usr/bin" || fail "the thumbnailer"
 
 # lintian takes a few seconds; it is run where it is installed (scripts/setup.sh tests installs it).
 if command -v lintian >/dev/null; then
