@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -190,12 +191,26 @@ TEST(Operations, GetOfAShownEntryCopiesFromItsDirectory) {
 // A read brings the variable's object file and leaves nothing behind on the PC: no file, no
 // private folder; a name not listed brings nothing. The listing carries each entry's type code.
 TEST(Operations, ReadVariableLeavesNoFileBehind) {
-    TempFolder tree;
+    TempFolder tree, runtime;
     fs::create_directories(tree / "D/SUB");
     StringToFile(Real(4), tree / "D/V.qv");
     ConnectedServer<> s({"--tree", tree.Path()});
     TWalkGuard walk;
     OpObserver quiet;
+    // The private folders go below a runtime folder of this test's own, where no other reader
+    // of a variable makes or removes any.
+    const char* shared = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restore = shared ? shared : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() {
+            if (value.empty())
+                ::unsetenv("XDG_RUNTIME_DIR");
+            else
+                ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+        }
+    } restored{restore};
     auto scratch = [] {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(TempDir()))
@@ -203,7 +218,7 @@ TEST(Operations, ReadVariableLeavesNoFileBehind) {
                 names.insert(e.path().filename().string());
         return names;
     };
-    const auto before = scratch();
+    ASSERT_EQ(TempDir().rfind(runtime.Path(), 0), 0u) << TempDir();
 
     ReadResult read = ReadVariable(s.server, walk, {"D"}, "V", {}, quiet);
     ASSERT_TRUE(read) << read.result.why;
@@ -211,7 +226,7 @@ TEST(Operations, ReadVariableLeavesNoFileBehind) {
     read = ReadVariable(s.server, walk, {"D"}, "W", {}, quiet);
     EXPECT_EQ(read.result.outcome, GetResult::Outcome::NotListed);
     EXPECT_EQ(read.data, "");
-    EXPECT_EQ(scratch(), before);
+    EXPECT_EQ(scratch(), std::set<std::string>{});
 
     ListObserver heard;
     const ListNode d = ListTree(s.server, walk, {"D"}, false, heard);
