@@ -206,6 +206,20 @@ std::string CalcToText(std::string_view name) {
     return out;
 }
 
+std::string CalcToMultilineText(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n')
+            out += '\n';
+        else if (byte == '%' && IsHex(text, i + 1) && IsHex(text, i + 2))
+            AppendEscape(out, byte);
+        else
+            AppendCharacter(out, byte);
+    }
+    return out;
+}
+
 std::string TextToCalc(std::string_view text) {
     return Decode(text, false);
 }

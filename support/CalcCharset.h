@@ -24,6 +24,10 @@ namespace kestrix {
 // The text (UTF-8) a person sees for the calculator name. Never holds a control character.
 std::string CalcToText(std::string_view name);
 
+// As CalcToText, but a line feed (0x0A) stays a line feed: the text of a string object, whose
+// lines a person reads as lines.
+std::string CalcToMultilineText(std::string_view text);
+
 // The calculator name the typed or displayed text stands for. Throws KestrixError naming the
 // first character that the calculator's character set lacks (or text that is not UTF-8).
 std::string TextToCalc(std::string_view text);

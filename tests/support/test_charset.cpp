@@ -173,5 +173,20 @@ TEST(CalcCharset, UnknownBytesAreShownEscaped) {
     EXPECT_EQ(EscapeBytes("QVT1"), "QVT1");
 }
 
+// A string's text keeps its line feeds as lines; every other byte reads as in a name.
+TEST(CalcCharset, MultilineTextKeepsLineFeeds) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"A\nB", "A\nB"},
+        {"\n", "\n"},
+        {"\x85X\n\r\t", "\u03a3X\n%0D%09"},
+        {"100%25", "100%2525"},
+        {"5% \x8D", "5% \u2192"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(CalcToMultilineText(bytes), text);
+    // A name has no line feed: the same bytes in a name are escaped.
+    EXPECT_EQ(CalcToText("A\nB"), "A%0AB");
+}
+
 } // namespace
 } // namespace kestrix
