@@ -276,8 +276,7 @@ void TFileList::SelectAll() {
     if (model_->rowCount() == 0)
         return;
     selection_->select(
-        QItemSelection(model_->index(0, 0),
-                       model_->index(model_->rowCount() - 1, kTypeColumn)),
+        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, kTypeColumn)),
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
@@ -285,8 +284,7 @@ void TFileList::InvertSelection() {
     if (model_->rowCount() == 0)
         return;
     selection_->select(
-        QItemSelection(model_->index(0, 0),
-                       model_->index(model_->rowCount() - 1, kTypeColumn)),
+        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, kTypeColumn)),
         QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
 }
 

@@ -42,8 +42,7 @@ public:
     };
     // Adds an entry at the end: caption name, picture kind, sub-items: size in decimal and the
     // type's name.
-    void AddEntry(const std::string& name, int kind, std::int32_t size,
-                  std::uint16_t typeCode = 0);
+    void AddEntry(const std::string& name, int kind, std::int32_t size, std::uint16_t typeCode = 0);
     // Adds many entries in one step (one model update instead of one per entry).
     void AddEntries(const std::vector<Entry>& entries);
     // The entry shown at row.

@@ -16,20 +16,7 @@
 namespace kestrix::gui {
 
 QString PreviewText(const ObjectValue& value) {
-    // Line by line: a line break is no character of a name, and CalcToText would write it as
-    // an escape.
-    const std::string text = ValueText(value);
-    QStringList lines;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', from);
-        lines << QString::fromStdString(
-            CalcToText(std::string_view(text).substr(from, end == std::string::npos ? end : end - from)));
-        if (end == std::string::npos)
-            break;
-        from = end + 1;
-    }
-    return lines.join('\n');
+    return QString::fromStdString(CalcToMultilineText(ValueText(value)));
 }
 
 QImage GraphicImage(const ObjectValue& graphic) {

@@ -233,8 +233,7 @@ void TFQVDir::BuildMenus() {
     SetHelpContext(mnuCommHelp, kContextCommunications);
     // The list shows one style at a time: the styles are one exclusive group of radio items.
     LargeIcons1->setVisible(false);
-    for (QAction* a :
-         {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1, mnuPreview})
+    for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1, mnuPreview})
         a->setCheckable(true);
     auto* styles = new QActionGroup(this);
     styles->setExclusive(true);

@@ -1,6 +1,7 @@
 // The preview of what a variable holds, and the copies of its value to the clipboard.
 #include "TFQVDir.h"
 
+#include "NameConflicts.h"
 #include "Preview.h"
 #include "WindowShared.h"
 #include "dialogs/Settings.h"
@@ -34,8 +35,7 @@ QString EntryLines(const TXPObject& directory, const std::string& family) {
         QString type = TypeCodeText(child->TypeCode, family);
         if (type.isEmpty())
             type = child->IsDirectory() ? TFQVDir::tr("directory") : TFQVDir::tr("variable");
-        lines << TFQVDir::tr("%1  %2, %3")
-                     .arg(NameText(child->Name), type, ByteCount(child->Size));
+        lines << TFQVDir::tr("%1  %2, %3").arg(NameText(child->Name), type, ByteCount(child->Size));
     }
     if (lines.isEmpty())
         return TFQVDir::tr("(empty)");
@@ -125,8 +125,7 @@ void TFQVDir::PreviewSelectionChanged() {
     if (!subject) {
         previewed_.reset();
         const int count = ListView1->SelectedCount();
-        Preview1->ShowNothing(count == 0 ? QString()
-                                         : tr("%1 entries selected").arg(count));
+        Preview1->ShowNothing(count == 0 ? QString() : tr("%1 entries selected").arg(count));
         return;
     }
     if (previewed_ && *previewed_ == *subject)
@@ -215,7 +214,8 @@ Task<ObjectValue> TFQVDir::ValueOf(ValueSubject subject) {
     ReadResult read;
     {
         const QuietFetch quiet(quietFetch_, subject.entry.size < kPreviewFetchLimit);
-        const StatusMessage fetching(StatusBar2, tr("Fetching %1…").arg(NameText(subject.entry.name)));
+        const StatusMessage fetching(StatusBar2,
+                                     tr("Fetching %1…").arg(NameText(subject.entry.name)));
         read = co_await Exchange([&] {
             TWalkGuard walk;
             OpObserver observer;
