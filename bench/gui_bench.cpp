@@ -65,6 +65,10 @@ void EnsureApplication() {
         return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("KESTRIX_NO_SYSTEM_PORTS", "1", 1);
+    // Settings of its own: the windows neither read nor change the user's.
+    static char config[] = "/tmp/kestrix-gui-bench-config-XXXXXX";
+    if (::mkdtemp(config))
+        ::setenv("XDG_CONFIG_HOME", config, 1);
     static int argc = 1;
     static char name[] = "gui_bench";
     static char* argv[] = {name, nullptr};
@@ -242,7 +246,7 @@ std::filesystem::path PreviewTree(std::uintmax_t& fileBytes) {
 }
 
 // From Space on a 1 KB variable to its value in the preview pane, at 9600 baud, against the time
-// the object file's bytes take on that line (10 bits a byte).
+// the object file's bytes take on that line (10 bits a byte) and the time Copy takes to fetch it.
 void BM_PreviewAt9600(benchmark::State& state) {
     EnsureApplication();
     std::uintmax_t fileBytes = 0;
@@ -268,6 +272,7 @@ void BM_PreviewAt9600(benchmark::State& state) {
         // A fresh listing drops the kept value; the pane is hidden meanwhile, so that it does
         // not fetch the selected entry by itself.
         w.SetPreviewShown(false);
+        WaitIdle(w);
         Finish(w.RefreshView());
         pane->Text->clear();
         QElapsedTimer shown;
@@ -278,6 +283,12 @@ void BM_PreviewAt9600(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(shown.nsecsElapsed()) / 1e9);
         WaitIdle(w);
     }
+    // The same variable copied to the clipboard as a file (Copy): the same exchanges, so what the
+    // preview costs beyond them.
+    QElapsedTimer copy;
+    copy.start();
+    Finish(w.Copy1Click());
+    state.counters["copy_ms"] = static_cast<double>(copy.elapsed());
     state.counters["object_file_bytes"] = static_cast<double>(fileBytes);
     state.counters["line_ms"] = static_cast<double>(fileBytes) * 10.0 / 9600.0 * 1000.0;
     Disconnect(w);
