@@ -2,6 +2,7 @@
 
 #include "support/CalcCharset.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
@@ -73,24 +74,27 @@ bool HasCalculatorCharacters(const QFont& font) {
 
 QFont CalculatorFont() {
     static const QFont chosen = [] {
-        QStringList families = {"DejaVu Sans Mono", "FreeMono", "Noto Sans Mono"};
+        // DejaVu Sans Mono reads best on a screen; it lacks the angle sign alone, which the
+        // font machinery then takes from DejaVu Sans, in the same design. Only when it is not
+        // installed, the first fixed-pitch family that has every character.
+        QStringList families = {"DejaVu Sans Mono"};
         for (const QString& family : QFontDatabase::families())
             if (QFontDatabase::isFixedPitch(family) && !families.contains(family))
                 families << family;
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         for (const QString& family : families) {
-            if (!QFontDatabase::hasFamily(family))
-                continue;
-            QFont font(family);
-            font.setStyleHint(QFont::Monospace);
-            font.setFixedPitch(true);
-            if (HasCalculatorCharacters(font))
-                return font;
+            QFont candidate(family);
+            if (QFontDatabase::hasFamily(family) &&
+                (family == families.front() || HasCalculatorCharacters(candidate))) {
+                font = candidate;
+                break;
+            }
         }
-        // None has them all: the desktop's fixed font, with the characters it lacks drawn from
-        // another font.
-        if (QFontDatabase::hasFamily("DejaVu Sans Mono"))
-            return QFont("DejaVu Sans Mono");
-        return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+        // The size of the window's own text.
+        font.setPointSizeF(QApplication::font().pointSizeF());
+        return font;
     }();
     return chosen;
 }

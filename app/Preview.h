@@ -38,8 +38,9 @@ int FitScale(QSize picture, QSize room);
 // The picture as the pane shows it in room: enlarged by FitScale's factor, or shrunk to fit
 // keeping its proportions, with nearest pixels (no smoothing) either way.
 QImage ScaledToFit(const QImage& picture, QSize room);
-// A monospace font that has every character the calculator shows: the first fixed-pitch family
-// installed that has them all (DejaVu Sans Mono first), else the desktop's fixed font.
+// A monospace font for the calculator's characters, at the size of the window's text: DejaVu
+// Sans Mono (its one missing character, the angle sign, comes from DejaVu Sans), else the first
+// fixed-pitch family installed that has them all, else the desktop's fixed font.
 QFont CalculatorFont();
 
 class TPreviewPane : public QWidget {

@@ -186,7 +186,7 @@ void TFQVDir::BuildBrowser() {
     Splitter2->addWidget(ListView1);
     Splitter2->addWidget(Preview1);
     Splitter2->setStretchFactor(0, 1);
-    Splitter2->setSizes({180, 150});
+    Splitter2->setSizes({190, 210});
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setHandleWidth(3);
     Splitter1->setOpaqueResize(true);

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrix::gui {
@@ -28,18 +29,30 @@ QString DecodedTypeName(const ObjectValue& value) {
                                                              : ValueTypeName(value.type));
 }
 
-// A directory's entries as the pane lists them: name, type and size, one a line.
+// A directory's entries as the pane lists them: name, type and size, one a line, in columns.
 QString EntryLines(const TXPObject& directory, const std::string& family) {
-    QStringList lines;
+    struct Line {
+        QString name, type, size;
+    };
+    std::vector<Line> lines;
+    qsizetype nameWidth = 0, typeWidth = 0, sizeWidth = 0;
     for (const auto& child : directory.Children()) {
-        QString type = TypeCodeText(child->TypeCode, family);
-        if (type.isEmpty())
-            type = child->IsDirectory() ? TFQVDir::tr("directory") : TFQVDir::tr("variable");
-        lines << TFQVDir::tr("%1  %2, %3").arg(NameText(child->Name), type, ByteCount(child->Size));
+        Line line{NameText(child->Name), TypeCodeText(child->TypeCode, family),
+                  ByteCount(child->Size)};
+        if (line.type.isEmpty())
+            line.type = child->IsDirectory() ? TFQVDir::tr("directory") : TFQVDir::tr("variable");
+        nameWidth = std::max(nameWidth, line.name.size());
+        typeWidth = std::max(typeWidth, line.type.size());
+        sizeWidth = std::max(sizeWidth, line.size.size());
+        lines.push_back(line);
     }
-    if (lines.isEmpty())
+    if (lines.empty())
         return TFQVDir::tr("(empty)");
-    return lines.join('\n');
+    QStringList text;
+    for (const Line& line : lines)
+        text << line.name.leftJustified(nameWidth + 2) + line.type.leftJustified(typeWidth + 2) +
+                    line.size.rightJustified(sizeWidth);
+    return text.join('\n');
 }
 
 // While it lives, the transfers of the window's exchanges run under no status dialog.

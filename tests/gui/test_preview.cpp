@@ -245,7 +245,7 @@ TEST_F(Preview, ShownPaneFetchesSmallEntriesByItselfAndALargeOneOnFetch) {
     test::Idle(w);
     SelectOnly(list, {"SUB"});
     ASSERT_TRUE(test::WaitFor(
-        [&] { return pane->Text->toPlainText().startsWith("X  real number"); }, test::RunEvents))
+        [&] { return pane->Text->toPlainText() == "X  real number  11 bytes"; }, test::RunEvents))
         << pane->Text->toPlainText().toStdString();
 
     // The pane stays shown in the next window.
