@@ -557,7 +557,8 @@ void TFQVDir::PopupMenu1Popup() {
         a->setEnabled(selected);
     // A value is copied of one variable; a picture of a graphic only.
     const std::optional<ValueSubject> one = SelectedSubject(false);
-    const bool variable = one && one->entry.kind != kindDirectory;
+    const bool variable = one && one->entry.kind != kindDirectory &&
+                          (Connected || ValueKept(one->path, one->entry.name));
     const bool graphic = variable && one->entry.typeCode == kGraphicTypeCode;
     for (QAction* a : {CopyAsText1, CopyAsText2})
         a->setEnabled(variable);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -176,6 +177,18 @@ int main(int argc, char** argv) {
         w.grab().save(path);
         std::printf("%s\n", qPrintable(path));
     }
+    // Properties of three entries, with their types.
+    for (int i = 0; i < list->Count(); ++i)
+        list->SetSelected(i, list->Caption(i) == "PICT" || list->Caption(i) == "PRIMES" ||
+                                 list->Caption(i) == "MATH");
+    auto* properties = w.findChild<QDialog*>("FProperty");
+    QTimer::singleShot(300, properties, [&] {
+        const QString path = folder + "/win-properties.png";
+        properties->grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+        properties->done(1);
+    });
+    w.Property1Click();
     w.close();
     fs::remove_all(scratch);
     return failures == 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "app/FileList.h"
 #include "app/Preview.h"
 #include "app/TFQVDir.h"
+#include "dialogs/TFProperty.h"
 #include "tests/objfile/NibbleWriter.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +95,18 @@ long Fetches(const Qvsim& sim, std::size_t from) {
     return count;
 }
 
+// Hears whether the widget it filters was shown.
+class ShowSeen : public QObject {
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        seen = seen || event->type() == QEvent::Show;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class Preview : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -147,6 +161,18 @@ TEST_F(Preview, TypeColumnNamesEachEntrysType) {
         ASSERT_GE(row, 0) << c.caption;
         EXPECT_EQ(list->TypeText(row), c.type) << c.caption;
     }
+
+    // Properties names each selected entry's type.
+    SelectOnly(list, {"X", "G"});
+    auto* properties = Control<TFProperty>(w, "FProperty");
+    QStringList types;
+    QTimer::singleShot(50, properties, [&] {
+        for (int row = 0; row < properties->ListBox1->count(); ++row)
+            types << properties->TypeAt(row);
+        properties->done(1);
+    });
+    w->Property1Click();
+    EXPECT_EQ(types, (QStringList{"graphic", "real number"}));
 }
 
 TEST_F(Preview, SpaceShowsARealsTextAndAGraphicsPictureAndKeepsThemUntilARefresh) {
@@ -215,11 +241,19 @@ TEST_F(Preview, ShownPaneFetchesSmallEntriesByItselfAndALargeOneOnFetch) {
     test::Idle(w);
     ASSERT_TRUE(pane->isVisible());
 
+    // Whether the status dialog was seen during an exchange: not for a small fetch, which the
+    // user does not wait for, but for a large one, which can be cancelled there.
+    auto* statusDialog = Control<QWidget>(w, "FCmStatus");
+    ShowSeen dialog;
+    statusDialog->installEventFilter(&dialog);
+    bool& dialogSeen = dialog.seen;
+
     std::size_t start = sim->Log().size();
     SelectOnly(list, {"Y"});
     ASSERT_TRUE(Shows("42."));
     test::Idle(w);
     EXPECT_EQ(Fetches(*sim, start), 1);
+    EXPECT_FALSE(dialogSeen);
 
     // The large one waits for the button.
     start = sim->Log().size();
@@ -233,6 +267,7 @@ TEST_F(Preview, ShownPaneFetchesSmallEntriesByItselfAndALargeOneOnFetch) {
                               test::RunEvents));
     test::Idle(w);
     EXPECT_EQ(Fetches(*sim, start), 1);
+    EXPECT_TRUE(dialogSeen);
 
     // A directory shows its entries once it was listed, without a word to the calculator.
     start = sim->Log().size();
@@ -371,6 +406,24 @@ TEST_F(Preview, KeysTypedDuringAFetchActInOrder) {
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 1);
     EXPECT_TRUE(copied[0].endsWith("/Y"));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+}
+
+TEST_F(Preview, AFailedFetchSaysWhyInThePane) {
+    test::ErrorRecorder errors;
+    // The calculator goes away: the fetch fails on the line.
+    sim->Stop();
+    Space("X");
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return pane->Message->isVisible() && pane->Message->text() != "Fetching…"; },
+        test::RunEvents));
+    test::Idle(w);
+    EXPECT_TRUE(pane->Caption->text().startsWith("X: real number"))
+        << pane->Caption->text().toStdString();
+    EXPECT_TRUE(pane->Message->text().startsWith("Connection error"))
+        << pane->Message->text().toStdString();
+    EXPECT_FALSE(w->ValueKept(w->ShownPath(), "X"));
+    // The pane says it; no box interrupts the user.
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
