@@ -11,10 +11,8 @@ set -euo pipefail
 
 # Building and running kestrix-cli and qvsim (libedit: the line editor of kestrix-cli shell).
 build=(cmake ninja-build g++ pkg-config libpng-dev libedit-dev)
-# The window: Qt's widgets and help, the tool that builds the help collection, and a monospace
-# font that has every character the calculator shows (DejaVu Sans Mono lacks its angle sign).
-gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libgl-dev
-    fonts-freefont-ttf)
+# The window: Qt's widgets and help, and the tool that builds the help collection.
+gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libgl-dev)
 # The test suite: its libraries and peers (lrzsz, socat), the window under a virtual display,
 # clang for the fuzz targets, and the packaging checks (lintian, desktop file, AppStream, MIME
 # type, the shell completions).
