@@ -205,6 +205,7 @@ public:
             Damage(root, 0, nibbleCount_, kNoHeader);
             return root;
         }
+        CountItems();
         std::size_t position = kFirstObjectNibble;
         ObjectValue* slot = &root;
         bool needObject = true;
@@ -492,6 +493,7 @@ private:
         case Kind::Matrix:
             node.type = CompositeType(entry->kind);
             node.nibbles = 5;
+            node.items.reserve(NextItemCount());
             stack_.push_back({&node, entry->kind});
             return Step::Opened;
         case Kind::Directory: {
@@ -511,12 +513,140 @@ private:
             if (!Has(last, 2)) {
                 return Damage(node, a, a + 13, kPastEnd);
             }
+            node.items.reserve(NextItemCount());
             stack_.push_back({&node, Kind::Directory, last});
             return Step::Opened;
         }
         }
         return Damage(node, a, a, kPastEnd);
     }
+
+    // The number of items of each composite and directory, in the order they open: a pass
+    // over the structure alone, so that each item list is allocated once at its size and the
+    // items are built in place. It stops, leaving the rest uncounted, at anything the decoding
+    // proper will find damaged or at the node limit; the counts are only sizes to reserve.
+    void CountItems() {
+        struct Open {
+            std::size_t count;     // index in counts_, or npos for a tagged object
+            std::size_t lastEntry; // directories: the last entry's name count position
+        };
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::vector<Open> open;
+        std::size_t position = kFirstObjectNibble;
+        std::size_t objects = 0;
+        bool atObjectStart = true;
+        for (;;) {
+            if (!atObjectStart) {
+                if (open.empty()) {
+                    return;
+                }
+                const Open top = open.back();
+                if (top.count == kNone) { // a tagged object ends with its object
+                    open.pop_back();
+                    continue;
+                }
+                if (top.lastEntry != 0) {
+                    if (position > top.lastEntry + 2) { // past the last entry: its object ended
+                        open.pop_back();
+                        continue;
+                    }
+                    // The next entry: link, name count, name, name count again.
+                    if (!Has(position, 7)) {
+                        return;
+                    }
+                    const std::size_t n = Field2(position + 5);
+                    if (position + 5 > top.lastEntry || !Has(position + 7, 2 * n + 2)) {
+                        return;
+                    }
+                    position += 9 + 2 * n;
+                } else if (Has(position, 5) && Field5(position) == kCompositeEndMarker) {
+                    position += 5;
+                    open.pop_back();
+                    continue;
+                }
+                atObjectStart = true;
+                ++counts_[top.count];
+                continue;
+            }
+            if (++objects > kValueNodeLimit || open.size() > kValueDepthLimit ||
+                !Has(position, 5)) {
+                return;
+            }
+            const std::size_t a = position;
+            const TypeEntry* entry = Lookup(Field5(a));
+            const Kind kind = entry == nullptr ? Kind::OpaquePrologue : entry->kind;
+            switch (kind) {
+            case Kind::List:
+            case Kind::Program:
+            case Kind::Algebraic:
+            case Kind::Unit:
+            case Kind::Matrix:
+                open.push_back({counts_.size(), 0});
+                counts_.push_back(0);
+                position = a + 5;
+                atObjectStart = false;
+                continue;
+            case Kind::Tagged:
+            case Kind::GlobalName:
+            case Kind::LocalName:
+                if (!Has(a + 5, 2)) {
+                    return;
+                }
+                position = a + 7 + 2 * std::size_t{Field2(a + 5)};
+                if (kind == Kind::Tagged) {
+                    open.push_back({kNone, 0});
+                    continue;
+                }
+                break;
+            case Kind::Directory: {
+                if (!Has(a + 5, 8)) {
+                    return;
+                }
+                const std::size_t offset = Field5(a + 8);
+                position = a + 13;
+                if (offset != 0) {
+                    if (offset < 10) {
+                        return;
+                    }
+                    open.push_back({counts_.size(), a + 8 + offset});
+                    counts_.push_back(0);
+                    atObjectStart = false;
+                    continue;
+                }
+                break;
+            }
+            case Kind::OpaqueFourBlocks:
+            case Kind::IntegerLongReal: {
+                position = a + 5;
+                for (int i = 0; i < (kind == Kind::IntegerLongReal ? 2 : 4); ++i) {
+                    if (!Has(position, 5) || Field5(position) < 5) {
+                        return;
+                    }
+                    position += Field5(position);
+                }
+                break;
+            }
+            default:
+                if (entry == nullptr) {
+                    position = a + 5;
+                } else if (entry->nibbles != 0) {
+                    position = a + entry->nibbles;
+                } else {
+                    if (!Has(a + 5, 5) || Field5(a + 5) < 5) {
+                        return;
+                    }
+                    position = a + 5 + Field5(a + 5);
+                }
+                break;
+            }
+            if (!Has(position, 0)) {
+                return;
+            }
+            atObjectStart = false;
+        }
+    }
+
+    std::size_t NextItemCount() { return nextCount_ < counts_.size() ? counts_[nextCount_++] : 0; }
 
     static ValueType CompositeType(Kind kind) {
         switch (kind) {
@@ -577,9 +707,15 @@ private:
         if (sign != 0 && sign != 9) {
             return Damage(node, objectStart, k + expDigits + mantDigits, kBadSign);
         }
+        // The calculator keeps the first digit non-zero; should it not be, the value is still
+        // what the digits say, with the leading zeros moved into the exponent.
+        std::size_t first = 0;
+        while (first < mantDigits && digits[first] == '0') {
+            ++first;
+        }
         node.type = isLong ? ValueType::LongReal : ValueType::Real;
-        node.text = FormatReal(sign == 9, StripTrailingZeros({digits, mantDigits}), exponent,
-                               isLong ? 14 : 11);
+        node.text = FormatReal(sign == 9, StripTrailingZeros({digits + first, mantDigits - first}),
+                               exponent - static_cast<long long>(first), isLong ? 14 : 11);
         return Step::Done;
     }
 
@@ -790,11 +926,9 @@ private:
                 return Damage(node, a, position + 5, kOverLength);
             }
         }
-        if (fixedBody != 0 && count * fixedBody > room) {
-            return Damage(node, a, position, kOverLength);
-        }
         node.type = ValueType::Array;
-        node.items.reserve(std::min(count, kValueNodeLimit));
+        node.items.reserve(
+            std::min({count, room / std::max<std::size_t>(fixedBody, 5) + 1, kValueNodeLimit}));
         for (std::size_t i = 0; i < count; ++i) {
             if (Now() - start_ > kObjectWalkTimeLimit) {
                 return Item(node, position, position, kTimeOut);
@@ -883,6 +1017,8 @@ private:
     std::size_t nodes_ = 0;
     std::vector<Frame> stack_;
     std::string pendingName_;
+    std::vector<std::uint32_t> counts_; // see CountItems
+    std::size_t nextCount_ = 0;
 };
 
 } // namespace

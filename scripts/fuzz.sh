@@ -31,6 +31,15 @@ seed "$build/corpus/fixobj/seed-list" \
     'QVQVT1--\x74\x2A\x30\x93\x02\x00\x00\x00\x00\x00\x00\x00\x00\x2B\x31\x00'
 # newer family: string 0x02A2C of length 15 (5 length nibbles + 10 body nibbles)
 seed "$build/corpus/fixobj/seed-string" 'QVQVT2--\x2C\x2A\xF0\x00\x00\x41\x42\x43\x44\x45\x00'
+# value decoder: the same list and string, a tagged real and a vector of one real
+mkdir -p "$build/corpus/object_value"
+seed "$build/corpus/object_value/seed-list" \
+    'QVQVT1--\x74\x2A\x30\x93\x02\x00\x00\x00\x00\x00\x00\x00\x00\x2B\x31\x00'
+seed "$build/corpus/object_value/seed-string" 'QVQVT2--\x2C\x2A\xF0\x00\x00\x41\x42\x43\x44\x45\x00'
+seed "$build/corpus/object_value/seed-tagged" \
+    'QVQVT1--\xFC\x2A\x10\x54\x33\x29\x00\x00\x00\x00\x00\x00\x00\x05\x00'
+seed "$build/corpus/object_value/seed-vector" \
+    'QVQVT1--\xE8\x29\x40\x02\x00\x33\x29\x10\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x70\x00'
 [[ -e $build/corpus/screen_decode/seed-b ]] ||
     head -c 1091 /dev/zero >"$build/corpus/screen_decode/seed-b"
 [[ -e $build/corpus/screen_decode/seed-a ]] ||
