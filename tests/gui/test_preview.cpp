@@ -10,6 +10,7 @@
 #include "app/Preview.h"
 #include "app/TFQVDir.h"
 #include "dialogs/TFProperty.h"
+#include "support/Utils.h"
 #include "tests/objfile/NibbleWriter.h"
 
 #include <QAction>
@@ -28,9 +29,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 
 using namespace kestrix;
 using namespace kestrix::gui;
@@ -122,6 +126,10 @@ protected:
     void TearDown() override {
         w.reset();
         sim.reset();
+        if (oldTmp)
+            ::setenv("TMPDIR", oldTmp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         test::WindowTest::TearDown();
     }
 
@@ -137,6 +145,7 @@ protected:
     }
 
     test::TempFolder folder;
+    std::optional<std::string> oldTmp;
     std::unique_ptr<Qvsim> sim;
     std::unique_ptr<TFQVDir> w;
     TFileList* list = nullptr;
@@ -175,8 +184,18 @@ TEST_F(Preview, TypeColumnNamesEachEntrysType) {
     EXPECT_EQ(types, (QStringList{"graphic", "real number"}));
 }
 
+// The files in the program's private temporary folder (which the fixture makes the test's own).
+std::set<std::string> TemporaryFiles() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(TempDir()))
+        if (!entry.is_directory())
+            names.insert(entry.path().string());
+    return names;
+}
+
 TEST_F(Preview, SpaceShowsARealsTextAndAGraphicsPictureAndKeepsThemUntilARefresh) {
     test::ErrorRecorder errors;
+    const std::set<std::string> before = TemporaryFiles();
     ASSERT_FALSE(pane->isVisible());
     std::size_t start = sim->Log().size();
     Space("X");
@@ -232,6 +251,8 @@ TEST_F(Preview, SpaceShowsARealsTextAndAGraphicsPictureAndKeepsThemUntilARefresh
     ASSERT_TRUE(Shows("42."));
     test::Idle(w);
     EXPECT_EQ(Fetches(*sim, start), 1);
+    // Nothing of the fetches is left on the PC.
+    EXPECT_EQ(TemporaryFiles(), before);
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
