@@ -2,6 +2,7 @@
 
 #include "NameConflicts.h"
 #include "Pictures.h"
+#include "objfile/ObjectInfo.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -26,15 +27,20 @@ namespace {
 
 // The role of a row's caption item that holds the entry the row shows.
 constexpr int kEntryRole = Qt::UserRole;
+// The report's columns.
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 
-QList<QStandardItem*> MakeRow(const TFileList::Entry& entry) {
+QList<QStandardItem*> MakeRow(const TFileList::Entry& entry, const std::string& family) {
     auto* caption = new QStandardItem(Picture(KindPicture(entry.kind)), NameText(entry.name));
     caption->setData(QVariant::fromValue(entry), kEntryRole);
     caption->setEditable(true);
     auto* sizeItem = new QStandardItem(QString::number(entry.size));
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeItem->setEditable(false);
-    return {caption, sizeItem};
+    auto* typeItem = new QStandardItem(TypeCodeText(entry.typeCode, family));
+    typeItem->setEditable(false);
+    return {caption, sizeItem, typeItem};
 }
 
 // Swallows the standard copy and cut keys before an item view's own handler copies a caption.
@@ -92,14 +98,20 @@ public:
 
 } // namespace
 
+QString TypeCodeText(std::uint16_t typeCode, const std::string& family) {
+    if (typeCode == 0)
+        return {};
+    return QString::fromStdString(ObjectTypeName(typeCode, family));
+}
+
 void KeepTextOffClipboard(QAbstractItemView* view) {
     view->installEventFilter(new TextCopyBlocker(view));
 }
 
 TFileList::TFileList(QWidget* parent)
     : QWidget(parent) {
-    model_ = new QStandardItemModel(0, 2, this);
-    model_->setHorizontalHeaderLabels({"Files", "Size"});
+    model_ = new QStandardItemModel(0, 3, this);
+    model_->setHorizontalHeaderLabels({"Files", "Size", tr("Type")});
     selection_ = new QItemSelectionModel(model_, this);
 
     report_ = new QTreeView(this);
@@ -116,12 +128,13 @@ TFileList::TFileList(QWidget* parent)
     report_->setEditTriggers(QAbstractItemView::EditKeyPressed);
     report_->header()->setStretchLastSection(false);
     report_->header()->resizeSection(0, 182);
-    report_->header()->resizeSection(1, 70);
+    report_->header()->resizeSection(kSizeColumn, 70);
+    report_->header()->resizeSection(kTypeColumn, 100);
     // The names take the width the sizes leave, so the selection spans the whole row.
     report_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     report_->header()->setMinimumSectionSize(50);
     report_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    model_->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    model_->horizontalHeaderItem(kSizeColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     icons_ = new QListView(this);
     icons_->setObjectName("ListView1Icons");
@@ -162,6 +175,10 @@ TFileList::TFileList(QWidget* parent)
         view->installEventFilter(this);
     }
     connect(model_, &QStandardItemModel::itemChanged, this, &TFileList::OnItemChanged);
+    connect(selection_, &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selectionChanged(); });
+    connect(selection_, &QItemSelectionModel::currentChanged, this,
+            [this] { emit selectionChanged(); });
     setFocusProxy(report_);
 }
 
@@ -169,8 +186,9 @@ void TFileList::Clear() {
     model_->removeRows(0, model_->rowCount());
 }
 
-void TFileList::AddEntry(const std::string& name, int kind, std::int32_t size) {
-    model_->appendRow(MakeRow({name, kind, size}));
+void TFileList::AddEntry(const std::string& name, int kind, std::int32_t size,
+                         std::uint16_t typeCode) {
+    model_->appendRow(MakeRow({name, kind, size, typeCode}, family_));
 }
 
 void TFileList::AddEntries(const std::vector<Entry>& entries) {
@@ -180,19 +198,14 @@ void TFileList::AddEntries(const std::vector<Entry>& entries) {
     // themselves out once per entry.
     const int first = model_->rowCount();
     QList<QStandardItem*> names;
-    QList<QStandardItem*> sizes;
-    names.reserve(static_cast<qsizetype>(entries.size()));
-    sizes.reserve(static_cast<qsizetype>(entries.size()));
-    for (const Entry& e : entries) {
-        auto row = MakeRow(e);
-        names << row[0];
-        sizes << row[1];
-    }
+    QList<QList<QStandardItem*>> rows;
+    rows.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Entry& e : entries)
+        rows << MakeRow(e, family_);
     model_->insertRows(first, static_cast<int>(entries.size()));
-    for (int i = 0; i < names.size(); ++i) {
-        model_->setItem(first + i, 0, names[i]);
-        model_->setItem(first + i, 1, sizes[i]);
-    }
+    for (int i = 0; i < rows.size(); ++i)
+        for (int column = 0; column < rows[i].size(); ++column)
+            model_->setItem(first + i, column, rows[i][column]);
 }
 
 int TFileList::Count() const {
@@ -225,7 +238,17 @@ QString TFileList::Caption(int row) const {
 }
 
 QString TFileList::SizeText(int row) const {
-    return model_->item(row, 1)->text();
+    return model_->item(row, kSizeColumn)->text();
+}
+
+QString TFileList::TypeText(int row) const {
+    return model_->item(row, kTypeColumn)->text();
+}
+
+void TFileList::SetFamily(const std::string& family) {
+    family_ = family;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        model_->item(row, kTypeColumn)->setText(TypeCodeText(EntryAt(row).typeCode, family_));
 }
 
 int TFileList::ImageIndex(int row) const {
@@ -253,7 +276,7 @@ void TFileList::SelectAll() {
     if (model_->rowCount() == 0)
         return;
     selection_->select(
-        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, 1)),
+        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, kTypeColumn)),
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
@@ -261,7 +284,7 @@ void TFileList::InvertSelection() {
     if (model_->rowCount() == 0)
         return;
     selection_->select(
-        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, 1)),
+        QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, kTypeColumn)),
         QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
 }
 
@@ -357,6 +380,11 @@ bool TFileList::eventFilter(QObject* watched, QEvent* event) {
         }
         if (e->key() == Qt::Key_K && (e->modifiers() & Qt::ControlModifier)) {
             emit quitKeyPressed();
+            return true;
+        }
+        // Space alone; Ctrl+Space still toggles an entry's selection.
+        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && !IsEditing()) {
+            emit previewKeyPressed();
             return true;
         }
     }

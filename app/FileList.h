@@ -1,5 +1,6 @@
-// ListView1: the file list. One model of entries (name, size, kind) shown either as a report
-// with the columns "Files" and "Size" or as icons or a list; the views share one selection.
+// ListView1: the file list. One model of entries (name, size, kind, type) shown either as a
+// report with the columns "Files", "Size" and "Type" or as icons or a list; the views share one
+// selection.
 // Entries appear in the order they were added: there is no sorting.
 #pragma once
 
@@ -31,14 +32,17 @@ public:
 
     void Clear();
     // What a row shows, and what the commands read back from it: the calculator's name (its
-    // bytes), the kind (which is also the row's picture) and the size the listing gave.
+    // bytes), the kind (which is also the row's picture), the size and the type code the
+    // listing gave (0: none given).
     struct Entry {
         std::string name;
         int kind;
         std::int32_t size;
+        std::uint16_t typeCode = 0;
     };
-    // Adds an entry at the end: caption name, picture kind, one sub-item: size in decimal.
-    void AddEntry(const std::string& name, int kind, std::int32_t size);
+    // Adds an entry at the end: caption name, picture kind, sub-items: size in decimal and the
+    // type's name.
+    void AddEntry(const std::string& name, int kind, std::int32_t size, std::uint16_t typeCode = 0);
     // Adds many entries in one step (one model update instead of one per entry).
     void AddEntries(const std::vector<Entry>& entries);
     // The entry shown at row.
@@ -59,6 +63,12 @@ public:
     int Count() const;
     QString Caption(int row) const;
     QString SizeText(int row) const;
+    // The Type column: the calculator's name of the entry's type for the family set by
+    // SetFamily ("real number", "graphic"); empty when the listing gave no type code.
+    QString TypeText(int row) const;
+    // The family whose type names the Type column shows ("T1", "T2"); the rows shown are
+    // named afresh.
+    void SetFamily(const std::string& family);
     int ImageIndex(int row) const;
     bool IsSelected(int row) const;
     void SetSelected(int row, bool selected);
@@ -102,6 +112,10 @@ signals:
     // The Delete key outside caption editing; Ctrl+K.
     void deleteKeyPressed();
     void quitKeyPressed();
+    // Space outside caption editing: show the selected entry's value.
+    void previewKeyPressed();
+    // The selection or the current entry changed.
+    void selectionChanged();
     // The user ended an in-place edit of a caption with a different text.
     void captionEdited(int row, const std::string& oldName, const QString& newText);
 
@@ -124,7 +138,12 @@ private:
     QTreeView* report_;
     QListView* icons_;
     ViewStyle style_ = ViewStyle::Report;
+    std::string family_;
 };
+
+// The calculator's name of a listing's type code for family, as the Type column shows it;
+// empty for code 0 (no type given).
+QString TypeCodeText(std::uint16_t typeCode, const std::string& family);
 
 // The local files a clipboard or drop content lists.
 QStringList LocalFilesOf(const QMimeData* data);

@@ -17,6 +17,7 @@ void TStatusRelay::BeginExchange() {
 
 void TStatusRelay::EndExchange() {
     inExchange_ = false;
+    quietFinished_ = {};
     // Events of a transfer that never got as far as its dialog still belong in the log.
     for (const TransferEvent& e : std::exchange(early_, {}))
         Deliver(e);
@@ -46,12 +47,23 @@ void TStatusRelay::CloseQuiet() {
     phase_ = Phase::After;
 }
 
+void TStatusRelay::ExecuteQuietly(std::function<void()> finished) {
+    phase_ = Phase::Open;
+    quietFinished_ = std::move(finished);
+    for (const TransferEvent& e : std::exchange(early_, {}))
+        Update(e);
+}
+
 void TStatusRelay::Update(const TransferEvent& event) {
     if (inExchange_ && phase_ == Phase::Before) {
         early_.push_back(event);
         return;
     }
     Deliver(event);
+    if (quietFinished_ && phase_ == Phase::Open && event.Kind == EventKind::Finished) {
+        phase_ = Phase::After;
+        std::exchange(quietFinished_, {})();
+    }
 }
 
 namespace {

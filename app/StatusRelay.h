@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace kestrix::gui {
@@ -37,6 +38,10 @@ public:
     // its events only reach the log.
     void OpenQuiet();
     void CloseQuiet();
+    // The status view of a transfer asked for with a dialog, shown by none (a preview's fetch):
+    // its events only reach the log, and finished runs once its finished event has come (at
+    // once when it came before).
+    void ExecuteQuietly(std::function<void()> finished);
     // One event from a transfer thread.
     void Update(const TransferEvent& event);
 
@@ -48,6 +53,7 @@ private:
     bool inExchange_ = false;
     Phase phase_ = Phase::Before;
     std::vector<TransferEvent> early_;
+    std::function<void()> quietFinished_;
 };
 
 } // namespace kestrix::gui

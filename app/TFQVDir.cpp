@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "PortSelector.h"
 #include "PortWatcher.h"
+#include "Preview.h"
 #include "TreeNodes.h"
 #include "WindowShared.h"
 #include "dialogs/HelpViewer.h"
@@ -176,11 +177,21 @@ void TFQVDir::BuildBrowser() {
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setMouseTracking(true); // hot tracking
     ListView1 = new TFileList;
+    // The preview pane below the list, hidden until the user shows it.
+    Preview1 = new TPreviewPane;
+    Preview1->hide();
+    Splitter2 = new QSplitter(Qt::Vertical);
+    Splitter2->setHandleWidth(3);
+    Splitter2->setOpaqueResize(true);
+    Splitter2->addWidget(ListView1);
+    Splitter2->addWidget(Preview1);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setSizes({190, 210});
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setHandleWidth(3);
     Splitter1->setOpaqueResize(true);
     Splitter1->addWidget(TreeView1);
-    Splitter1->addWidget(ListView1);
+    Splitter1->addWidget(Splitter2);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({153, 377});
     setCentralWidget(Splitter1);
@@ -226,6 +237,8 @@ void TFQVDir::NameControls() {
         {ListView1, "ListView1", "Calculator files, right click for properties or menu",
          kContextFiles},
         {Splitter1, "Splitter1", nullptr, 0},
+        {Splitter2, "Splitter2", nullptr, 0},
+        {Preview1, "Preview1", nullptr, kContextFiles},
         {StatusBar2, "StatusBar2", "Last command", kContextStatusBar},
         {StatusPanel0, "StatusPanel0", nullptr, 0},
         {StatusPanel1, "StatusPanel1", nullptr, 0},
@@ -257,6 +270,13 @@ void TFQVDir::ConnectControls() {
             [this] { Command([this] { return DeleteSelection(); }); });
     connect(ListView1, &TFileList::quitKeyPressed, this,
             [this] { Command([this] { return QuitServer(); }); });
+    connect(ListView1, &TFileList::previewKeyPressed, this, [this] { PreviewKeyPressed(); });
+    connect(ListView1, &TFileList::selectionChanged, this, [this] { PreviewSelectionChanged(); });
+    connect(Preview1, &TPreviewPane::fetchClicked, this, [this] {
+        // The entry the pane shows now, whatever is selected when the fetch starts.
+        if (previewed_)
+            Command([this, subject = *previewed_] { return FetchPreview(subject); });
+    });
     connect(ListView1, &TFileList::captionEdited, this,
             [this](int row, const std::string& oldName, const QString& text) {
                 // The entry is taken now: the rename may wait for a running command that
@@ -318,6 +338,7 @@ void TFQVDir::FormCreate() {
     WindowPosSave1->SubKey = "Connectivity";
     WindowPosSave1->Load(true, true);
     CreateRootNode();
+    SetPreviewShown(PositionStore(WindowPosSave1->SubKey).ReadBool("Preview", false));
 
     const ConnectionSettings settings = LoadConnectionSettings();
     FillPortSelector(settings.port);
@@ -534,6 +555,15 @@ void TFQVDir::PopupMenu1Popup() {
     for (QAction* a :
          {Copy1, Copy2, Delete1, Delete2, mnuRename1, mnuRename2, Property1, Property2})
         a->setEnabled(selected);
+    // A value is copied of one variable; a picture of a graphic only.
+    const std::optional<ValueSubject> one = SelectedSubject(false);
+    const bool variable = one && one->entry.kind != kindDirectory &&
+                          (Connected || ValueKept(one->path, one->entry.name));
+    const bool graphic = variable && one->entry.typeCode == kGraphicTypeCode;
+    for (QAction* a : {CopyAsText1, CopyAsText2})
+        a->setEnabled(variable);
+    for (QAction* a : {CopyPicture1, CopyPicture2})
+        a->setEnabled(graphic);
     const bool files = !LocalFilesOf(QApplication::clipboard()->mimeData()).isEmpty();
     Pastel1->setEnabled(files);
     Pastel2->setEnabled(files);

@@ -24,12 +24,14 @@
 #include "link/server/ServerHost.h"
 #include "link/server/XModemServer.h"
 #include "link/server/XPObject.h"
+#include "objfile/ObjectValue.h"
 
 #include <QMainWindow>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,6 +61,7 @@ class TFProperty;
 class THelpViewer;
 class TLogForm;
 class TPortWatcher;
+class TPreviewPane;
 class TWindowPosSave;
 
 class TFQVDir : public QMainWindow {
@@ -203,6 +206,38 @@ public:
     std::vector<ListNode> ShownRows() const;
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
+
+    // --- The preview: what a variable holds ---
+    // What a preview or a copy of a value is of: the entry as the list showed it when the user
+    // asked, and the path of its directory.
+    struct ValueSubject {
+        std::string path;
+        TFileList::Entry entry;
+        bool operator==(const ValueSubject& other) const {
+            return path == other.path && entry.name == other.entry.name;
+        }
+    };
+    // Space in the list: shows the pane and the value of the selected entry (the current one
+    // when it is selected), fetched unless it is kept.
+    void PreviewKeyPressed();
+    // View > Preview: shows or hides the pane and remembers it.
+    void SetPreviewShown(bool shown);
+    bool PreviewShown() const;
+    // The selection changed while the pane is shown: shows the one selected entry, fetching a
+    // small one by itself (a later selection supersedes one that still waits).
+    void PreviewSelectionChanged();
+    // Fetches the value of subject unless it is kept (a large one under the status dialog) and
+    // shows it, or why it could not be had, if subject is still what the pane shows.
+    Task<void> FetchPreview(ValueSubject subject);
+    // The value of subject: kept, or fetched and kept. Raises why it could not be fetched.
+    Task<ObjectValue> ValueOf(ValueSubject subject);
+    // Edit > Copy as Text, Copy Picture: the value of the one selected variable on the
+    // clipboard, as text (UTF-8), or as a graphic's picture (black on white, one pixel a pixel).
+    Task<void> CopyAsText1Click();
+    Task<void> CopyPicture1Click();
+    // Whether the value of name in the directory at path is kept (until that directory is
+    // listed afresh).
+    bool ValueKept(const std::string& path, const std::string& name) const;
 
     // Runs one transfer of a command and returns whether it succeeded. When it fails, is
     // cancelled (or declined) or raises, the status bar says so ("Copy of BIG failed:
@@ -357,6 +392,10 @@ private:
     QAction *actGoBack, *actGoForward, *actGoUp;
     QAction *mnuContentsHelp, *mnuCommHelp, *mnuAbout;
     QAction *Delete2, *mnuRename1, *Property2, *Copy2, *Pastel2, *Refresh2;
+    QAction *mnuPreview, *CopyAsText1, *CopyPicture1, *CopyAsText2, *CopyPicture2;
+    // The list and the preview pane below it.
+    QSplitter* Splitter2;
+    TPreviewPane* Preview1;
 
     void FormCreate();
     // The dialogs the window owns and the file dialogs and drag loop tests may replace.
@@ -466,6 +505,25 @@ private:
     std::unique_ptr<QTemporaryDir> tempFolder_;
     QStringList clipboardFolders_;
     int fetches_ = 0;
+
+    // The preview's state: the values fetched, by directory path and name, dropped with the
+    // directory's listing; what the pane shows; the entry whose fetch waits for its turn.
+    std::map<std::string, std::map<std::string, ObjectValue>> values_;
+    std::optional<ValueSubject> previewed_;
+    std::optional<ValueSubject> previewWaiting_;
+    // The one selected entry as a subject (none when none or several are selected); with
+    // chosen, of the entries the command was given (ChosenItems).
+    std::optional<ValueSubject> SelectedSubject(bool chosen) const;
+    // Shows subject in the pane: kept, a directory's entries, the Fetch button, or a fetch
+    // that starts (fetch) and shows it when done.
+    void ShowPreviewOf(const ValueSubject& subject, bool fetch);
+    // The value or why there is none, for the pane, when subject is what it shows.
+    void ShowValue(const ValueSubject& subject, const ObjectValue& value);
+    QString PreviewCaption(const TFileList::Entry& entry, const ObjectValue* value) const;
+    Task<void> FetchWaitingPreview();
+    // True while a fetch for the preview runs: its transfer shows no status dialog, so the keys
+    // the user types meanwhile reach the list.
+    bool quietFetch_ = false;
 };
 
 // The file in the program's temporary folder that holds a fetched entry: the entry's name,

@@ -95,6 +95,8 @@ Task<void> TFQVDir::Relist(QTreeWidgetItem* node) {
     }
     obj->SetChildren(std::move(fresh.entries), fresh.completeness);
     stale_.erase(obj->GetPath());
+    // The values fetched from the directory go with its old listing.
+    values_.erase(obj->GetPath());
     // The nodes of directories that went go before their objects (left in old) do.
     for (int i = node->childCount() - 1; i >= 0; --i) {
         const TXPObject* shown = ObjectOf(node->child(i));
@@ -131,7 +133,7 @@ void TFQVDir::ShowEntries(QTreeWidgetItem* node, bool samePlace) {
             if (!ChildNode(node, entry->Name))
                 NewDirectoryNode(node, entry->Name);
         }
-        rows.push_back({entry->Name, entry->Kind, entry->Size});
+        rows.push_back({entry->Name, entry->Kind, entry->Size, entry->TypeCode});
     }
     ListView1->Clear();
     ListView1->AddEntries(rows);

@@ -523,12 +523,14 @@ void TFQVDir::Property1Click() {
     if (items.empty())
         return;
     QString names;
+    QStringList types;
     long long total = 0;
     for (const TFileList::Item& item : items) {
         names += NameText(item.name) + '\n';
+        types << TypeCodeText(item.typeCode, FamilyText().toStdString());
         total += item.size;
     }
-    FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed()));
+    FProperty->ShowFiles(names, total, EstimateSeconds(total, Server->Speed()), types);
 }
 
 void TFQVDir::RequestRefresh() {

@@ -28,6 +28,12 @@ void TFQVDir::ConnectWorker() {
     connect(w, &TConnectionWorker::transferEnded, this, [this] { StatusRelay->TransferEnded(); });
     connect(w, &TConnectionWorker::statusViewRequested, this,
             [this](const std::string& caption, bool showCancel) {
+                // A preview's fetch goes on under no dialog: the user's keys go to the list.
+                if (quietFetch_) {
+                    StatusRelay->ExecuteQuietly(
+                        [this] { Worker->StatusViewClosed(StatusEnd::Finished); });
+                    return;
+                }
                 // A dialog that could not be shown counts as cancelled, as the user's Cancel does.
                 const int end = StatusRelay->Execute(FromBytes(caption), showCancel);
                 Worker->StatusViewClosed(end == 1 ? StatusEnd::Finished : StatusEnd::Cancelled);
@@ -46,13 +52,18 @@ void TFQVDir::ConnectWorker() {
 }
 
 void TFQVDir::SetConnected(bool connected) {
-    if (Connected != connected)
+    if (Connected != connected) {
         Connected = connected;
+        // Another connection may reach another calculator: no value is kept across.
+        values_.clear();
+    }
     UpdateConnectionUI();
 }
 
 void TFQVDir::SetHomeCaption(const std::string& familyCode) {
     FamilyCode = familyCode;
+    // The type names are the family's.
+    ListView1->SetFamily(FamilyText().toStdString());
     if (QTreeWidgetItem* root = RootNode())
         root->setText(0, "HOME (QV-" + FamilyText() + ")");
 }

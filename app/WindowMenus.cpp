@@ -127,6 +127,10 @@ const MenuLayout TFQVDir::Layout::kMenus[] = {
      "&Edit",
      {
          {&W::Copy1, "Copy1", "&Copy", "Ctrl+C", &W::Copy1Click},
+         {&W::CopyAsText1, "CopyAsText1", QT_TR_NOOP("Copy as &Text"), nullptr,
+          &W::CopyAsText1Click},
+         {&W::CopyPicture1, "CopyPicture1", QT_TR_NOOP("Copy Pict&ure"), nullptr,
+          &W::CopyPicture1Click},
          {&W::Pastel1, "Pastel1", "&Paste", "Ctrl+V", &W::Pastel1Click},
          {},
          {&W::SelectAll1, "SelectAll1", "Select &All", "Ctrl+A", &W::SelectAll1Click},
@@ -144,6 +148,10 @@ const MenuLayout TFQVDir::Layout::kMenus[] = {
          {&W::SmallIcons1, "SmallIcons1", "S&mall Icons", nullptr, ShowAs(ViewStyle::SmallIcons)},
          {&W::List1, "List1", "&List", nullptr, ShowAs(ViewStyle::List)},
          {&W::Details1, "Details1", "&Details", nullptr, ShowAs(ViewStyle::Report)},
+         {},
+         // The pane below the list that shows what the selected variable holds.
+         {&W::mnuPreview, "mnuPreview", QT_TR_NOOP("&Preview"), nullptr,
+          [](W& w) { w.SetPreviewShown(!w.PreviewShown()); }},
          {},
          {&W::Refresh1, "Refresh1", "&Refresh", "F5", &W::Timer1Click, "refresh"},
          {},
@@ -169,6 +177,10 @@ const MenuLayout TFQVDir::Layout::kMenus[] = {
          {&W::Property2, "Property2", "Pr&operties", nullptr, &W::Property1Click},
          {},
          {&W::Copy2, "Copy2", "&Copy", nullptr, &W::Copy1Click},
+         {&W::CopyAsText2, "CopyAsText2", QT_TR_NOOP("Copy as &Text"), nullptr,
+          &W::CopyAsText1Click},
+         {&W::CopyPicture2, "CopyPicture2", QT_TR_NOOP("Copy Pict&ure"), nullptr,
+          &W::CopyPicture1Click},
          {&W::Pastel2, "Pastel2", "&Paste", nullptr, &W::Pastel1Click},
          {},
          {&W::Refresh2, "Refresh2", "Re&fresh", nullptr, &W::Timer1Click, "refresh"},
@@ -203,7 +215,7 @@ void TFQVDir::BuildMenus() {
                 menu->addSeparator();
                 continue;
             }
-            QAction* a = Item(menu, row.name, row.caption);
+            QAction* a = Item(menu, row.name, tr(row.caption));
             if (row.shortcut)
                 a->setShortcut(QKeySequence(row.shortcut));
             if (row.member)
@@ -221,7 +233,7 @@ void TFQVDir::BuildMenus() {
     SetHelpContext(mnuCommHelp, kContextCommunications);
     // The list shows one style at a time: the styles are one exclusive group of radio items.
     LargeIcons1->setVisible(false);
-    for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1})
+    for (QAction* a : {Toolbar1, StatusBar1, LargeIcons1, SmallIcons1, List1, Details1, mnuPreview})
         a->setCheckable(true);
     auto* styles = new QActionGroup(this);
     styles->setExclusive(true);

@@ -1,7 +1,9 @@
 // The Qt front end: time to the first window, memory after connecting to the simulator's demo
-// calculator, the time to fill the file list with 1250 entries, and how long the window's event
-// loop stalls while it talks to a calculator on a 9600-baud line (listing 400 entries, connect).
+// calculator, the time to fill the file list with 1250 entries, how long the window's event
+// loop stalls while it talks to a calculator on a 9600-baud line (listing 400 entries, connect),
+// and the time from Space to the shown value of a 1 KB variable on that line.
 #include "app/FileList.h"
+#include "app/Preview.h"
 #include "app/TFQVDir.h"
 #include "tests/link/Qvsim.h"
 
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -62,6 +65,10 @@ void EnsureApplication() {
         return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("KESTRIX_NO_SYSTEM_PORTS", "1", 1);
+    // Settings of its own: the windows neither read nor change the user's.
+    static char config[] = "/tmp/kestrix-gui-bench-config-XXXXXX";
+    if (::mkdtemp(config))
+        ::setenv("XDG_CONFIG_HOME", config, 1);
     static int argc = 1;
     static char name[] = "gui_bench";
     static char* argv[] = {name, nullptr};
@@ -216,5 +223,76 @@ void BM_StallAt9600(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StallAt9600)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The demo calculator's memory plus S1K, a string whose object is 1024 bytes (prologue and
+// length 5 bytes, 1019 characters).
+std::filesystem::path PreviewTree(std::uintmax_t& fileBytes) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/kestrix-gui-bench-XXXXXX";
+    const fs::path tree = fs::path(::mkdtemp(tmpl)) / "tree";
+    test::Qvsim dumper({"--dump-tree", tree.string()});
+    dumper.Stop();
+    constexpr std::uint32_t characters = 1019;
+    constexpr std::uint32_t length = 5 + 2 * characters;
+    std::string object = "QVQVT1-R";
+    // Prologue 02A2C and the length, 5 nibbles each, least significant first.
+    const std::uint64_t fields = 0x02A2Cull | (std::uint64_t{length} << 20);
+    for (int i = 0; i < 5; ++i)
+        object += static_cast<char>((fields >> (8 * i)) & 0xFF);
+    object += std::string(characters, 'A');
+    std::ofstream(tree / "S1K.qv", std::ios::binary) << object;
+    fileBytes = fs::file_size(tree / "S1K.qv");
+    return tree;
+}
+
+// From Space on a 1 KB variable to its value in the preview pane, at 9600 baud, against the time
+// the object file's bytes take on that line (10 bits a byte) and the time Copy takes to fetch it.
+void BM_PreviewAt9600(benchmark::State& state) {
+    EnsureApplication();
+    std::uintmax_t fileBytes = 0;
+    test::Qvsim sim({"--tree", PreviewTree(fileBytes).string(), "--baud", "9600"});
+    ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+    TFQVDir w;
+    w.EndProgramOnClose = false;
+    w.show();
+    w.findChild<QComboBox*>("ComboBox1")->setCurrentText(QString::fromStdString(sim.Port()));
+    Finish(w.ToolButton4Click());
+    auto* list = w.findChild<TFileList*>("ListView1");
+    auto* pane = w.findChild<TPreviewPane*>("Preview1");
+    int row = -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Caption(i) == "S1K")
+            row = i;
+    if (!w.IsConnected() || row < 0) {
+        state.SkipWithError("no S1K after connecting");
+        return;
+    }
+    list->SetSelected(row, true);
+    for (auto _ : state) {
+        // A fresh listing drops the kept value; the pane is hidden meanwhile, so that it does
+        // not fetch the selected entry by itself.
+        w.SetPreviewShown(false);
+        WaitIdle(w);
+        Finish(w.RefreshView());
+        pane->Text->clear();
+        QElapsedTimer shown;
+        shown.start();
+        w.PreviewKeyPressed();
+        while (!pane->Text->toPlainText().startsWith("\"A"))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.SetIterationTime(static_cast<double>(shown.nsecsElapsed()) / 1e9);
+        WaitIdle(w);
+    }
+    // The same variable copied to the clipboard as a file (Copy): the same exchanges, so what the
+    // preview costs beyond them.
+    QElapsedTimer copy;
+    copy.start();
+    Finish(w.Copy1Click());
+    state.counters["copy_ms"] = static_cast<double>(copy.elapsed());
+    state.counters["object_file_bytes"] = static_cast<double>(fileBytes);
+    state.counters["line_ms"] = static_cast<double>(fileBytes) * 10.0 / 9600.0 * 1000.0;
+    Disconnect(w);
+}
+BENCHMARK(BM_PreviewAt9600)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

@@ -7,8 +7,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -24,6 +27,40 @@ constexpr long long kShortestEstimate = 2;
 // Where the list of names begins, and the margin around it.
 constexpr int kListTop = 24;
 constexpr int kMargin = 8;
+
+// The role of a name's item that holds its type.
+constexpr int kTypeRole = Qt::UserRole + 1;
+// Room between a name and its type.
+constexpr int kTypeGap = 12;
+// The widest the names and their types make the list.
+constexpr int kWidestList = 320;
+
+// Draws each name as the list does, with its type in the item's right end, dimmed.
+class NameAndTypeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString type = index.data(kTypeRole).toString();
+        if (type.isEmpty())
+            return;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          type);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString type = index.data(kTypeRole).toString();
+        if (!type.isEmpty())
+            size.rwidth() += kTypeGap + option.fontMetrics.horizontalAdvance(type) + 4;
+        return size;
+    }
+};
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
     auto* label = new QLabel(text, parent);
@@ -77,10 +114,12 @@ TFProperty::TFProperty(QWidget* parent)
     ListBox1->setGeometry(8, 24, 150, 105);
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
     ListBox1->setFocusPolicy(Qt::NoFocus);
+    ListBox1->setItemDelegate(new NameAndTypeDelegate(ListBox1));
 
-    Label(this, "Label2", "Total File size", {column, 24, columnWidth, 16});
+    columnWidth_ = columnWidth;
+    label2_ = Label(this, "Label2", "Total File size", {column, 24, columnWidth, 16});
     Size = Label(this, "Size", "", {column + 8, 42, columnWidth - 8, 16});
-    Label(this, "Label3", timeCaption, {column, 64, columnWidth, 16});
+    label3_ = Label(this, "Label3", timeCaption, {column, 64, columnWidth, 16});
     Time = Label(this, "Time", "", {column + 8, 82, columnWidth - 8, 16});
     for (QLabel* value : {Size, Time}) {
         QFont bold = value->font();
@@ -100,8 +139,8 @@ void TFProperty::SetMainWindow(QWidget* mainWindow) {
     gMainWindow = mainWindow;
 }
 
-void TFProperty::Fill(const QString& names, long long totalBytes,
-                      std::optional<long long> seconds) {
+void TFProperty::Fill(const QString& names, long long totalBytes, std::optional<long long> seconds,
+                      const QStringList& types) {
     // One line per name; the line feed after the last name adds no empty line.
     QStringList lines = names.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
@@ -111,6 +150,19 @@ void TFProperty::Fill(const QString& names, long long totalBytes,
             line.chop(1);
     ListBox1->clear();
     ListBox1->addItems(lines);
+    // Each name's type beside it; the list grows wider for them, up to a limit.
+    int widest = 0;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        QListWidgetItem* item = ListBox1->item(row);
+        if (row < types.size())
+            item->setData(kTypeRole, types[row]);
+        widest =
+            std::max(widest, ListBox1->sizeHintForIndex(ListBox1->model()->index(row, 0)).width());
+    }
+    const int chrome =
+        2 * ListBox1->frameWidth() + 8 +
+        (lines.size() > kNamesShown ? ListBox1->verticalScrollBar()->sizeHint().width() : 0);
+    PlaceColumns(std::clamp(widest + chrome, 150, kWidestList));
     // Tall enough for the names, up to kNamesShown of them; never smaller than designed.
     const int rows = std::min(static_cast<int>(lines.size()), kNamesShown);
     const int rowHeight =
@@ -122,14 +174,30 @@ void TFProperty::Fill(const QString& names, long long totalBytes,
     Time->setText(seconds ? PropertyTimeText(*seconds) : QStringLiteral("unknown"));
 }
 
+QString TFProperty::TypeAt(int row) const {
+    const QListWidgetItem* item = ListBox1->item(row);
+    return item ? item->data(kTypeRole).toString() : QString();
+}
+
+void TFProperty::PlaceColumns(int listWidth) {
+    listWidth_ = listWidth;
+    const int column = kMargin + listWidth + 10;
+    label2_->move(column, label2_->y());
+    Size->move(column + 8, Size->y());
+    label3_->move(column, label3_->y());
+    Time->move(column + 8, Time->y());
+    resize(std::max(minimumWidth(), column + columnWidth_ + 8), height());
+    ListBox1->setGeometry(kMargin, kListTop, listWidth_, height() - kListTop - kMargin);
+}
+
 void TFProperty::ShowFiles(const QString& names, long long totalBytes,
-                           std::optional<long long> seconds) {
-    Fill(names, totalBytes, seconds);
+                           std::optional<long long> seconds, const QStringList& types) {
+    Fill(names, totalBytes, seconds, types);
     exec();
 }
 
 void TFProperty::resizeEvent(QResizeEvent* event) {
-    ListBox1->setGeometry(kMargin, kListTop, 150, height() - kListTop - kMargin);
+    ListBox1->setGeometry(kMargin, kListTop, listWidth_, height() - kListTop - kMargin);
     Button1->move(width() - 83, height() - 33);
     QDialog::resizeEvent(event);
 }

@@ -1,5 +1,5 @@
-// TFProperty: the properties of the entries selected in the file list: their names, their
-// total size and how long copying them over the cable takes at the configured speed. It
+// TFProperty: the properties of the entries selected in the file list: their names and types,
+// their total size and how long copying them over the cable takes at the configured speed. It
 // changes nothing, on the PC or on the calculator.
 //
 // The texts come from pure functions, apart from the dialog, so that the arithmetic can be
@@ -32,11 +32,16 @@ public:
     explicit TFProperty(QWidget* parent = nullptr);
 
     // Fills the dialog and shows it modally; returns when the user closes it. names holds each
-    // name followed by a line feed; seconds is the estimate, or none when the speed gives none
-    // (the time then reads "unknown").
-    void ShowFiles(const QString& names, long long totalBytes, std::optional<long long> seconds);
+    // name followed by a line feed; types, when given, the type of each name in the same order
+    // (shown beside the name); seconds is the estimate, or none when the speed gives none (the
+    // time then reads "unknown").
+    void ShowFiles(const QString& names, long long totalBytes, std::optional<long long> seconds,
+                   const QStringList& types = {});
     // Fills the dialog without showing it.
-    void Fill(const QString& names, long long totalBytes, std::optional<long long> seconds);
+    void Fill(const QString& names, long long totalBytes, std::optional<long long> seconds,
+              const QStringList& types = {});
+    // The type shown beside the name in row (empty: none).
+    QString TypeAt(int row) const;
 
     // The window the dialog centres on whenever it opens; shared by every properties dialog.
     static void SetMainWindow(QWidget* mainWindow);
@@ -54,6 +59,13 @@ protected:
     // The list of names takes the height the user adds to the designed size; the button stays
     // in the bottom right corner.
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Where the labels' column starts: right of the names, which grow wider for their types.
+    void PlaceColumns(int listWidth);
+    int listWidth_ = 150;
+    int columnWidth_ = 155;
+    QLabel *label2_, *label3_;
 };
 
 // The dialog's designed size (client area); it is not sizeable, and grows wider only when the

@@ -299,6 +299,26 @@ protected:
     std::unique_ptr<TFProperty> dialog;
 };
 
+TEST_F(Properties, EachNameHasItsTypeBesideIt) {
+    const QString type = "library data";
+    dialog->Fill("PROG\nDATA\nX\n", 300, EstimateSeconds(300, "9600"),
+                 {"program", type, "real number"});
+    // The names stay the list's texts; each type is shown beside its name.
+    EXPECT_EQ(Lines(), (QStringList{"PROG", "DATA", "X"}));
+    EXPECT_EQ(dialog->TypeAt(0), "program");
+    EXPECT_EQ(dialog->TypeAt(1), type);
+    EXPECT_EQ(dialog->TypeAt(2), "real number");
+    // The list is wide enough for a name and its type, and the size and time stay right of it.
+    const QFontMetrics metrics(dialog->ListBox1->font());
+    EXPECT_GE(dialog->ListBox1->width(),
+              metrics.horizontalAdvance("DATA") + metrics.horizontalAdvance(type) + 12);
+    EXPECT_GE(dialog->Size->x(), dialog->ListBox1->geometry().right());
+    EXPECT_LE(dialog->Size->geometry().right(), dialog->width());
+    // Without types, nothing beside the names.
+    dialog->Fill("A\n", 1, EstimateSeconds(1, "9600"));
+    EXPECT_EQ(dialog->TypeAt(0), "");
+}
+
 TEST_F(Properties, FillsNamesSizeAndTime) {
     struct Case {
         QString names;

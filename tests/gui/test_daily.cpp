@@ -179,13 +179,15 @@ TEST_F(Daily, NameColumnStretchesAndLongNamesAreShortenedInTheMiddle) {
     QTreeView* report = list->ReportView();
     QHeaderView* header = report->header();
     QApplication::processEvents();
-    // The names take all the width the sizes leave, so a selected row is highlighted across.
-    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), report->viewport()->width());
+    // The names take all the width the sizes and types leave, so a selected row is highlighted
+    // across.
+    const auto columns = [&] { return header->length(); };
+    EXPECT_EQ(columns(), report->viewport()->width());
     const int before = header->sectionSize(0);
     w->resize(840, 420);
     QApplication::processEvents();
     EXPECT_EQ(header->sectionSize(0), before + 200);
-    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), report->viewport()->width());
+    EXPECT_EQ(columns(), report->viewport()->width());
     EXPECT_EQ(report->textElideMode(), Qt::ElideMiddle);
 
     // The whole name is the tool tip of a shortened one; a name that fits keeps the list's hint.
