@@ -115,6 +115,11 @@ class Preview : public test::WindowTest {
 protected:
     void SetUp() override {
         test::WindowTest::SetUp();
+        // The program's private temporary folder becomes the test's own, so that what other
+        // tests running at the same time leave there does not count.
+        if (const char* was = std::getenv("XDG_RUNTIME_DIR"))
+            oldRuntime = was;
+        ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
         sim =
             std::make_unique<Qvsim>(std::vector<std::string>{"--tree", Fixtures(folder).string()});
         w = test::ConnectedWindow(sim->Port());
@@ -126,10 +131,10 @@ protected:
     void TearDown() override {
         w.reset();
         sim.reset();
-        if (oldTmp)
-            ::setenv("TMPDIR", oldTmp->c_str(), 1);
+        if (oldRuntime)
+            ::setenv("XDG_RUNTIME_DIR", oldRuntime->c_str(), 1);
         else
-            ::unsetenv("TMPDIR");
+            ::unsetenv("XDG_RUNTIME_DIR");
         test::WindowTest::TearDown();
     }
 
@@ -144,8 +149,8 @@ protected:
         return test::WaitFor([&] { return pane->Text->toPlainText() == text; }, test::RunEvents);
     }
 
-    test::TempFolder folder;
-    std::optional<std::string> oldTmp;
+    test::TempFolder folder, runtime;
+    std::optional<std::string> oldRuntime;
     std::unique_ptr<Qvsim> sim;
     std::unique_ptr<TFQVDir> w;
     TFileList* list = nullptr;
@@ -195,6 +200,7 @@ std::set<std::string> TemporaryFiles() {
 
 TEST_F(Preview, SpaceShowsARealsTextAndAGraphicsPictureAndKeepsThemUntilARefresh) {
     test::ErrorRecorder errors;
+    ASSERT_EQ(TempDir().rfind(runtime.Path(), 0), 0u) << TempDir();
     const std::set<std::string> before = TemporaryFiles();
     ASSERT_FALSE(pane->isVisible());
     std::size_t start = sim->Log().size();
