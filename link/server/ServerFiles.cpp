@@ -522,8 +522,11 @@ TXModemServer::TemporaryCopy TXModemServer::FetchTemporary(const std::string& co
 }
 
 void TXModemServer::Identify() {
-    const TemporaryCopy version = FetchTemporary(
-        std::string("VERSION DROP '") + kVersionVariable + "' STO", kVersionVariable, "identify");
+    // A name that is not there is an error that IFERR catches; DROP takes the name back off.
+    std::string line = std::string("VERSION DROP '") + kVersionVariable + "' STO";
+    for (const char* stale : {kTextVariable, kErrorVariable})
+        line += std::string(" '") + stale + "' IFERR PURGE THEN DROP END";
+    const TemporaryCopy version = FetchTemporary(line, kVersionVariable, "identify");
     std::string revision;
     if (version.file) {
         const IdentityText identity = DecodeIdentity(*version.file);

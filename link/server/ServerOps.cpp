@@ -79,6 +79,11 @@ std::string TXModemServer::GetFreeMemory() {
     return ReceivePacket(2000);
 }
 
+void TXModemServer::Evaluate(const std::string& commandLine) {
+    CheckConnected();
+    SendCommandPacket(kCmdEvaluate, commandLine);
+}
+
 void TXModemServer::DeleteObject(const std::string& name) {
     CheckConnected();
     CheckQuotable(name, "delete");

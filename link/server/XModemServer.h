@@ -42,6 +42,13 @@ inline constexpr char kCmdGet = 'G';      // packet with a name, then the variab
 inline constexpr char kCmdPut = 'P';      // packet with a name, then a file in blocks to it
 inline constexpr char kCmdQuit = 'Q';     // the calculator leaves the server
 
+// The temporary variables of the exchanges that turn an object into text and text into an
+// object (link/ops/TextOps.h): the text, and the calculator's message when a compile failed.
+// Those exchanges remove them again; a connect removes one that a lost line left behind in the
+// calculator's current directory.
+inline constexpr const char* kTextVariable = "$$$x";
+inline constexpr const char* kErrorVariable = "$$$e";
+
 inline constexpr const char* kOpenFailedText =
     "The connectivity kit is unable to open the communication com :";
 inline constexpr const char* kNotConnectedText =
@@ -147,6 +154,10 @@ public:
     // the receive ends at once, empty and not acknowledged.
     std::string ReceivePacket(int timeoutMs);
     void Quit();
+
+    // Has the calculator evaluate the command line in its current directory (E and its packet).
+    // Nothing comes back: what the line did shows in the listing and in the variables it stored.
+    void Evaluate(const std::string& commandLine);
 
     // The calculator's directories, named by TXPObject paths such as \\DIR1\SUB.
     void ChangeDir(const std::string& path);
@@ -264,7 +275,9 @@ private:
     // askAgain: the command letter the reply answers, sent once more in place of the first NAK
     // when nothing at all came back (a lost letter); 0 refuses with NAK only.
     std::string ReceiveFrame(int timeoutMs, char askAgain = 0);
-    // Has the calculator store its version, copies it and reads family and ROM revision.
+    // Has the calculator store its version, copies it and reads family and ROM revision. The same
+    // command line removes a temporary variable of the text exchanges that a lost line left in
+    // the current directory, at no cost of its own.
     void Identify();
     // The calculator's count of the entries of its current directory (nullopt when it could not
     // be had), through a temporary variable that is removed again; a leftover of an earlier
