@@ -47,6 +47,11 @@ std::string CountCommandLine() {
 DirListing TXModemServer::ListDir(const std::string& path) {
     CheckConnected();
     ChangeDir(path);
+    return ListCurrentDir();
+}
+
+DirListing TXModemServer::ListCurrentDir() {
+    CheckConnected();
     ReportStatus("Get list of files from device");
     SendCommand(kCmdList);
     Pause(kPauseBeforeReply);

@@ -167,6 +167,14 @@ public:
     // when the copy failed), and it is never among the entries returned. Any other listing costs
     // nothing more.
     DirListing ListDir(const std::string& path);
+    // ListDir of the current directory, with no change of directory first (one command line
+    // less, when the caller has just made it current or worked in it).
+    DirListing ListCurrentDir();
+    // Copies the temporary variable name of the current directory, which an exchange of the PC's
+    // own made (size: its size in the listing), without a status view, and removes it again,
+    // also after a failed copy. The object file, or nullopt when the copy failed (a failure on
+    // the PC's side too).
+    std::optional<std::string> TakeTemporary(const std::string& name, int size);
     std::string GetFreeMemory();
 
     // Edits in the calculator's current directory. Names that the calculator's command line
