@@ -68,11 +68,6 @@ public:
         }
     }
     void Expect(const std::string& name) { pending_.push_back(name); }
-    // Removes name now (it was left, or its copy is done).
-    void Remove(const std::string& name) {
-        std::erase(pending_, name);
-        server_.DeleteObject(name);
-    }
     void Forget(const std::string& name) { std::erase(pending_, name); }
     void LineLost() { lineLost_ = true; }
 
@@ -162,21 +157,21 @@ TextResult ObjectToText(TXModemServer& server, TWalkGuard& walk,
         observer.CheckCancelled();
         guard.Expect(kTextVariable);
         server.Evaluate(ObjectToTextLine(name));
-        const DirListing after = server.ListDir(ObjectPath(dirs));
+        const DirListing after = server.ListCurrentDir();
         const TXPObject* text = Listed(after, kTextVariable);
         if (!text) {
             guard.Forget(kTextVariable);
             r.why = "the calculator did not write " + shown + " as text";
             return r;
         }
-        const ReadResult read = ReadListed(server, dirs, *text, observer);
-        guard.Remove(kTextVariable);
-        if (!read) {
-            r.why =
-                read.result.transfer.reason.empty() ? read.result.why : read.result.transfer.reason;
+        observer.CheckCancelled();
+        guard.Forget(kTextVariable); // removed by the copy, whatever happens
+        const auto copy = server.TakeTemporary(kTextVariable, text->Size);
+        if (!copy) {
+            r.why = "the copy of the text of " + shown + " failed";
             return r;
         }
-        if (auto chars = DecodeStringObject(read.data)) {
+        if (auto chars = DecodeStringObject(*copy)) {
             r.outcome = TextResult::Outcome::Done;
             r.text = std::move(*chars);
         } else {
@@ -241,7 +236,7 @@ CompileResult TextToObject(TXModemServer& server, TWalkGuard& walk,
         guard.Expect(kErrorVariable);
         server.Evaluate(TextToObjectLine(name));
         // The line removes the text itself; the guard removes whatever it left.
-        const DirListing after = server.ListDir(ObjectPath(dirs));
+        const DirListing after = server.ListCurrentDir();
         if (!Listed(after, kTextVariable))
             guard.Forget(kTextVariable);
         const TXPObject* error = Listed(after, kErrorVariable);
@@ -255,10 +250,11 @@ CompileResult TextToObject(TXModemServer& server, TWalkGuard& walk,
             r.outcome = Outcome::Stored;
             return r;
         }
-        const ReadResult read = ReadListed(server, dirs, *error, observer);
-        guard.Remove(kErrorVariable);
+        observer.CheckCancelled();
+        guard.Forget(kErrorVariable); // removed by the copy, whatever happens
+        const auto copy = server.TakeTemporary(kErrorVariable, error->Size);
         r.outcome = Outcome::CompileError;
-        const auto message = read ? DecodeStringObject(read.data) : std::nullopt;
+        const auto message = copy ? DecodeStringObject(*copy) : std::nullopt;
         r.why = message ? *message
                         : "the calculator could not compile the text, and its message could not "
                           "be read";
