@@ -15,6 +15,22 @@ struct CalcError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+std::uint32_t ReadField(const Nibbles& n, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value * 16 + n.at(at + static_cast<std::size_t>(i));
+    return value;
+}
+
+// The characters of a global name object (prologue, count, characters).
+std::string NameOf(const Nibbles& n) {
+    std::string name;
+    const std::uint32_t count = ReadField(n, 5, 2);
+    for (std::uint32_t k = 0; k < count; ++k)
+        name.push_back(static_cast<char>(n.at(7 + 2 * k) | (n.at(8 + 2 * k) << 4)));
+    return name;
+}
+
 bool ParseReal(const std::string& word, double& value) {
     const char* first = word.data();
     const char* last = word.data() + word.size();
@@ -357,6 +373,8 @@ void Evaluator::ExecWord(const std::string& word) {
         for (CompiledItem& item : compiled.items) {
             if (!item.word.empty())
                 ExecWord(item.word);
+            else if (ReadField(item.object, 0, 5) == kPrologueGlobalName)
+                stack_.push_back({Value::Name, 0, NameOf(item.object), nullptr, {}});
             else
                 stack_.push_back(
                     {Value::Object, 0, PackObjectFile(info_.Header(), item.object), nullptr, {}});
