@@ -51,8 +51,8 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
         ports) options="--json --watch" ;;
         info | show) options="--json" ;;
         ls) options="-l -R --json" ;;
-        get) options="-n --no-clobber -o" ;;
-        put) options="--to" ;;
+        get) options="-n --no-clobber -o --text" ;;
+        put) options="--to --text --string --name" ;;
         receive) options="-n --no-clobber" ;;
         capture | fix) options="-o" ;;
         shell) options="-f --keep-going" ;;
@@ -73,7 +73,7 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
         get/-o | backup/* | restore/*) files=dirs ;;
         capture/-o | fix/-o | shell/-f | put/* | send/* | fix/* | show/* | receive/*) files=all ;;
     esac
-    [[ $prev == --to ]] && files=""
+    [[ $prev == --to || $prev == --name ]] && files=""
     if [[ $files == dirs ]]; then
         if declare -F _filedir >/dev/null; then _filedir -d; else
             compopt -o filenames 2>/dev/null
