@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -190,6 +191,22 @@ TEST(Operations, GetOfAShownEntryCopiesFromItsDirectory) {
 // A read brings the variable's object file and leaves nothing behind on the PC: no file, no
 // private folder; a name not listed brings nothing. The listing carries each entry's type code.
 TEST(Operations, ReadVariableLeavesNoFileBehind) {
+    // The scratch folders counted below are this test's alone: other tests read variables at
+    // the same time, in the shared temporary folder.
+    TempFolder runtime;
+    const char* was = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = was ? was : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    struct Restore {
+        bool had;
+        std::string value;
+        ~Restore() {
+            if (had)
+                ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+            else
+                ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    } restore{was != nullptr, previous};
     TempFolder tree;
     fs::create_directories(tree / "D/SUB");
     StringToFile(Real(4), tree / "D/V.qv");
