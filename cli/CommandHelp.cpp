@@ -19,14 +19,17 @@ const CommandHelp kCommands[] = {
      "connect; version text, family, ROM revision, free memory"},
     {"ls",      "ls [-l] [-R] [--json] [DIR]",
      "list a calculator directory (DIR like HOME/GAMES; default HOME)"},
-    {"get",     "get [-n] NAME... [-o DEST]",
-     "copy variables (NAME or DIR/NAME) to PC files NAME.qv"},
+    {"get",     "get [-n] [--text] NAME... [-o DEST]",
+     "copy variables (NAME or DIR/NAME) to PC files NAME.qv\n"
+     "(--text: their text, as the calculator writes it, to NAME.txt)"},
     {"cat",     "cat [--json] [--full] NAME",
      "show what a variable (NAME or DIR/NAME) holds, as show does,\n"
      "without leaving a file on the PC"},
-    {"put",     "put [-n] FILE... [--to DIR]",
+    {"put",     "put [-n] [--text|--string] FILE... [--to DIR] [--name NAME]",
      "copy PC files into a calculator directory (-n: keep\n"
-     "variables that already exist)"},
+     "variables that already exist; --text: the calculator compiles\n"
+     "each text file into the variable named after it; --string: store\n"
+     "each as a string; --name: the variable of the one FILE)"},
     {"rm",      "rm NAME...",
      "delete variables or directories"},
     {"mv",      "mv [--force] OLD NEW",

@@ -59,6 +59,9 @@ CommandJob Info(const Args& a, const JobPlace& place);
 CommandJob Ls(const Args& a, const JobPlace& place);
 CommandJob Get(const Args& a, const JobPlace& place);
 CommandJob Put(const Args& a, const JobPlace& place);
+// get --text, put --text and put --string (TextJobs.cpp), which Get and Put hand over to.
+CommandJob GetText(const Args& a, const JobPlace& place);
+CommandJob PutText(const Args& a, const JobPlace& place);
 CommandJob Rm(const Args& a, const JobPlace& place);
 CommandJob Mv(const Args& a, const JobPlace& place);
 CommandJob Backup(const Args& a, const JobPlace& place);

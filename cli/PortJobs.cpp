@@ -201,6 +201,8 @@ CommandJob Ls(const Args& a, const JobPlace& place) {
 }
 
 CommandJob Get(const Args& a, const JobPlace& place) {
+    if (a.flags.count("--text"))
+        return GetText(a, place);
     const bool noClobber = a.flags.count("-n") > 0;
     std::string dest = a.values.count("-o") ? a.values.at("-o") : "";
     std::error_code ec;
@@ -243,6 +245,10 @@ CommandJob Get(const Args& a, const JobPlace& place) {
     }};
 }
 CommandJob Put(const Args& a, const JobPlace& place) {
+    if (a.flags.count("--text") || a.flags.count("--string"))
+        return PutText(a, place);
+    if (a.values.count("--name"))
+        throw UsageError("--name goes with --text or --string");
     const auto dirs = SplitCalcPath(a.values.count("--to") ? a.values.at("--to") : "HOME");
     // -n: the calculator keeps the variables it already has; it gets the other files.
     const ExistingName existing = a.flags.count("-n") ? ExistingName::Keep : ExistingName::Replace;

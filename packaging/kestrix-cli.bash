@@ -56,8 +56,8 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
         show) options="--json --full --png --scale" ;;
         cat) options="--json --full" ;;
         ls) options="-l -R --json" ;;
-        get) options="-n --no-clobber -o" ;;
-        put) options="--to" ;;
+        get) options="-n --no-clobber -o --text" ;;
+        put) options="--to --text --string --name" ;;
         receive) options="-n --no-clobber" ;;
         capture | fix) options="-o" ;;
         shell) options="-f --keep-going" ;;
@@ -79,7 +79,7 @@ $("${words[0]}" ports 2>/dev/null | sed 's/  \[.*\]$//')" -- "$cur"))
         capture/-o | fix/-o | shell/-f | put/* | send/* | fix/* | show/* | receive/*) files=all ;;
         thumbnail/*) files=all ;;
     esac
-    [[ $prev == --to ]] && files=""
+    [[ $prev == --to || $prev == --name ]] && files=""
     if [[ $files == dirs ]]; then
         if declare -F _filedir >/dev/null; then _filedir -d; else
             compopt -o filenames 2>/dev/null

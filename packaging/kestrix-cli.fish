@@ -50,6 +50,10 @@ complete -c kestrix-cli -n "__fish_seen_subcommand_from ls" -l json -d 'JSON out
 complete -c kestrix-cli -n "__fish_seen_subcommand_from get receive" -s n -l no-clobber -d 'Keep existing files'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from get" -s o -x -a '(__fish_complete_directories)' -d 'Destination'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from put" -l to -x -d 'Calculator directory'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from get" -l text -d 'Each variable as text, to NAME.txt'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from put" -l text -d 'Compile each text file on the calculator'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from put" -l string -d 'Store each text file as a string'
+complete -c kestrix-cli -n "__fish_seen_subcommand_from put" -l name -x -d 'The variable of the one file'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from capture fix" -s o -r -F -d 'Output file'
 complete -c kestrix-cli -n "__fish_seen_subcommand_from put send fix show receive thumbnail" -F
 complete -c kestrix-cli -n "__fish_seen_subcommand_from backup restore" -x -a '(__fish_complete_directories)'

@@ -106,6 +106,12 @@ void Calculator::Command(unsigned char letter) {
             log_.Line("eval " + Escape(*line));
             if (auto error = evaluator_.Run(*line); !error.empty())
                 log_.Line("eval-error " + Escape(error));
+            if (!options_.vanishOnEval.empty() &&
+                line->find(options_.vanishOnEval) != std::string::npos) {
+                // The line drops right after the command ran, before the PC hears of it.
+                log_.Line("info vanish");
+                throw VanishRequested{};
+            }
         }
         break;
     case kCmdGet:

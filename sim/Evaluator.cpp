@@ -1,5 +1,7 @@
 #include "sim/Evaluator.h"
 
+#include "sim/ObjectText.h"
+
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
@@ -12,6 +14,22 @@ namespace {
 struct CalcError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+std::uint32_t ReadField(const Nibbles& n, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value * 16 + n.at(at + static_cast<std::size_t>(i));
+    return value;
+}
+
+// The characters of a global name object (prologue, count, characters).
+std::string NameOf(const Nibbles& n) {
+    std::string name;
+    const std::uint32_t count = ReadField(n, 5, 2);
+    for (std::uint32_t k = 0; k < count; ++k)
+        name.push_back(static_cast<char>(n.at(7 + 2 * k) | (n.at(8 + 2 * k) << 4)));
+    return name;
+}
 
 bool ParseReal(const std::string& word, double& value) {
     const char* first = word.data();
@@ -96,6 +114,7 @@ std::string Evaluator::Run(std::string_view line) {
         Exec(tokens, 0, tokens.size());
         return "";
     } catch (const CalcError& e) {
+        lastError_ = e.what();
         return e.what();
     }
 }
@@ -132,7 +151,8 @@ void Evaluator::Exec(const std::vector<Token>& tokens, std::size_t begin, std::s
             bool failed = false;
             try {
                 Exec(tokens, i + 1, thenAt);
-            } catch (const CalcError&) {
+            } catch (const CalcError& e) {
+                lastError_ = e.what();
                 failed = true;
             }
             if (failed)
@@ -328,9 +348,39 @@ void Evaluator::ExecWord(const std::string& word) {
         case Value::String:
             stack_.push_back(v);
             break;
-        default:
+        case Value::Directory:
             throw CalcError("Bad Argument Type");
+        default: {
+            Decompiled text = DecompileObject(ObjectFileOf(v));
+            if (!text.text)
+                throw CalcError(text.error);
+            stack_.push_back({Value::String, 0, std::move(*text.text), nullptr, {}});
+            break;
         }
+        }
+    } else if (word == "STR\x8D") {
+        const Value v = Pop();
+        std::optional<std::string> source;
+        if (v.kind == Value::String)
+            source = v.text;
+        else if (v.kind == Value::Object)
+            source = DecodeString(v.text);
+        if (!source)
+            throw CalcError("Bad Argument Type");
+        Compiled compiled = CompileText(*source);
+        if (!compiled.error.empty())
+            throw CalcError(compiled.error);
+        for (CompiledItem& item : compiled.items) {
+            if (!item.word.empty())
+                ExecWord(item.word);
+            else if (ReadField(item.object, 0, 5) == kPrologueGlobalName)
+                stack_.push_back({Value::Name, 0, NameOf(item.object), nullptr, {}});
+            else
+                stack_.push_back(
+                    {Value::Object, 0, PackObjectFile(info_.Header(), item.object), nullptr, {}});
+        }
+    } else if (word == "ERRM") {
+        stack_.push_back({Value::String, 0, lastError_, nullptr, {}});
     } else if (word == "CRDIR") {
         const std::string name = PopName();
         if (current_->Find(name))

@@ -1,8 +1,8 @@
 // The calculator's command language, as far as the PC's command lines need it: a tokenizer and
 // a stack machine over the memory tree. Words: HOME, UPDIR, directory names (enter them),
 // 'NAME' (push a name), numbers, "strings", IFERR ... THEN ... [ELSE ...] END, PURGE, PGDIR,
-// DUP, DROP, SWAP, RCL, STO, CRDIR, VERSION, CLEAR, VARS, SIZE, \x8DSTR (the arrow is the
-// calculator's byte 0x8D).
+// DUP, DROP, SWAP, RCL, STO, CRDIR, VERSION, CLEAR, VARS, SIZE, ERRM, \x8DSTR and STR\x8D (the
+// arrow is the calculator's byte 0x8D; the objects as text are those of ObjectText.h).
 //
 // As on the calculator, a command that fails leaves the stack as it was before the command
 // (its arguments are given back), so 'A' IFERR PURGE THEN PGDIR END can hand the name on to
@@ -77,6 +77,7 @@ private:
     Node* current_;
     CalculatorInfo info_;
     std::vector<Value> stack_;
+    std::string lastError_; // the message ERRM gives: the last error of any line
 };
 
 } // namespace qvsim

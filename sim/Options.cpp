@@ -119,6 +119,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.cancelAfter = Count(option, arg());
         } else if (option == "--vanish-after") {
             o.vanishAfter = Count(option, arg());
+        } else if (option == "--vanish-on-eval") {
+            o.vanishOnEval = arg();
+            if (o.vanishOnEval.empty())
+                throw std::invalid_argument("--vanish-on-eval needs a text");
         } else if (option == "--stall-after") {
             o.stallAfter = Count(option, arg());
         } else if (option == "--repeat-block") {
@@ -192,6 +196,7 @@ Faults:
   --drop-prob P         drop one random byte of a sent block with probability P
   --cancel-after N      send CAN CAN CAN after N blocks of a transfer
   --vanish-after N      close the pty and exit after N blocks of a transfer
+  --vanish-on-eval TEXT close the pty and exit once a command line holding TEXT has run
   --stall-after N       stop answering after N blocks of a transfer
   --repeat-block N      when sending, send block N twice (as if its ACK was missed)
   --refuse-block N      the first time block N crosses the line it is damaged: sending, one

@@ -33,6 +33,7 @@ struct Options {
     double dropProb = 0;
     int cancelAfter = -1;
     int vanishAfter = -1;
+    std::string vanishOnEval; // --vanish-on-eval TEXT
     int stallAfter = -1;
     int repeatBlock = -1;
     int refuseBlock = -1;

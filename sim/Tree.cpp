@@ -1,5 +1,7 @@
 #include "sim/Tree.h"
 
+#include "sim/ObjectText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -127,14 +129,6 @@ std::string ListingReply(const Node& dir) {
 }
 
 namespace {
-
-// Addresses of built-in commands inside demo programs; none of them is a known prologue.
-constexpr std::uint32_t kCmdPlus = 0x1AD09;
-constexpr std::uint32_t kCmdDup = 0x1FB87;
-constexpr std::uint32_t kCmdDisp = 0x1EC75;
-constexpr std::uint32_t kCmdTimes = 0x1ADEE;
-constexpr std::uint32_t kCmdLocalBind = 0x235FE; // binds the local names that follow it
-constexpr std::uint32_t kCmdUnitEnd = 0x10B5E;   // closes the value and units of a unit
 
 // The demo picture, 131 x 64 like the screen: a frame, the two axes with ticks every 16
 // pixels, and two periods of a sine curve through the origin at the centre.

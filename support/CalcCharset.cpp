@@ -224,6 +224,60 @@ std::string TextToCalc(std::string_view text) {
     return Decode(text, false);
 }
 
+namespace {
+
+// The position and the words for the first character of line that Decode refuses ("" when it
+// takes them all). The units are Decode's: an escape, the x with its overline, a character.
+std::string LineProblem(std::string_view line, size_t lineNumber) {
+    size_t column = 1;
+    for (size_t i = 0; i < line.size(); ++column) {
+        const std::string where =
+            "line " + std::to_string(lineNumber) + ", column " + std::to_string(column) + ": ";
+        if (line[i] == '%' && IsHex(line, i + 1) && IsHex(line, i + 2)) {
+            i += 3;
+            continue;
+        }
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8(line, i, cp);
+        if (len == 0)
+            return where + "the text is not valid UTF-8";
+        if (cp == 'x' && i + len < line.size()) {
+            char32_t next = 0;
+            const size_t nextLen = DecodeUtf8(line, i + len, next);
+            if (nextLen && next == kCombiningOverline) {
+                i += len + nextLen;
+                continue;
+            }
+        }
+        if (ByteOf(cp) < 0)
+            return where + "the character " + DescribeCharacter(cp) +
+                   " is not in the calculator's character set";
+        i += len;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string MultilineTextToCalc(std::string_view text) {
+    std::string out;
+    size_t lineNumber = 1;
+    for (size_t start = 0;; ++lineNumber) {
+        size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (end != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (const std::string problem = LineProblem(line, lineNumber); !problem.empty())
+            throw KestrixError(problem);
+        out += Decode(line, false);
+        if (end == std::string_view::npos)
+            return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
 std::string CalcToFileName(std::string_view name) {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {

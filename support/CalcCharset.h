@@ -32,6 +32,12 @@ std::string CalcToMultilineText(std::string_view text);
 // first character that the calculator's character set lacks (or text that is not UTF-8).
 std::string TextToCalc(std::string_view text);
 
+// The calculator bytes of text of several lines (a program's, a string's) as a person reads and
+// edits it: TextToCalc of each line, each line end a line feed (a CRLF becomes LF). Throws
+// KestrixError("line L, column C: ...") naming the first character that the calculator's
+// character set lacks, or the first byte that is not UTF-8; columns count characters from 1.
+std::string MultilineTextToCalc(std::string_view text);
+
 // The PC file name (UTF-8, without extension) of the calculator name. Never empty, never holds
 // '/', NUL or a control byte, never starts with '.' or '-'.
 std::string CalcToFileName(std::string_view name);

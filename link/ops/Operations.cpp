@@ -262,7 +262,10 @@ ReadResult ReadVariable(TXModemServer& server, TWalkGuard& walk,
                         const std::vector<std::string>& dirs, const std::string& name,
                         const GetPolicy& policy, OpObserver& observer) {
     const ScratchFolder scratch("value");
-    const std::string file = scratch.Path() + "/object.qv";
+    // Named after the variable, so that the copy's status texts name it.
+    std::string file = scratch.Path() + "/" + ObjectFileName(name);
+    if (LastPathComponent(file).size() > 255)
+        file = scratch.Path() + "/object.qv";
     GetPolicy copy = policy;
     copy.keepExistingFile = false;
     ReadResult r;

@@ -521,9 +521,29 @@ TXModemServer::TemporaryCopy TXModemServer::FetchTemporary(const std::string& co
     return got;
 }
 
+std::optional<std::string> TXModemServer::TakeTemporary(const std::string& name, int size) {
+    CheckConnected();
+    std::optional<std::string> file;
+    try {
+        ScratchFolder scratch("temporary");
+        const std::string local = scratch.Path() + "/" + ObjectFileName(name);
+        if (Receive(name, local, size, true, StatusView::Quiet))
+            file = FileToString(local);
+    } catch (const ConnectionError&) {
+        throw;
+    } catch (const KestrixError&) {
+        // No copy on the PC's side: the variable is removed all the same.
+    }
+    DeleteObject(name);
+    return file;
+}
+
 void TXModemServer::Identify() {
-    const TemporaryCopy version = FetchTemporary(
-        std::string("VERSION DROP '") + kVersionVariable + "' STO", kVersionVariable, "identify");
+    // A name that is not there is an error that IFERR catches; DROP takes the name back off.
+    std::string line = std::string("VERSION DROP '") + kVersionVariable + "' STO";
+    for (const char* stale : {kTextVariable, kErrorVariable})
+        line += std::string(" '") + stale + "' IFERR PURGE THEN DROP END";
+    const TemporaryCopy version = FetchTemporary(line, kVersionVariable, "identify");
     std::string revision;
     if (version.file) {
         const IdentityText identity = DecodeIdentity(*version.file);

@@ -47,6 +47,11 @@ std::string CountCommandLine() {
 DirListing TXModemServer::ListDir(const std::string& path) {
     CheckConnected();
     ChangeDir(path);
+    return ListCurrentDir();
+}
+
+DirListing TXModemServer::ListCurrentDir() {
+    CheckConnected();
     ReportStatus("Get list of files from device");
     SendCommand(kCmdList);
     Pause(kPauseBeforeReply);
@@ -77,6 +82,11 @@ std::string TXModemServer::GetFreeMemory() {
     SendCommand(kCmdMemory);
     Pause(kPauseBeforeReply);
     return ReceivePacket(2000);
+}
+
+void TXModemServer::Evaluate(const std::string& commandLine) {
+    CheckConnected();
+    SendCommandPacket(kCmdEvaluate, commandLine);
 }
 
 void TXModemServer::DeleteObject(const std::string& name) {

@@ -42,6 +42,13 @@ inline constexpr char kCmdGet = 'G';      // packet with a name, then the variab
 inline constexpr char kCmdPut = 'P';      // packet with a name, then a file in blocks to it
 inline constexpr char kCmdQuit = 'Q';     // the calculator leaves the server
 
+// The temporary variables of the exchanges that turn an object into text and text into an
+// object (link/ops/TextOps.h): the text, and the calculator's message when a compile failed.
+// Those exchanges remove them again; a connect removes one that a lost line left behind in the
+// calculator's current directory.
+inline constexpr const char* kTextVariable = "$$$x";
+inline constexpr const char* kErrorVariable = "$$$e";
+
 inline constexpr const char* kOpenFailedText =
     "The connectivity kit is unable to open the communication com :";
 inline constexpr const char* kNotConnectedText =
@@ -148,6 +155,10 @@ public:
     std::string ReceivePacket(int timeoutMs);
     void Quit();
 
+    // Has the calculator evaluate the command line in its current directory (E and its packet).
+    // Nothing comes back: what the line did shows in the listing and in the variables it stored.
+    void Evaluate(const std::string& commandLine);
+
     // The calculator's directories, named by TXPObject paths such as \\DIR1\SUB.
     void ChangeDir(const std::string& path);
     // Makes the directory current and lists it. A reply that may have been cut at the server's
@@ -156,6 +167,14 @@ public:
     // when the copy failed), and it is never among the entries returned. Any other listing costs
     // nothing more.
     DirListing ListDir(const std::string& path);
+    // ListDir of the current directory, with no change of directory first (one command line
+    // less, when the caller has just made it current or worked in it).
+    DirListing ListCurrentDir();
+    // Copies the temporary variable name of the current directory, which an exchange of the PC's
+    // own made (size: its size in the listing), without a status view, and removes it again,
+    // also after a failed copy. The object file, or nullopt when the copy failed (a failure on
+    // the PC's side too).
+    std::optional<std::string> TakeTemporary(const std::string& name, int size);
     std::string GetFreeMemory();
 
     // Edits in the calculator's current directory. Names that the calculator's command line
@@ -264,7 +283,9 @@ private:
     // askAgain: the command letter the reply answers, sent once more in place of the first NAK
     // when nothing at all came back (a lost letter); 0 refuses with NAK only.
     std::string ReceiveFrame(int timeoutMs, char askAgain = 0);
-    // Has the calculator store its version, copies it and reads family and ROM revision.
+    // Has the calculator store its version, copies it and reads family and ROM revision. The same
+    // command line removes a temporary variable of the text exchanges that a lost line left in
+    // the current directory, at no cost of its own.
     void Identify();
     // The calculator's count of the entries of its current directory (nullopt when it could not
     // be had), through a temporary variable that is removed again; a leftover of an earlier

@@ -542,7 +542,7 @@ TEST_F(Cli, HelpForOneCommand) {
     }
     const CliResult get = Run({"help", "get"}, none);
     EXPECT_EQ(get.out.substr(0, get.out.find('\n')),
-              "Usage: kestrix-cli [OPTIONS] get [-n] NAME... [-o DEST]");
+              "Usage: kestrix-cli [OPTIONS] get [-n] [--text] NAME... [-o DEST]");
     EXPECT_NE(get.out.find("copy variables"), std::string::npos) << get.out;
     for (const std::vector<std::string>& asked :
          {std::vector<std::string>{"get", "--help"}, {"--help", "get"}, {"get", "A", "-h"}}) {

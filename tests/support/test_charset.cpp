@@ -190,3 +190,55 @@ TEST(CalcCharset, MultilineTextKeepsLineFeeds) {
 
 } // namespace
 } // namespace kestrix
+
+namespace kestrix {
+namespace {
+
+// Text of several lines: the line feeds stay, a CRLF comes back as LF, and a character the
+// calculator lacks is named by its line and column (an escape and the x with its overline are
+// one column each).
+TEST(CalcCharset, MultilineTextKeepsLineFeedsAndNamesWhereACharacterIsMissing) {
+    EXPECT_EQ(CalcToMultilineText("\xAB DUP\n\x8DSTR \xBB\n"), "« DUP\n→STR »\n");
+    EXPECT_EQ(CalcToMultilineText("a\rb\n%41"), "a%0Db\n%2541");
+    const struct {
+        const char* text;
+        const char* bytes;
+    } good[] = {
+        {"« DUP\r\n→STR »\r\n", "\xAB DUP\n\x8DSTR \xBB\n"},
+        {"a\n\nb", "a\n\nb"},
+        {"%0D and %41", "\r and A"},
+        {"", ""},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MultilineTextToCalc(c.text), c.bytes);
+    }
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"ok\nab€", "line 2, column 3: the character '€' (U+20AC) is not in the calculator's "
+                    "character set"},
+        {"\tX", "line 1, column 1: the character U+0009 is not in the calculator's character set"},
+        {"x\xCC\x85%41€", "line 1, column 3: the character '€' (U+20AC)"},
+        {"a\rb", "line 1, column 2: the character U+000D"},
+        {"1\n2\n→\xFF", "line 3, column 2: the text is not valid UTF-8"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        try {
+            MultilineTextToCalc(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const KestrixError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+    // Every byte round-trips through the text of several lines (a carriage return as %0D).
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(MultilineTextToCalc(CalcToMultilineText(all)), all);
+}
+
+} // namespace
+} // namespace kestrix
