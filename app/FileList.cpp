@@ -132,6 +132,8 @@ TFileList::TFileList(QWidget* parent)
     report_->header()->resizeSection(kTypeColumn, 100);
     // The names take the width the sizes leave, so the selection spans the whole row.
     report_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // A type's name is never cut ("complex number"); the names give way.
+    report_->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
     report_->header()->setMinimumSectionSize(50);
     report_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     model_->horizontalHeaderItem(kSizeColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -61,6 +61,9 @@ CommandJob Get(const Args& a, const JobPlace& place);
 CommandJob Put(const Args& a, const JobPlace& place);
 // get --text, put --text and put --string (TextJobs.cpp), which Get and Put hand over to.
 CommandJob GetText(const Args& a, const JobPlace& place);
+// Where get's -o sends the files (DEST, "" for here on one port, "." by default on several),
+// checked against the operands and the ports: raises UsageError or invalid_argument.
+std::string GetDestination(const Args& a, const JobPlace& place);
 CommandJob PutText(const Args& a, const JobPlace& place);
 CommandJob Rm(const Args& a, const JobPlace& place);
 CommandJob Mv(const Args& a, const JobPlace& place);

@@ -200,10 +200,7 @@ CommandJob Ls(const Args& a, const JobPlace& place) {
     }};
 }
 
-CommandJob Get(const Args& a, const JobPlace& place) {
-    if (a.flags.count("--text"))
-        return GetText(a, place);
-    const bool noClobber = a.flags.count("-n") > 0;
+std::string GetDestination(const Args& a, const JobPlace& place) {
     std::string dest = a.values.count("-o") ? a.values.at("-o") : "";
     std::error_code ec;
     if (place.OnePort()) {
@@ -215,6 +212,14 @@ CommandJob Get(const Args& a, const JobPlace& place) {
         if (fs::exists(dest, ec) && !fs::is_directory(dest, ec))
             throw std::invalid_argument("with several ports, -o must name a folder");
     }
+    return dest;
+}
+
+CommandJob Get(const Args& a, const JobPlace& place) {
+    if (a.flags.count("--text"))
+        return GetText(a, place);
+    const bool noClobber = a.flags.count("-n") > 0;
+    const std::string dest = GetDestination(a, place);
     return {[a, place, dest, noClobber](PortContext& c) {
         const auto voice = MakeVoice(c, a, place);
         // Several ports: each port's variables go to its own folder under DEST.

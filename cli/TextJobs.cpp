@@ -132,17 +132,7 @@ std::string Shown(const std::vector<std::string>& dirs, const std::string& name)
 
 CommandJob GetText(const Args& a, const JobPlace& place) {
     const bool noClobber = a.flags.count("-n") > 0;
-    std::string dest = a.values.count("-o") ? a.values.at("-o") : "";
-    std::error_code ec;
-    if (place.OnePort()) {
-        if (a.operands.size() > 1 && !dest.empty() && !fs::is_directory(dest, ec))
-            throw UsageError("with several NAMEs, -o must name an existing folder");
-    } else {
-        if (dest.empty())
-            dest = ".";
-        if (fs::exists(dest, ec) && !fs::is_directory(dest, ec))
-            throw std::invalid_argument("with several ports, -o must name a folder");
-    }
+    const std::string dest = GetDestination(a, place);
     return {[a, place, dest, noClobber](PortContext& c) {
         const auto voice = MakeVoice(c, a, place);
         std::string folder = dest;
