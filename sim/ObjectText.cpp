@@ -204,7 +204,8 @@ public:
             out += "# " + (hex.empty() ? "0" : hex) + "h";
             return p + 5 + length;
         }
-        case kPrologueGlobalName: {
+        case kPrologueGlobalName:
+        case kPrologueLocalName: {
             const std::uint32_t count = Field(n_, p + 5, 2);
             const std::string name = Chars(n_, p + 7, count);
             out += inside ? name : "'" + name + "'";
@@ -422,16 +423,42 @@ private:
                 continue;
             }
             const std::string word = Word();
+            if (program && word == "\x8D") {
+                Bind(items, depth);
+                continue;
+            }
             if (auto number = Number(word))
                 items.push_back(*number);
             else if (word == "#")
                 items.push_back(Binary(Word()));
             else if (word.starts_with('#'))
                 items.push_back(Binary(word.substr(1)));
+            else if (std::find(locals_.begin(), locals_.end(), word) != locals_.end())
+                items.push_back(EncodeLocalName(word));
             else
                 items.push_back(BareWord(word));
         }
         return EncodeComposite(program ? kPrologueProgram : kPrologueList, items);
+    }
+
+    // After the arrow of a program: the names it binds, then the program they are bound in,
+    // where each of those names is a local one.
+    void Bind(std::vector<Nibbles>& items, std::size_t depth) {
+        items.push_back(EncodePointer(kCmdLocalBind));
+        const std::size_t outer = locals_.size();
+        while (SkipBlanks() && text_[i_] != '\xAB') {
+            if (!IsWordStart())
+                throw SyntaxError{};
+            const std::string name = Word();
+            if (!IsValidName(name) || name.size() > 255)
+                throw SyntaxError{};
+            items.push_back(EncodeLocalName(name));
+            locals_.push_back(name);
+        }
+        if (locals_.size() == outer || i_ >= text_.size())
+            throw SyntaxError{};
+        items.push_back(Object(true, depth + 1));
+        locals_.resize(outer);
     }
 
     Nibbles Complex() {
@@ -467,6 +494,7 @@ private:
 
     std::string_view text_;
     std::size_t i_ = 0;
+    std::vector<std::string> locals_; // the local names bound where the reader is
 };
 
 } // namespace

@@ -92,6 +92,11 @@ TEST(ObjectText, ObjectsAreWrittenInTheCalculatorsNotationAndReadBackExactly) {
          "\xAB \x8DSTR \x89 \x87R \xBB"},
         {"structure words", Program({Pointer("IF"), Pointer("THEN"), Pointer("END")}),
          "\xAB IF THEN END \xBB"},
+        {"local names",
+         Program({Pointer("\x8D"), EncodeLocalName("A"), EncodeLocalName("B"),
+                  Program({EncodeLocalName("A"), EncodeLocalName("B"), Pointer("*"),
+                           EncodeGlobalName("C")})}),
+         "\xAB \x8D A B \xAB A B * C \xBB \xBB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
