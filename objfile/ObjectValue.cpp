@@ -1026,11 +1026,11 @@ private:
 const char* ValueTypeName(ValueType type) {
     switch (type) {
     case ValueType::Real:
-        return "real";
+        return "real number";
     case ValueType::LongReal:
         return "long real";
     case ValueType::Complex:
-        return "complex";
+        return "complex number";
     case ValueType::String:
         return "string";
     case ValueType::Character:

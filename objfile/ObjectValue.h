@@ -84,8 +84,8 @@ enum class ValueType {
     Damaged,       // why, at nibble offset: what could not be read
 };
 
-// The name of a type for people and for JSON's "type" ("real", "long real", "complex",
-// "string", "character", "binary integer", "system binary", "integer", "global name",
+// The name of a type for people and for JSON's "type" ("real number", "long real", "complex
+// number", "string", "character", "binary integer", "system binary", "integer", "global name",
 // "local name", "library name", "list", "program", "algebraic", "unit", "matrix", "array",
 // "tagged", "directory", "graphic", "built-in", "damaged"). For Opaque the node's typeName.
 const char* ValueTypeName(ValueType type);

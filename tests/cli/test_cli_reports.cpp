@@ -233,7 +233,7 @@ TEST_F(CliShow, FamilyTypeTrueSizeAndValueAsTextAndJson) {
                          x +
                          "\", \"family\": \"T1\", \"type\": \"real number\", \"prologue\": "
                          "\"0x02933\", \"size\": 19, \"file_size\": 19, \"walk\": \"Complete\", "
-                         "\"value\": {\"type\": \"real\", \"value\": 42}}\n");
+                         "\"value\": {\"type\": \"real number\", \"value\": 42}}\n");
 }
 
 TEST_F(CliShow, WhatIsNotAWholeObjectFileFailsWithAReason) {

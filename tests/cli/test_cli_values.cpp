@@ -282,12 +282,12 @@ TEST_F(CliValues, ShowJsonHoldsTheValuesTree) {
     EXPECT_EQ(r.out, "{\"file\": \"" + x +
                          "\", \"family\": \"T1\", \"type\": \"real number\", \"prologue\": "
                          "\"0x02933\", \"size\": 19, \"file_size\": 19, \"walk\": \"Complete\", "
-                         "\"value\": {\"type\": \"real\", \"value\": 42}}\n"
+                         "\"value\": {\"type\": \"real number\", \"value\": 42}}\n"
                          "{\"file\": \"" +
                          l +
                          "\", \"family\": \"T1\", \"type\": \"list\", \"prologue\": \"0x02A74\", "
                          "\"size\": 30, \"file_size\": 30, \"walk\": \"Complete\", \"value\": "
-                         "{\"type\": \"list\", \"items\": [{\"type\": \"real\", \"value\": 1}, "
+                         "{\"type\": \"list\", \"items\": [{\"type\": \"real number\", \"value\": 1}, "
                          "{\"type\": \"string\", \"value\": \"A\"}]}}\n");
 }
 
@@ -307,7 +307,7 @@ TEST_F(CliValues, ShowMarksTheDamageAndFails) {
     EXPECT_NE(r.err.find("CUT.qv: the object is damaged or cut short"), std::string::npos) << r.err;
     r = Run({"show", "--json", file});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("\"value\": {\"type\": \"list\", \"items\": [{\"type\": \"real\", "
+    EXPECT_NE(r.out.find("\"value\": {\"type\": \"list\", \"items\": [{\"type\": \"real number\", "
                          "\"value\": 42}, "),
               std::string::npos)
         << r.out;

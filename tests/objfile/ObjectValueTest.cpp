@@ -206,7 +206,7 @@ TEST(ObjectValue, RealsInTheCalculatorsNotationAndAsJsonNumbers) {
     };
     for (const auto& c : cases) {
         ExpectShown({c.text, File(Real(c.exponent, c.mantissa, c.negative)), ValueType::Real,
-                     c.text, std::string("{\"type\": \"real\", \"value\": ") + c.json + "}"});
+                     c.text, std::string("{\"type\": \"real number\", \"value\": ") + c.json + "}"});
     }
     ExpectShown({"long real", File(LongReal(14, "123456789012345")), ValueType::LongReal,
                  "123456789012345.", "{\"type\": \"long real\", \"value\": 123456789012345}"});
@@ -219,10 +219,10 @@ TEST(ObjectValue, RealsInTheCalculatorsNotationAndAsJsonNumbers) {
 TEST(ObjectValue, EveryLeafType) {
     const Shown cases[] = {
         {"complex", File(Cat({F5(0x02977), RealBody(0, "1"), RealBody(0, "2", true)})),
-         ValueType::Complex, "(1.,-2.)", "{\"type\": \"complex\", \"value\": [1, -2]}"},
+         ValueType::Complex, "(1.,-2.)", "{\"type\": \"complex number\", \"value\": [1, -2]}"},
         {"long complex",
          File(Cat({F5(0x0299D), RealBody(-3, "25", false, 5), RealBody(1, "3", false, 5)})),
-         ValueType::Complex, "(2.5E-3,30.)", "{\"type\": \"complex\", \"value\": [2.5E-3, 30]}"},
+         ValueType::Complex, "(2.5E-3,30.)", "{\"type\": \"complex number\", \"value\": [2.5E-3, 30]}"},
         {"string", File(String("Hi \"you\"")), ValueType::String, "\"Hi \"you\"\"",
          "{\"type\": \"string\", \"value\": \"Hi \\\"you\\\"\"}"},
         {"string of two lines, calculator characters", File(String("\x85X\nA\\")),
@@ -299,8 +299,8 @@ TEST(ObjectValue, Composites) {
     const Shown cases[] = {
         {"list", File(List({Real(0, "1"), Real(0, "2"), String("A")})), ValueType::List,
          "{ 1. 2. \"A\" }",
-         "{\"type\": \"list\", \"items\": [{\"type\": \"real\", \"value\": 1}, {\"type\": "
-         "\"real\", \"value\": 2}, {\"type\": \"string\", \"value\": \"A\"}]}"},
+         "{\"type\": \"list\", \"items\": [{\"type\": \"real number\", \"value\": 1}, {\"type\": "
+         "\"real number\", \"value\": 2}, {\"type\": \"string\", \"value\": \"A\"}]}"},
         {"empty list", File(List({})), ValueType::List, "{ }",
          "{\"type\": \"list\", \"items\": []}"},
         {"list of lists", File(List({List({Real(0, "1")}), List({})})), ValueType::List,
@@ -311,7 +311,7 @@ TEST(ObjectValue, Composites) {
         {"algebraic", File(Composite(0x02AB8, {Name("X"), Real(0, "1"), F5(0x1AD09)})),
          ValueType::Algebraic, "'X 1. PTR 1AD09'",
          "{\"type\": \"algebraic\", \"items\": [{\"type\": \"global name\", \"name\": \"X\"}, "
-         "{\"type\": \"real\", \"value\": 1}, {\"type\": \"built-in\", \"address\": "
+         "{\"type\": \"real number\", \"value\": 1}, {\"type\": \"built-in\", \"address\": "
          "\"0x1AD09\"}]}"},
         {"unit", File(Composite(0x02ADA, {Real(0, "1"), String("m"), F5(0x10B5E)})),
          ValueType::Unit, "Unit( 1. \"m\" PTR 10B5E )", ""},
@@ -323,7 +323,7 @@ TEST(ObjectValue, Composites) {
         {"one row", File(Composite(0x02686, {Integer("1"), Name("X")}), "QVQVT2"),
          ValueType::Matrix, "[ 1 X ]", ""},
         {"tagged real", File(Tagged("TAG", Real(0, "5"))), ValueType::Tagged, ":TAG: 5.",
-         "{\"type\": \"tagged\", \"tag\": \"TAG\", \"object\": {\"type\": \"real\", \"value\": "
+         "{\"type\": \"tagged\", \"tag\": \"TAG\", \"object\": {\"type\": \"real number\", \"value\": "
          "5}}"},
         {"tagged name", File(Tagged("T", Name("X"))), ValueType::Tagged, ":T: 'X'", ""},
         {"tagged list", File(Tagged("L", List({Name("X")}))), ValueType::Tagged, ":L: { X }", ""},
@@ -350,8 +350,8 @@ TEST(ObjectValue, Arrays) {
     const Shown cases[] = {
         {"vector", File(Array(0x02933, {2}, {RealBody(0, "1"), RealBody(0, "2")})),
          ValueType::Array, "[ 1. 2. ]",
-         "{\"type\": \"array\", \"dims\": [2], \"items\": [{\"type\": \"real\", \"value\": 1}, "
-         "{\"type\": \"real\", \"value\": 2}]}"},
+         "{\"type\": \"array\", \"dims\": [2], \"items\": [{\"type\": \"real number\", \"value\": 1}, "
+         "{\"type\": \"real number\", \"value\": 2}]}"},
         {"matrix",
          File(Array(0x02933, {2, 2},
                     {RealBody(0, "1"), RealBody(0, "2"), RealBody(0, "3"), RealBody(0, "4")})),
@@ -418,16 +418,16 @@ TEST(ObjectValue, DirectoriesListTheirEntriesInStoredOrder) {
     EXPECT_EQ(dir.items[2].items.at(0).entryName, "X");
     EXPECT_EQ(16 + dir.nibbles, WalkObjectFile(file).end);
     EXPECT_EQ(ValueText(dir), "DIR\n"
-                              "  A  real  11 bytes\n"
+                              "  A  real number  11 bytes\n"
                               "  \x85"
                               "DAT  string  10 bytes\n"
                               "  SUB  directory  23 bytes\n"
                               "END");
     EXPECT_EQ(ValueJson(dir),
-              "{\"type\": \"directory\", \"items\": [{\"type\": \"real\", \"entry\": \"A\", "
+              "{\"type\": \"directory\", \"items\": [{\"type\": \"real number\", \"entry\": \"A\", "
               "\"value\": 1}, {\"type\": \"string\", \"entry\": \"\u03a3DAT\", \"value\": "
               "\"hello\"}, {\"type\": \"directory\", \"entry\": \"SUB\", \"items\": [{\"type\": "
-              "\"real\", \"entry\": \"X\", \"value\": 2}]}]}");
+              "\"real number\", \"entry\": \"X\", \"value\": 2}]}]}");
     ExpectShown({"empty directory", File(Directory({})), ValueType::Directory, "DIR\nEND", ""});
 }
 
@@ -464,7 +464,7 @@ TEST(ObjectValue, DamageIsMarkedWhereItIs) {
         {"a length shorter than itself", File(Cat({F5(0x02A2C), F5(3), Chars("AB")})),
          "<damaged at nibble 16: its length is too short for its fields>", 16},
         {"a directory entry's wrong link", File(badLink),
-         "DIR\n  A  real  11 bytes\n  <damaged at nibble 61: a directory entry's link does not "
+         "DIR\n  A  real number  11 bytes\n  <damaged at nibble 61: a directory entry's link does not "
          "lead to the entry before it>\nEND",
          61},
         {"a directory offset pointing outside", File(outside),
