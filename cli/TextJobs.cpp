@@ -2,6 +2,7 @@
 // compiles the text (link/ops/TextOps.h); here are the PC's sides: the files, their names, the
 // character mapping of several lines, and what the user reads.
 #include "Jobs.h"
+#include "TerminalHost.h"
 
 #include "JobVoice.h"
 
@@ -135,6 +136,7 @@ CommandJob GetText(const Args& a, const JobPlace& place) {
     const std::string dest = GetDestination(a, place);
     return {[a, place, dest, noClobber](PortContext& c) {
         const auto voice = MakeVoice(c, a, place);
+        const TerminalHost::SilentTransfers silent;
         std::string folder = dest;
         if (!place.OnePort()) {
             folder = (fs::path(dest) / place.folders->at(c.Port())).string();
@@ -192,6 +194,9 @@ CommandJob PutText(const Args& a, const JobPlace& place) {
         return {{}, refused};
     return {[a, place, dirs, asString, existing, files](PortContext& c) {
                 const auto voice = MakeVoice(c, a, place);
+                // The copies are of the calculator's temporary variables, through private
+                // folders: nothing the user would know by name.
+                const TerminalHost::SilentTransfers silent;
                 TWalkGuard walk;
                 for (const auto& f : files) {
                     c.CheckCancelled();
