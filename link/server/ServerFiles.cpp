@@ -539,11 +539,9 @@ std::optional<std::string> TXModemServer::TakeTemporary(const std::string& name,
 }
 
 void TXModemServer::Identify() {
-    // A name that is not there is an error that IFERR catches; DROP takes the name back off.
-    std::string line = std::string("VERSION DROP '") + kVersionVariable + "' STO";
-    for (const char* stale : {kTextVariable, kErrorVariable})
-        line += std::string(" '") + stale + "' IFERR PURGE THEN DROP END";
-    const TemporaryCopy version = FetchTemporary(line, kVersionVariable, "identify");
+    const TemporaryCopy version = FetchTemporary(
+        std::string("VERSION DROP '") + kVersionVariable + "' STO", kVersionVariable, "identify");
+    RemoveStaleTemporaries();
     std::string revision;
     if (version.file) {
         const IdentityText identity = DecodeIdentity(*version.file);
@@ -555,6 +553,14 @@ void TXModemServer::Identify() {
         ReportStatus("Cannot identify the calculator: " + version.localFailure);
     }
     deviceVersion_ += "   ROM: " + revision;
+}
+
+void TXModemServer::RemoveStaleTemporaries() {
+    // A name that is not there is an error that IFERR catches; DROP takes the name back off.
+    std::string line;
+    for (const char* stale : {kTextVariable, kErrorVariable})
+        line += std::string(line.empty() ? "'" : " '") + stale + "' IFERR PURGE THEN DROP END";
+    SendCommandPacket(kCmdEvaluate, line);
 }
 
 IdentityText DecodeIdentity(const std::string& file) {

@@ -283,10 +283,12 @@ private:
     // askAgain: the command letter the reply answers, sent once more in place of the first NAK
     // when nothing at all came back (a lost letter); 0 refuses with NAK only.
     std::string ReceiveFrame(int timeoutMs, char askAgain = 0);
-    // Has the calculator store its version, copies it and reads family and ROM revision. The same
-    // command line removes a temporary variable of the text exchanges that a lost line left in
-    // the current directory, at no cost of its own.
+    // Has the calculator store its version, copies it and reads family and ROM revision; then
+    // RemoveStaleTemporaries.
     void Identify();
+    // Removes the temporary variables of the text exchanges that a lost line left in the current
+    // directory: one command line, which does nothing where there are none.
+    void RemoveStaleTemporaries();
     // The calculator's count of the entries of its current directory (nullopt when it could not
     // be had), through a temporary variable that is removed again; a leftover of an earlier
     // count is removed first.

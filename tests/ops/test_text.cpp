@@ -214,7 +214,7 @@ TEST(TextOps, DirectoriesAndMissingNamesHaveNoText) {
 
 // The line drops right after the calculator has run the compile (its message is in $$$e, the
 // variable as it was): the operation raises the lost line, and the next connect to that
-// calculator removes the leftover with no exchange of its own.
+// calculator removes the leftover with the command line every connect sends.
 TEST(TextOps, LineLostDuringCompileLeavesATemporaryThatTheNextConnectRemoves) {
     TempFolder dump;
     const std::string before = [&] {
@@ -236,7 +236,9 @@ TEST(TextOps, LineLostDuringCompileLeavesATemporaryThatTheNextConnectRemoves) {
     StringToFile(SimFile(qvsim::EncodeString("1.")), dump / "$$$x.qv");
 
     ConnectedServer<> s({"--tree", dump.Path()});
-    // The removal costs the connect no command line of its own.
+    // The removal is the connect's one command line for it, the same with nothing to remove.
+    const std::string removal = "eval '$$$x' IFERR PURGE THEN DROP END '$$$e' IFERR PURGE";
+    EXPECT_EQ(s.sim.LogLines(removal).size(), 1u);
     const std::size_t evals = s.sim.LogLines("eval ").size();
     EXPECT_EQ(evals, ConnectedServer<>().sim.LogLines("eval ").size());
     const std::set<std::string> names = Names(s.server, {});

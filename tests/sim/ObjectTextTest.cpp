@@ -258,14 +258,13 @@ TEST_F(TextLines, ObjectToTextStoresTheText) {
 
 // The connect's line removes a stale text and message, and says nothing when there is none.
 TEST_F(TextLines, ConnectLineRemovesStaleTemporaries) {
-    const std::string line = "VERSION DROP '$$$t' STO '$$$x' IFERR PURGE THEN DROP END '$$$e' "
-                             "IFERR PURGE THEN DROP END";
+    const std::string line = "'$$$x' IFERR PURGE THEN DROP END '$$$e' IFERR PURGE THEN DROP END";
     EXPECT_EQ(ev.Run(line), "");
-    EXPECT_EQ(Names(), "$$$t");
+    EXPECT_EQ(Names(), "");
     Text("left");
     home->Add(MakeVar("$$$e", File(EncodeString("Invalid Syntax"))));
     EXPECT_EQ(ev.Run(line), "");
-    EXPECT_EQ(Names(), "$$$t");
+    EXPECT_EQ(Names(), "");
 }
 
 } // namespace
