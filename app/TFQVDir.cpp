@@ -6,6 +6,7 @@
 #include "PortSelector.h"
 #include "PortWatcher.h"
 #include "Preview.h"
+#include "TextEditor.h"
 #include "TreeNodes.h"
 #include "WindowShared.h"
 #include "dialogs/HelpViewer.h"
@@ -31,6 +32,7 @@
 #include <QDrag>
 #include <QFrame>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -369,6 +371,14 @@ void TFQVDir::CreateDialogs() {
         return RunSaveDialog(title, filter);
     };
     DragLoop = [](QDrag* drag) { drag->exec(Qt::CopyAction); };
+    NameDialog = [](QWidget* parent, const QString& title, const QString& suggested) {
+        QInputDialog dialog(parent);
+        dialog.setObjectName("NameDialog");
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(tr("Name of the variable:"));
+        dialog.setTextValue(suggested);
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    };
 }
 
 void TFQVDir::CreateRootNode() {
@@ -562,6 +572,10 @@ void TFQVDir::PopupMenu1Popup() {
     const bool graphic = variable && one->entry.typeCode == kGraphicTypeCode;
     for (QAction* a : {CopyAsText1, CopyAsText2})
         a->setEnabled(variable);
+    // A variable's text comes from the calculator, each time.
+    const bool editable = one && one->entry.kind != kindDirectory && Connected;
+    for (QAction* a : {EditAsText1, EditAsText2})
+        a->setEnabled(editable);
     for (QAction* a : {CopyPicture1, CopyPicture2})
         a->setEnabled(graphic);
     const bool files = !LocalFilesOf(QApplication::clipboard()->mimeData()).isEmpty();
@@ -570,6 +584,13 @@ void TFQVDir::PopupMenu1Popup() {
 }
 
 void TFQVDir::closeEvent(QCloseEvent* event) {
+    // An editor with edits that are not in the calculator asks first; one kept open keeps the
+    // window open.
+    for (TTextEditor* editor : findChildren<TTextEditor*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!editor->close()) {
+            event->ignore();
+            return;
+        }
     // Closing in the middle of a command would pull the port from under it: the window closes
     // when the command is over. Once the port is closed, nothing is in the way.
     if (Guard->Busy() && !closeReady_) {

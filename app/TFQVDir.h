@@ -21,12 +21,14 @@
 #include "StatusRelay.h"
 #include "Task.h"
 #include "link/ops/Operations.h"
+#include "link/ops/TextOps.h"
 #include "link/server/ServerHost.h"
 #include "link/server/XModemServer.h"
 #include "link/server/XPObject.h"
 #include "objfile/ObjectValue.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -62,6 +64,7 @@ class THelpViewer;
 class TLogForm;
 class TPortWatcher;
 class TPreviewPane;
+class TTextEditor;
 class TWindowPosSave;
 
 class TFQVDir : public QMainWindow {
@@ -239,6 +242,20 @@ public:
     // listed afresh).
     bool ValueKept(const std::string& path, const std::string& name) const;
 
+    // --- Variables as text: the calculator decompiles and compiles, the editor edits ---
+    // Edit > Edit as Text: the editor of the one selected variable, with its text from the
+    // calculator; an editor open on it already is raised instead.
+    Task<void> EditAsText1Click();
+    // File or Edit > New Program: an empty editor for a program of the shown directory, named
+    // on its first save.
+    void NewProgram1Click();
+    // The open editor of name in the directory at path (nullptr when none).
+    TTextEditor* EditorOf(const std::string& path, const std::string& name) const;
+    // Asks for a variable's name (title, the name suggested) and returns the text typed, ""
+    // when the user cancelled. QInputDialog by default; tests replace it.
+    std::function<QString(QWidget* parent, const QString& title, const QString& suggested)>
+        NameDialog;
+
     // Runs one transfer of a command and returns whether it succeeded. When it fails, is
     // cancelled (or declined) or raises, the status bar says so ("Copy of BIG failed:
     // Connection error", with the result's note) until the next command's first status text;
@@ -393,6 +410,7 @@ private:
     QAction *mnuContentsHelp, *mnuCommHelp, *mnuAbout;
     QAction *Delete2, *mnuRename1, *Property2, *Copy2, *Pastel2, *Refresh2;
     QAction *mnuPreview, *CopyAsText1, *CopyPicture1, *CopyAsText2, *CopyPicture2;
+    QAction *EditAsText1, *EditAsText2, *NewProgram1, *NewProgram2;
     // The list and the preview pane below it.
     QSplitter* Splitter2;
     TPreviewPane* Preview1;
@@ -521,6 +539,25 @@ private:
     void ShowValue(const ValueSubject& subject, const ObjectValue& value);
     QString PreviewCaption(const TFileList::Entry& entry, const ObjectValue* value) const;
     Task<void> FetchWaitingPreview();
+    // The editors' side of the window: a save asked for (the text checked and the name asked
+    // here, before the command), the text fetched into an editor, the text compiled into a
+    // variable (an existing one that is not the editor's own replaced only when the user
+    // agrees), and what a variable stored from text changes in the window.
+    TTextEditor* OpenEditor(const std::string& path, const std::string& name);
+    void SaveEditorText(TTextEditor& editor, bool saveAs);
+    Task<void> LoadEditor(QPointer<TTextEditor> editor);
+    Task<void> CompileEditor(QPointer<TTextEditor> editor, std::string text, std::string name,
+                             bool own);
+    Task<CompileResult> CompileInto(QPointer<QWidget> asker, std::string path, std::string name,
+                                    std::string text, bool replace);
+    void VariableStored(const std::string& path, const std::string& name);
+    // The name typed for a variable of text, checked as a put checks it; nullopt when the user
+    // cancelled. Raises why a name cannot be taken.
+    std::optional<std::string> AskVariableName(QWidget* parent, const QString& title,
+                                               const std::string& suggested);
+    // Text files dropped or pasted onto the list: each asked about (compiled into a program, or
+    // stored as a string, under its file's name) and sent; false when one was not stored.
+    Task<bool> PutTextFiles(QStringList paths);
     // True while a fetch for the preview runs: its transfer shows no status dialog, so the keys
     // the user types meanwhile reach the list.
     bool quietFetch_ = false;

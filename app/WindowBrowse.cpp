@@ -21,22 +21,6 @@ namespace kestrix::gui {
 
 using namespace window;
 
-namespace {
-
-// A directory's path as the user reads it: HOME/GAMES/ARCADE, from the backslash-separated
-// path of the object tree.
-QString DisplayPath(const std::string& path) {
-    QString shown = "HOME";
-    std::string part;
-    std::istringstream parts(path);
-    while (std::getline(parts, part, '\\'))
-        if (!part.empty())
-            shown += "/" + NameText(part);
-    return shown;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Browsing
 

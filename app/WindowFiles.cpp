@@ -400,11 +400,21 @@ Task<void> TFQVDir::Pastel1Click() {
 }
 
 Task<void> TFQVDir::DropFileTarget1Drop(QStringList paths) {
+    // Text files are compiled or stored as strings (WindowEditor.cpp); every other file is
+    // sent as it is.
+    QStringList texts, objects;
+    for (const QString& path : paths)
+        (path.endsWith(".txt", Qt::CaseInsensitive) ? texts : objects) << path;
     bool all = false;
     {
         BusyScope busy(*this);
-        if (ListView1->isEnabled())
-            all = co_await PutFiles(paths);
+        if (ListView1->isEnabled()) {
+            all = true;
+            if (!objects.isEmpty())
+                all = co_await PutFiles(objects);
+            if (all && !texts.isEmpty())
+                all = co_await PutTextFiles(texts);
+        }
     }
     if (all)
         RequestRefresh();

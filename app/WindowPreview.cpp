@@ -55,23 +55,6 @@ QString EntryLines(const TXPObject& directory, const std::string& family) {
     return text.join('\n');
 }
 
-// While it lives, the transfers of the window's exchanges run under no status dialog.
-class QuietFetch {
-public:
-    explicit QuietFetch(bool& flag, bool quiet)
-        : flag_(flag)
-        , was_(flag) {
-        flag_ = quiet;
-    }
-    ~QuietFetch() { flag_ = was_; }
-    QuietFetch(const QuietFetch&) = delete;
-    QuietFetch& operator=(const QuietFetch&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
-
 } // namespace
 
 bool TFQVDir::PreviewShown() const {

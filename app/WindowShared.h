@@ -2,6 +2,7 @@
 // node's name, the texts of the calculator's bytes and of PC file names.
 #pragma once
 
+#include "NameConflicts.h"
 #include "dialogs/DisplayText.h"
 
 #include <QFile>
@@ -54,6 +55,15 @@ inline std::vector<std::string> DirsOfPath(const std::string& path) {
     return dirs;
 }
 
+// A directory's path as the user reads it: HOME/GAMES/ARCADE, from the backslash-separated
+// path of the object tree.
+inline QString DisplayPath(const std::string& path) {
+    QString shown = "HOME";
+    for (const std::string& part : DirsOfPath(path))
+        shown += "/" + NameText(part);
+    return shown;
+}
+
 // What the window is doing while an exchange runs ("Listing HOME/GAMES…"): a message in the
 // status bar for the length of the scope, over the last command's text, gone at its end (also
 // when the exchange fails).
@@ -69,6 +79,23 @@ public:
 
 private:
     QStatusBar* bar_;
+};
+
+// While it lives, the transfers of the window's exchanges run under no status dialog.
+class QuietFetch {
+public:
+    explicit QuietFetch(bool& flag, bool quiet)
+        : flag_(flag)
+        , was_(flag) {
+        flag_ = quiet;
+    }
+    ~QuietFetch() { flag_ = was_; }
+    QuietFetch(const QuietFetch&) = delete;
+    QuietFetch& operator=(const QuietFetch&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
 };
 
 } // namespace kestrix::gui::window

@@ -5,6 +5,7 @@
 #include "app/FileList.h"
 #include "app/Preview.h"
 #include "app/TFQVDir.h"
+#include "app/TextEditor.h"
 #include "tests/link/Qvsim.h"
 
 #include <QApplication>
@@ -294,5 +295,76 @@ void BM_PreviewAt9600(benchmark::State& state) {
     Disconnect(w);
 }
 BENCHMARK(BM_PreviewAt9600)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// An edit round trip at 9600 baud: Edit as Text on a program of about 1 KB (its text made by the
+// calculator and fetched), then Save to Calculator (the text sent and compiled), against the
+// time the program's object file and its text take on that line (10 bits a byte).
+void BM_EditRoundTripAt9600(benchmark::State& state) {
+    EnsureApplication();
+    test::Qvsim sim({"--baud", "9600"});
+    ::setenv("KESTRIX_EXTRA_PORTS", sim.Port().c_str(), 1);
+    TFQVDir w;
+    w.EndProgramOnClose = false;
+    w.show();
+    w.findChild<QComboBox*>("ComboBox1")->setCurrentText(QString::fromStdString(sim.Port()));
+    Finish(w.ToolButton4Click());
+    w.NameDialog = [](QWidget*, const QString&, const QString&) { return QString("P1K"); };
+    // The program: 78 times "1. +" (a real and a command, 13 bytes), made by the calculator
+    // from its text.
+    QString text = "\u00AB";
+    for (int i = 0; i < 78; ++i)
+        text += QString(" %1. +").arg(i % 10);
+    text += " \u00BB";
+    auto wait = [&](auto done) {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    w.NewProgram1Click();
+    TTextEditor* made = w.findChild<TTextEditor*>("TextEditor");
+    made->Text->insertPlainText(text);
+    made->SaveToCalculator->trigger();
+    wait([&] { return !made->Saving(); });
+    WaitIdle(w);
+    made->Text->document()->setModified(false);
+    made->close();
+    Finish(w.RefreshView());
+    auto* list = w.findChild<TFileList*>("ListView1");
+    int row = -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Caption(i) == "P1K")
+            row = i;
+    if (!w.IsConnected() || row < 0) {
+        state.SkipWithError("no P1K after saving it");
+        return;
+    }
+    const double objectBytes = list->ItemAt(row).size;
+    list->SetSelected(row, true);
+    double textBytes = 0;
+    for (auto _ : state) {
+        WaitIdle(w);
+        QElapsedTimer round;
+        round.start();
+        Finish(w.EditAsText1Click());
+        TTextEditor* editor = w.EditorOf(w.ShownPath(), "P1K");
+        if (!editor) {
+            state.SkipWithError("no editor");
+            return;
+        }
+        textBytes = static_cast<double>(editor->Text->toPlainText().toUtf8().size());
+        editor->Text->insertPlainText(" ");
+        editor->SaveToCalculator->trigger();
+        wait([&] { return !editor->Saving(); });
+        state.SetIterationTime(static_cast<double>(round.nsecsElapsed()) / 1e9);
+        editor->close();
+        WaitIdle(w);
+    }
+    state.counters["object_bytes"] = objectBytes;
+    state.counters["text_bytes"] = textBytes;
+    state.counters["object_line_ms"] = objectBytes * 10.0 / 9600.0 * 1000.0;
+    // Out as a string and back in as one: the text crosses the line twice.
+    state.counters["text_twice_line_ms"] = 2 * textBytes * 10.0 / 9600.0 * 1000.0;
+    Disconnect(w);
+}
+BENCHMARK(BM_EditRoundTripAt9600)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
