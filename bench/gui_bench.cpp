@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -315,9 +317,18 @@ void BM_EditRoundTripAt9600(benchmark::State& state) {
     for (int i = 0; i < 78; ++i)
         text += QString(" %1. +").arg(i % 10);
     text += " \u00BB";
+    // Waits for done, the events running meanwhile (a wait for more events could wait for ever
+    // when none come).
     auto wait = [&](auto done) {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (!done()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    };
+    // A closed editor goes with the deferred deletes, which no event loop runs here.
+    auto close = [](TTextEditor* editor) {
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     w.NewProgram1Click();
     TTextEditor* made = w.findChild<TTextEditor*>("TextEditor");
@@ -326,7 +337,7 @@ void BM_EditRoundTripAt9600(benchmark::State& state) {
     wait([&] { return !made->Saving(); });
     WaitIdle(w);
     made->Text->document()->setModified(false);
-    made->close();
+    close(made);
     Finish(w.RefreshView());
     auto* list = w.findChild<TFileList*>("ListView1");
     int row = -1;
@@ -355,7 +366,12 @@ void BM_EditRoundTripAt9600(benchmark::State& state) {
         editor->SaveToCalculator->trigger();
         wait([&] { return !editor->Saving(); });
         state.SetIterationTime(static_cast<double>(round.nsecsElapsed()) / 1e9);
-        editor->close();
+        if (!editor->Message->text().startsWith("Saved")) {
+            const std::string why = editor->Message->text().toStdString();
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        close(editor);
         WaitIdle(w);
     }
     state.counters["object_bytes"] = objectBytes;
