@@ -13,8 +13,8 @@ the window when a display is available), starts a simulated calculator on the po
 $XDG_RUNTIME_DIR/kestrix/calculator (/tmp/kestrix-UID/calculator without XDG_RUNTIME_DIR),
 and then:
   with a display (DISPLAY set)  opens the window on it; close the window to end
-  without one                   runs kestrix-cli ports, info and ls -R on it, and says what to
-                                try next
+  without one                   runs kestrix-cli ports, info, ls -R and cat on it, and says
+                                what to try next
 The simulator ends with the demo.
 
   -h, --help   this text
@@ -107,10 +107,12 @@ echo "A simulated calculator (qvsim) is on $port; kestrix-cli talks to it as to 
 show "the serial ports kestrix-cli can use: here only the simulator's" "$cli" ports
 show "connect, and identify the calculator" "$cli" --port "$port" info
 show "every directory and variable in its memory" "$cli" --port "$port" ls -R
+show "what a variable holds, in the calculator's own notation" "$cli" --port "$port" cat GAMES/ARCADE/PONG
 cat <<EOF
 
 That was kestrix-cli on a simulated T1 calculator: the port list, the identification (version,
-family, ROM revision, free memory) and the listing of its memory. The simulator has ended.
+family, ROM revision, free memory), the listing of its memory and one variable's value. The
+simulator has ended.
 
 To try more, start it again in one terminal:
   build/sim/qvsim --demo --link $port
@@ -119,6 +121,10 @@ and in another, for example:
   build/cli/kestrix-cli --port $port put --to MATH ~/calc/HELLO.qv
   build/cli/kestrix-cli --port $port ls -l MATH
   build/cli/kestrix-cli --port $port ls -l TYPES
+  build/cli/kestrix-cli --port $port cat TYPES/LISTS
+  build/cli/kestrix-cli --port $port get TYPES/PIC -o ~/calc && build/cli/kestrix-cli show --png ~/calc/PIC.png --scale 3 ~/calc/PIC.qv
+  build/cli/kestrix-cli --port $port get --text HELLO -o ~/calc    (edit ~/calc/HELLO.txt, then)
+  build/cli/kestrix-cli --port $port put --text ~/calc/HELLO.txt
   build/cli/kestrix-cli --port $port shell
 TYPES holds one variable of every common type of object (a graphic, a complex, arrays, a
 program, ...). shell takes the commands one a line on one connection, with Tab completing the
