@@ -279,16 +279,17 @@ TEST_F(CliValues, ShowJsonHoldsTheValuesTree) {
     const std::string l = Write("L.qv", list.Bytes());
     const CliResult r = Run({"show", "--json", x, l});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"file\": \"" + x +
-                         "\", \"family\": \"T1\", \"type\": \"real number\", \"prologue\": "
-                         "\"0x02933\", \"size\": 19, \"file_size\": 19, \"walk\": \"Complete\", "
-                         "\"value\": {\"type\": \"real number\", \"value\": 42}}\n"
-                         "{\"file\": \"" +
-                         l +
-                         "\", \"family\": \"T1\", \"type\": \"list\", \"prologue\": \"0x02A74\", "
-                         "\"size\": 30, \"file_size\": 30, \"walk\": \"Complete\", \"value\": "
-                         "{\"type\": \"list\", \"items\": [{\"type\": \"real number\", \"value\": 1}, "
-                         "{\"type\": \"string\", \"value\": \"A\"}]}}\n");
+    EXPECT_EQ(r.out,
+              "{\"file\": \"" + x +
+                  "\", \"family\": \"T1\", \"type\": \"real number\", \"prologue\": "
+                  "\"0x02933\", \"size\": 19, \"file_size\": 19, \"walk\": \"Complete\", "
+                  "\"value\": {\"type\": \"real number\", \"value\": 42}}\n"
+                  "{\"file\": \"" +
+                  l +
+                  "\", \"family\": \"T1\", \"type\": \"list\", \"prologue\": \"0x02A74\", "
+                  "\"size\": 30, \"file_size\": 30, \"walk\": \"Complete\", \"value\": "
+                  "{\"type\": \"list\", \"items\": [{\"type\": \"real number\", \"value\": 1}, "
+                  "{\"type\": \"string\", \"value\": \"A\"}]}}\n");
 }
 
 // A damaged object shows what could be read before the damage, and fails.

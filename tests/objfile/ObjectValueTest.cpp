@@ -206,7 +206,8 @@ TEST(ObjectValue, RealsInTheCalculatorsNotationAndAsJsonNumbers) {
     };
     for (const auto& c : cases) {
         ExpectShown({c.text, File(Real(c.exponent, c.mantissa, c.negative)), ValueType::Real,
-                     c.text, std::string("{\"type\": \"real number\", \"value\": ") + c.json + "}"});
+                     c.text,
+                     std::string("{\"type\": \"real number\", \"value\": ") + c.json + "}"});
     }
     ExpectShown({"long real", File(LongReal(14, "123456789012345")), ValueType::LongReal,
                  "123456789012345.", "{\"type\": \"long real\", \"value\": 123456789012345}"});
@@ -222,7 +223,8 @@ TEST(ObjectValue, EveryLeafType) {
          ValueType::Complex, "(1.,-2.)", "{\"type\": \"complex number\", \"value\": [1, -2]}"},
         {"long complex",
          File(Cat({F5(0x0299D), RealBody(-3, "25", false, 5), RealBody(1, "3", false, 5)})),
-         ValueType::Complex, "(2.5E-3,30.)", "{\"type\": \"complex number\", \"value\": [2.5E-3, 30]}"},
+         ValueType::Complex, "(2.5E-3,30.)",
+         "{\"type\": \"complex number\", \"value\": [2.5E-3, 30]}"},
         {"string", File(String("Hi \"you\"")), ValueType::String, "\"Hi \"you\"\"",
          "{\"type\": \"string\", \"value\": \"Hi \\\"you\\\"\"}"},
         {"string of two lines, calculator characters", File(String("\x85X\nA\\")),
@@ -323,7 +325,8 @@ TEST(ObjectValue, Composites) {
         {"one row", File(Composite(0x02686, {Integer("1"), Name("X")}), "QVQVT2"),
          ValueType::Matrix, "[ 1 X ]", ""},
         {"tagged real", File(Tagged("TAG", Real(0, "5"))), ValueType::Tagged, ":TAG: 5.",
-         "{\"type\": \"tagged\", \"tag\": \"TAG\", \"object\": {\"type\": \"real number\", \"value\": "
+         "{\"type\": \"tagged\", \"tag\": \"TAG\", \"object\": {\"type\": \"real number\", "
+         "\"value\": "
          "5}}"},
         {"tagged name", File(Tagged("T", Name("X"))), ValueType::Tagged, ":T: 'X'", ""},
         {"tagged list", File(Tagged("L", List({Name("X")}))), ValueType::Tagged, ":L: { X }", ""},
@@ -350,7 +353,8 @@ TEST(ObjectValue, Arrays) {
     const Shown cases[] = {
         {"vector", File(Array(0x02933, {2}, {RealBody(0, "1"), RealBody(0, "2")})),
          ValueType::Array, "[ 1. 2. ]",
-         "{\"type\": \"array\", \"dims\": [2], \"items\": [{\"type\": \"real number\", \"value\": 1}, "
+         "{\"type\": \"array\", \"dims\": [2], \"items\": [{\"type\": \"real number\", \"value\": "
+         "1}, "
          "{\"type\": \"real number\", \"value\": 2}]}"},
         {"matrix",
          File(Array(0x02933, {2, 2},
@@ -464,7 +468,8 @@ TEST(ObjectValue, DamageIsMarkedWhereItIs) {
         {"a length shorter than itself", File(Cat({F5(0x02A2C), F5(3), Chars("AB")})),
          "<damaged at nibble 16: its length is too short for its fields>", 16},
         {"a directory entry's wrong link", File(badLink),
-         "DIR\n  A  real number  11 bytes\n  <damaged at nibble 61: a directory entry's link does not "
+         "DIR\n  A  real number  11 bytes\n  <damaged at nibble 61: a directory entry's link does "
+         "not "
          "lead to the entry before it>\nEND",
          61},
         {"a directory offset pointing outside", File(outside),
