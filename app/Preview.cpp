@@ -111,6 +111,7 @@ TPreviewPane::TPreviewPane(QWidget* parent)
     Text = new QPlainTextEdit(this);
     Text->setObjectName("PreviewText");
     Text->setReadOnly(true);
+    Text->setAccessibleName(tr("Value of the selected variable"));
     Text->setFont(CalculatorFont());
     Text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -119,6 +120,7 @@ TPreviewPane::TPreviewPane(QWidget* parent)
     Picture = new QLabel(picturePage_);
     Picture->setObjectName("PreviewPicture");
     Picture->setAlignment(Qt::AlignCenter);
+    Picture->setAccessibleName(tr("Picture of the selected variable"));
     Picture->setMinimumSize(1, 1);
     Picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     Picture->installEventFilter(this);
@@ -146,6 +148,7 @@ TPreviewPane::TPreviewPane(QWidget* parent)
     fetchLayout->addStretch(1);
     connect(FetchButton, &QPushButton::clicked, this, [this] { emit fetchClicked(); });
 
+    setAccessibleName(tr("Preview"));
     stack_ = new QStackedWidget(this);
     stack_->addWidget(Message);
     stack_->addWidget(Text);
@@ -176,6 +179,7 @@ void TPreviewPane::ShowPicture(const QString& caption, const QImage& picture) {
     Caption->setText(caption);
     picture_ = picture;
     PictureSize->setText(tr("%1 × %2").arg(picture.width()).arg(picture.height()));
+    Picture->setAccessibleDescription(PictureSize->text());
     stack_->setCurrentWidget(picturePage_);
     ScalePicture();
 }

@@ -57,18 +57,21 @@ TTextEditor::TTextEditor(QWidget* parent, std::string path, std::string name)
     Message->setWordWrap(true);
     Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Message->setMargin(4);
+    Message->setAccessibleName(tr("Message"));
     Message->hide();
     layout->addWidget(Message);
 
     Text = new QPlainTextEdit(central);
     Text->setObjectName("EditorText");
     Text->setFont(CalculatorFont());
+    Text->setAccessibleName(tr("Text of the variable"));
     Text->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text->setTabChangesFocus(false);
     layout->addWidget(Text, 1);
 
     Palette = new QWidget(central);
     Palette->setObjectName("EditorPalette");
+    Palette->setAccessibleName(tr("Characters the keyboard lacks"));
     auto* grid = new QGridLayout(Palette);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
@@ -81,6 +84,7 @@ TTextEditor::TTextEditor(QWidget* parent, std::string path, std::string name)
         button->setText(c);
         button->setFont(CalculatorFont());
         button->setToolTip(tr("Insert %1").arg(c));
+        button->setAccessibleName(tr("Insert %1").arg(c));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(false);
         button->setMinimumWidth(26);

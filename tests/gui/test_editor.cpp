@@ -10,6 +10,7 @@
 
 #include "app/FileList.h"
 #include "app/NameConflicts.h"
+#include "app/Preview.h"
 #include "app/TFQVDir.h"
 #include "app/TextEditor.h"
 #include "sim/ObjectText.h"
@@ -376,6 +377,24 @@ TEST_F(Editor, DroppedTextFilesAreAskedAboutAndCompiledOrStored) {
 }
 
 // The editor's own parts, without a calculator.
+// What a screen reader says of the editor's and the preview's controls: each one that shows a
+// value or takes a click has a name of its own (a palette button: the character it inserts).
+TEST(EditorParts, EveryControlHasAnAccessibleName) {
+    test::EnsureApplication();
+    TTextEditor editor(nullptr, "", "P");
+    TPreviewPane pane(nullptr);
+    std::vector<QWidget*> controls = {editor.Text, editor.Message, editor.Palette,
+                                      pane.Text,   pane.Picture,   &pane};
+    for (QToolButton* b : editor.Palette->findChildren<QToolButton*>("PaletteButton"))
+        controls.push_back(b);
+    for (QWidget* c : controls)
+        EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+    for (QToolButton* b : editor.Palette->findChildren<QToolButton*>("PaletteButton"))
+        EXPECT_EQ(b->accessibleName(), "Insert " + b->text());
+    // A push button is read by its text.
+    EXPECT_EQ(pane.FetchButton->text(), "Fetch");
+}
+
 TEST(EditorParts, ThePaletteInsertsItsCharactersAtTheCursor) {
     test::EnsureApplication();
     TTextEditor editor(nullptr, "", "P");
