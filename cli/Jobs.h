@@ -12,11 +12,14 @@
 
 #include "link/jobs/PortRunner.h"
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 namespace kestrix::cli {
+
+class JobVoice;
 
 // A command failed in a way already explained to the user; exit status 1.
 class Failed : public std::runtime_error {
@@ -61,6 +64,14 @@ CommandJob Get(const Args& a, const JobPlace& place);
 CommandJob Put(const Args& a, const JobPlace& place);
 // get --text, put --text and put --string (TextJobs.cpp), which Get and Put hand over to.
 CommandJob GetText(const Args& a, const JobPlace& place);
+// The frame that get and get --text share on a port: the port's folder (DEST, or on several
+// ports its folder under DEST), then one(operand, folder, walk) for each operand in turn; on
+// one port a name that fails (KestrixError) is reported and the others go on, on several it
+// ends the port; a lost line ends it always. Then the voice's GetEnded.
+using GetOneOperand =
+    std::function<void(const std::string& operand, const std::string& folder, TWalkGuard& walk)>;
+void GetEach(PortContext& c, JobVoice& voice, const Args& a, const JobPlace& place,
+             const std::string& dest, const GetOneOperand& one);
 // Where get's -o sends the files (DEST, "" for here on one port, "." by default on several),
 // checked against the operands and the ports: raises UsageError or invalid_argument.
 std::string GetDestination(const Args& a, const JobPlace& place);

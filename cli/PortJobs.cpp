@@ -215,6 +215,31 @@ std::string GetDestination(const Args& a, const JobPlace& place) {
     return dest;
 }
 
+void GetEach(PortContext& c, JobVoice& voice, const Args& a, const JobPlace& place,
+             const std::string& dest, const GetOneOperand& one) {
+    // Several ports: each port's variables go to its own folder under DEST.
+    std::string folder = place.OnePort() ? dest : "";
+    if (!place.OnePort()) {
+        folder = (fs::path(dest) / place.folders->at(c.Port())).string();
+        fs::create_directories(folder);
+    }
+    TWalkGuard walk;
+    for (const auto& operand : a.operands) {
+        c.CheckCancelled();
+        try {
+            one(operand, folder, walk);
+        } catch (const ConnectionError&) {
+            throw;
+        } catch (const KestrixError& e) {
+            // On one port a name that fails leaves the others to go; on several the port ends.
+            if (!place.OnePort())
+                throw;
+            c.PartFailed(voice.Reason(e.what()));
+        }
+    }
+    voice.GetEnded();
+}
+
 CommandJob Get(const Args& a, const JobPlace& place) {
     if (a.flags.count("--text"))
         return GetText(a, place);
@@ -222,31 +247,13 @@ CommandJob Get(const Args& a, const JobPlace& place) {
     const std::string dest = GetDestination(a, place);
     return {[a, place, dest, noClobber](PortContext& c) {
         const auto voice = MakeVoice(c, a, place);
-        // Several ports: each port's variables go to its own folder under DEST.
-        std::string folder;
-        if (!place.OnePort()) {
-            folder = (fs::path(dest) / place.folders->at(c.Port())).string();
-            fs::create_directories(folder);
-        }
-        TWalkGuard walk;
-        for (const auto& operand : a.operands) {
-            c.CheckCancelled();
-            try {
-                GetOne(c, *voice, walk, operand,
-                       place.OnePort() ? TargetOnOnePort(dest, a.operands.size())
-                                       : TargetIn(folder),
-                       noClobber);
-            } catch (const ConnectionError&) {
-                throw;
-            } catch (const KestrixError& e) {
-                // On one port a name that fails leaves the others to go; on several the port
-                // ends.
-                if (!place.OnePort())
-                    throw;
-                c.PartFailed(voice->Reason(e.what()));
-            }
-        }
-        voice->GetEnded();
+        GetEach(c, *voice, a, place, dest,
+                [&](const std::string& operand, const std::string& folder, TWalkGuard& walk) {
+                    GetOne(c, *voice, walk, operand,
+                           place.OnePort() ? TargetOnOnePort(dest, a.operands.size())
+                                           : TargetIn(folder),
+                           noClobber);
+                });
     }};
 }
 CommandJob Put(const Args& a, const JobPlace& place) {

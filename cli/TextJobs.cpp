@@ -137,48 +137,33 @@ CommandJob GetText(const Args& a, const JobPlace& place) {
     return {[a, place, dest, noClobber](PortContext& c) {
         const auto voice = MakeVoice(c, a, place);
         const TerminalHost::SilentTransfers silent;
-        std::string folder = dest;
-        if (!place.OnePort()) {
-            folder = (fs::path(dest) / place.folders->at(c.Port())).string();
-            fs::create_directories(folder);
-        }
-        TWalkGuard walk;
-        for (const auto& operand : a.operands) {
-            c.CheckCancelled();
-            try {
-                const auto entry = EntryOf(operand);
-                if (!entry) {
-                    c.PartFailed(voice->Path("HOME is a directory: it has no text"));
-                    continue;
-                }
-                const std::string target =
-                    TextTarget(entry->name, folder, !place.OnePort() || a.operands.size() > 1);
-                std::error_code exists;
-                if (noClobber && fs::exists(target, exists)) {
-                    voice->Kept(target + " exists: not overwritten");
-                    continue;
-                }
-                Turn turn(c, operand);
-                const TextResult text =
-                    ObjectToText(c.server, walk, entry->dirs, entry->name, turn);
-                if (!text) {
-                    c.CheckCancelled();
-                    c.PartFailed(voice->Failure("no text of " + operand, text.why));
-                    continue;
-                }
-                StringToFileAtomic(CalcToMultilineText(text.text), target);
-                TransferResult written;
-                written.end = TransferEnd::Done;
-                voice->Got(operand, target, written);
-            } catch (const ConnectionError&) {
-                throw;
-            } catch (const KestrixError& e) {
-                if (!place.OnePort())
-                    throw;
-                c.PartFailed(voice->Reason(e.what()));
-            }
-        }
-        voice->GetEnded();
+        GetEach(c, *voice, a, place, dest,
+                [&](const std::string& operand, const std::string& folder, TWalkGuard& walk) {
+                    const auto entry = EntryOf(operand);
+                    if (!entry) {
+                        c.PartFailed(voice->Path("HOME is a directory: it has no text"));
+                        return;
+                    }
+                    const std::string target =
+                        TextTarget(entry->name, folder, !place.OnePort() || a.operands.size() > 1);
+                    std::error_code exists;
+                    if (noClobber && fs::exists(target, exists)) {
+                        voice->Kept(target + " exists: not overwritten");
+                        return;
+                    }
+                    Turn turn(c, operand);
+                    const TextResult text =
+                        ObjectToText(c.server, walk, entry->dirs, entry->name, turn);
+                    if (!text) {
+                        c.CheckCancelled();
+                        c.PartFailed(voice->Failure("no text of " + operand, text.why));
+                        return;
+                    }
+                    StringToFileAtomic(CalcToMultilineText(text.text), target);
+                    TransferResult written;
+                    written.end = TransferEnd::Done;
+                    voice->Got(operand, target, written);
+                });
     }};
 }
 
