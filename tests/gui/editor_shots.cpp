@@ -2,6 +2,7 @@
 // text, the palette, and a compile error shown above the text. Writes editor-*.png into the
 // folder given (default: the working folder).
 #include "Qvsim.h"
+#include "ShotRun.h"
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
@@ -25,21 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void Settle(int ms = 200) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    shots::Settle(ms);
 }
 
-void Finish(Task<void> command) {
-    bool over = false;
-    QEventLoop loop;
-    Spawn(std::move(command), [&](std::exception_ptr) {
-        over = true;
-        loop.quit();
-    });
-    if (!over)
-        loop.exec();
-}
+using shots::Finish;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 //
 //   gui_preview_shots FOLDER        writes FOLDER/win-KIND.png
 #include "Qvsim.h"
+#include "ShotRun.h"
 
 #include "app/FileList.h"
 #include "app/Preview.h"
@@ -30,21 +31,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void Settle(int ms = 200) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    shots::Settle(ms);
 }
 
-void Finish(Task<void> command) {
-    bool over = false;
-    QEventLoop loop;
-    Spawn(std::move(command), [&](std::exception_ptr) {
-        over = true;
-        loop.quit();
-    });
-    if (!over)
-        loop.exec();
-}
+using shots::Finish;
 
 void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

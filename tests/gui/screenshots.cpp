@@ -5,6 +5,7 @@
 //
 //   gui_screenshots FOLDER [--dark]
 #include "Qvsim.h"
+#include "ShotRun.h"
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
@@ -47,22 +48,10 @@ template <class T> T* Find(const QObject* window, const char* name) {
 }
 
 void Settle(int ms = 300) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    shots::Settle(ms);
 }
 
-// Runs a command of the window to its end, the events running meanwhile.
-void Finish(gui::Task<void> command) {
-    bool over = false;
-    QEventLoop loop;
-    gui::Spawn(std::move(command), [&](std::exception_ptr) {
-        over = true;
-        loop.quit();
-    });
-    if (!over)
-        loop.exec();
-}
+using shots::Finish;
 
 // What the X server shows of the window, frame included where a window manager draws one.
 void Shoot(QWidget* window, const QString& name) {
