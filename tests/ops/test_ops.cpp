@@ -1,6 +1,7 @@
 // The operations every front end runs, against a simulated calculator: put with each answer to
 // an existing name, the safe rename, the listing tree of a directory the calculator cut short,
 // and a backup restored onto another calculator; and the walk's refusals of names.
+#include "Answers.h"
 #include "ConnectedServer.h"
 #include "SmallFiles.h"
 #include "TempFolder.h"
@@ -30,20 +31,6 @@ std::string Fetch(TXModemServer& server, const std::string& name, const fs::path
     const GetResult got = GetVariable(server, walk, {}, name, target, {}, quiet);
     return got.outcome == GetResult::Outcome::Copied ? FileToString(target) : "";
 }
-
-class Answers : public ReplaceAsker {
-public:
-    explicit Answers(bool replace)
-        : replace_(replace) {}
-    bool Replace(const std::vector<std::string>&, const std::string& name) override {
-        asked.push_back(name);
-        return replace_;
-    }
-    std::vector<std::string> asked;
-
-private:
-    bool replace_;
-};
 
 class Turns : public PutObserver {
 public:

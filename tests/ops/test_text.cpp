@@ -2,6 +2,7 @@
 // round trip of a program, a string's text read and stored on the PC alone, a compile error,
 // an existing name under each policy, names refused before anything is sent, and a line that
 // drops in the middle of a compile, whose leftover the next connect removes.
+#include "Answers.h"
 #include "ConnectedServer.h"
 #include "TempFolder.h"
 #include "link/ops/TextOps.h"
@@ -47,20 +48,6 @@ std::string SimFile(const qvsim::Nibbles& object) {
 qvsim::Nibbles Command(std::string_view name) {
     return qvsim::EncodePointer(qvsim::BuiltInAddress(name).value());
 }
-
-class Answers : public ReplaceAsker {
-public:
-    explicit Answers(bool replace)
-        : replace_(replace) {}
-    bool Replace(const std::vector<std::string>&, const std::string& name) override {
-        asked.push_back(name);
-        return replace_;
-    }
-    std::vector<std::string> asked;
-
-private:
-    bool replace_;
-};
 
 // Text out, edited, text in: the program comes back as the edit says, byte for byte, and the
 // unedited text gives the very object it came from.
