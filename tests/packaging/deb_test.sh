@@ -39,6 +39,8 @@ if [ $gui = 1 ]; then
         usr/share/icons/hicolor/scalable/apps/kestrix.svg
         usr/share/metainfo/com.tarvell.kestrix.metainfo.xml
         usr/share/kestrix/Kestrix.qhc usr/share/kestrix/Kestrix.qch
+        usr/share/kestrix/Kestrix_de.qhc usr/share/kestrix/Kestrix_de.qch
+        usr/share/kestrix/Kestrix_fr.qhc usr/share/kestrix/Kestrix_fr.qch
     )
     grep -q libqt6widgets6 <<<"$depends" || fail "Depends lacks Qt: $depends"
 fi
