@@ -329,7 +329,8 @@ public:
     // off.
     bool EndProgramOnClose = true;
 
-    // The help collection the viewer opens (beside the program, or where it was installed).
+    // The English help collection (beside the program, or where it was installed); the viewer
+    // opens its translation in the user's language where one lies beside it.
     QString HelpCollection;
 
     THelpViewer* Help();

@@ -21,7 +21,7 @@ using namespace window;
 
 THelpViewer* TFQVDir::Help() {
     if (!HelpViewer)
-        HelpViewer = new THelpViewer(HelpCollection, nullptr);
+        HelpViewer = new THelpViewer(LocalizedHelpCollection(HelpCollection), nullptr);
     return HelpViewer;
 }
 

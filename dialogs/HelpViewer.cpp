@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -101,6 +102,27 @@ QString HelpCollectionPath() {
     // An installed program keeps its data under share/, beside bin/.
     const QString shared = QDir(exeDir + "/../share/kestrix").absoluteFilePath("Kestrix.qhc");
     return QFileInfo::exists(shared) ? shared : beside;
+}
+
+QString LocalizedHelpCollection(const QString& english, const QStringList& languages) {
+    const QFileInfo base(english);
+    for (const QString& name : languages) {
+        const QLocale::Language language = QLocale(name).language();
+        if (language == QLocale::English)
+            return english;
+        if (language == QLocale::C || language == QLocale::AnyLanguage)
+            continue;
+        const QString translated = base.dir().filePath(
+            QStringLiteral("%1_%2.%3")
+                .arg(base.completeBaseName(), QLocale::languageToCode(language), base.suffix()));
+        if (QFileInfo::exists(translated))
+            return translated;
+    }
+    return english;
+}
+
+QString LocalizedHelpCollection(const QString& english) {
+    return LocalizedHelpCollection(english, QLocale::system().uiLanguages());
 }
 
 THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)

@@ -1,5 +1,6 @@
-// Help: the Qt Help collection Kestrix.qhc beside the executable, its viewer, and the rules
-// that map a help context number to a topic or a popup text.
+// Help: the Qt Help collection Kestrix.qhc beside the executable (with Kestrix_de.qhc,
+// Kestrix_fr.qhc, ... for the other languages), its viewer, and the rules that map a help
+// context number to a topic or a popup text.
 //
 // A context whose value modulo 10000 is below 5000 names a short popup text (numbered texts in
 // "cshelp.txt" inside the collection); one at 5000 or above names a full topic (a keyword of
@@ -8,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -36,6 +38,13 @@ QString PopupTextFrom(const QByteArray& source, int number);
 // The collection file Kestrix.qhc: beside the executable, or in ../share/kestrix of an
 // installed program.
 QString HelpCollectionPath();
+// The collection in the first of the given languages (BCP 47 names, most wanted first, as
+// QLocale::uiLanguages() lists them) that has one: Kestrix_LANG.qhc beside the English
+// collection `english`. `english` itself when English comes first, and when none of the
+// languages has its collection there.
+QString LocalizedHelpCollection(const QString& english, const QStringList& languages);
+// The same for the user's languages, QLocale::system().uiLanguages().
+QString LocalizedHelpCollection(const QString& english);
 
 class THelpViewer : public QWidget {
     Q_OBJECT
