@@ -17,6 +17,7 @@
 #include <QMessageBox>
 
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -263,7 +264,14 @@ Task<void> TFQVDir::SaveToFolder1Click() {
                     stopAt = i;
                     break;
                 }
-                summary.failures << name + ": " + FailureReason(FromBytes(got.transfer.reason));
+                // The PC's side of a failed copy: the file and what the system said of it.
+                const QString why =
+                    got.transfer.fileError != 0
+                        ? tr("cannot write %1: %2")
+                              .arg(QDir::toNativeSeparators(t.path),
+                                   QString::fromLocal8Bit(std::strerror(got.transfer.fileError)))
+                        : FailureReason(FromBytes(got.transfer.reason));
+                summary.failures << name + ": " + why;
                 if (got.transfer.end == TransferEnd::LineLost) {
                     stopped = true;
                     stopAt = i;

@@ -232,7 +232,8 @@ TEST_F(SaveFolder, AFailedFileIsNamedAtTheEndAndTheOthersAreSaved) {
     ASSERT_EQ(boxes.names, QStringList({"ConflictQuestion", "SaveSummary"}));
     EXPECT_EQ(boxes.texts[1],
               QString("Saved 1 file to %1; not everything was saved.").arg(out.Path().c_str()));
-    EXPECT_TRUE(boxes.details[1].startsWith("X: ")) << boxes.details[1].toStdString();
+    EXPECT_EQ(boxes.details[1],
+              QString("X: cannot write %1/X.qv: Is a directory").arg(out.Path().c_str()));
     EXPECT_EQ(Tree(out.Path()), std::set<std::string>({"X.qv", "Y.qv"}));
     EXPECT_TRUE(fs::is_directory(out / "X.qv"));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
