@@ -37,6 +37,21 @@ public:
         : KestrixError("cancelled") {}
 };
 
+// The tree copy cannot go on at all (a full disk): the save ends there.
+class SaveStopped : public KestrixError {
+public:
+    using KestrixError::KestrixError;
+};
+
+// Whether a folder below holds no file at all (only empty folders, or nothing).
+bool HoldsNoFile(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory(ec))
+            return false;
+    return !ec;
+}
+
 // Hears when a variable's copy has begun (after its change of directory).
 class SaveBegun : public OpObserver {
 public:
@@ -70,7 +85,7 @@ public:
     }
     void PartFailed(const std::string& text) override { failures.push_back(text); }
     void Skipped(const SkippedDirectory& skipped) override { failures.push_back(skipped.what()); }
-    [[noreturn]] void Stop(const std::string& why) override { throw KestrixError(why); }
+    [[noreturn]] void Stop(const std::string& why) override { throw SaveStopped(why); }
     std::string Path(const std::string& text) const override { return text; }
     std::string Reason(const std::string& text) const override {
         return FailureReason(FromBytes(text)).toStdString();
@@ -189,10 +204,12 @@ Task<void> TFQVDir::SaveToFolder1Click() {
                 std::vector<std::string> below = dirs;
                 below.push_back(t.item.name);
                 SavedTree report(*Server, statusCancelled_);
+                const fs::path target(FileBytes(t.path));
+                std::error_code ec;
+                const bool existed = fs::exists(target, ec);
                 std::exception_ptr error;
                 try {
-                    co_await Exchange(
-                        [&] { BackupTree(report, below, fs::path(FileBytes(t.path))); });
+                    co_await Exchange([&] { BackupTree(report, below, target); });
                 } catch (...) {
                     error = std::current_exception();
                 }
@@ -203,8 +220,12 @@ Task<void> TFQVDir::SaveToFolder1Click() {
                 for (const std::string& n : report.notes)
                     notes << FromBytes(n);
                 if (error) {
+                    // A folder this save made and left without a file goes again.
+                    if (!existed && HoldsNoFile(target))
+                        fs::remove_all(target, ec);
+                    // What ends the whole save: the user's Cancel, a lost line, a full disk.
+                    // Anything else fails this directory only.
                     stopped = true;
-                    stopAt = i;
                     try {
                         std::rethrow_exception(error);
                     } catch (const SaveCancelled&) {
@@ -214,9 +235,16 @@ Task<void> TFQVDir::SaveToFolder1Click() {
                                                 tr(": the connection to the calculator was lost");
                         for (const std::string& rest : lost.notReached)
                             summary.failures << tr("Not saved: %1").arg(FromBytes(rest));
+                    } catch (const SaveStopped& e) {
+                        summary.failures << FromBytes(e.what());
+                    } catch (const ConnectionError& e) {
+                        summary.failures << name + ": " + FailureReason(FromBytes(e.what()));
                     } catch (const std::exception& e) {
                         summary.failures << name + ": " + FailureReason(FromBytes(e.what()));
+                        stopped = false;
                     }
+                    if (stopped)
+                        stopAt = i;
                 } else if (report.failures.empty()) {
                     ++summary.itemsSaved;
                 }

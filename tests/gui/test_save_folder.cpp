@@ -224,23 +224,29 @@ TEST_F(SaveFolder, AFailedFileIsNamedAtTheEndAndTheOthersAreSaved) {
     test::TempFolder out;
     auto w = test::ConnectedWindow(sim.Port());
     ChooseFolder(*w, out.Path());
-    // A folder where X.qv would go: the copy of X cannot take its place.
+    // A folder where X.qv would go and a file where the folder MATH would: neither can take
+    // its place.
     fs::create_directory(out / "X.qv");
+    StringToFile("old", out / "MATH");
     Boxes boxes({{"ConflictQuestion", QMessageBox::YesToAll}, {"SaveSummary", QMessageBox::Ok}});
-    SelectOnly(Control<TFileList>(w, "ListView1"), {"X", "Y"});
+    SelectOnly(Control<TFileList>(w, "ListView1"), {"MATH", "X", "Y"});
     Save(*w);
     ASSERT_EQ(boxes.names, QStringList({"ConflictQuestion", "SaveSummary"}));
     EXPECT_EQ(boxes.texts[1],
               QString("Saved 1 file to %1; not everything was saved.").arg(out.Path().c_str()));
-    EXPECT_EQ(boxes.details[1],
+    const QStringList failed = boxes.details[1].split('\n');
+    ASSERT_EQ(failed.size(), 2) << boxes.details[1].toStdString();
+    EXPECT_TRUE(failed[0].startsWith("MATH: ")) << failed[0].toStdString();
+    EXPECT_EQ(failed[1],
               QString("X: cannot write %1/X.qv: Is a directory").arg(out.Path().c_str()));
-    EXPECT_EQ(Tree(out.Path()), std::set<std::string>({"X.qv", "Y.qv"}));
+    EXPECT_EQ(Tree(out.Path()), std::set<std::string>({"MATH", "X.qv", "Y.qv"}));
+    EXPECT_EQ(FileToString(out / "MATH"), "old");
     EXPECT_TRUE(fs::is_directory(out / "X.qv"));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
 TEST_F(SaveFolder, CancelEndsTheSaveLeavingNoPartialFileAndNamesWhatWasNotSaved) {
-    // A tree with BIG at the top and inside DIR, Z after both.
+    // A tree with BIG at the top, in DIR after A, alone in DIR2, and Z after them.
     test::TempFolder tree;
     {
         Qvsim demo;
@@ -250,7 +256,8 @@ TEST_F(SaveFolder, CancelEndsTheSaveLeavingNoPartialFileAndNamesWhatWasNotSaved)
         SelectOnly(Control<TFileList>(w, "ListView1"), {"X", "BIG"});
         Save(*w);
         fs::create_directory(tree / "DIR");
-        for (const char* f : {"BIG.qv", "DIR/BIG.qv"})
+        fs::create_directory(tree / "DIR2");
+        for (const char* f : {"BIG.qv", "DIR/BIG.qv", "DIR2/BIG.qv"})
             fs::copy_file(got / "BIG.qv", tree / f);
         for (const char* f : {"DIR/A.qv", "Z.qv"})
             fs::copy_file(got / "X.qv", tree / f);
@@ -267,6 +274,8 @@ TEST_F(SaveFolder, CancelEndsTheSaveLeavingNoPartialFileAndNamesWhatWasNotSaved)
     const Case cases[] = {
         {{"DIR", "Z"}, {"DIR", "DIR/A.qv"}},
         {{"BIG", "Z"}, {}},
+        // The folder made for DIR2 goes again, with no file in it.
+        {{"DIR2", "Z"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected.join(",").toStdString());
