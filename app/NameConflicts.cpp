@@ -8,8 +8,8 @@
 namespace kestrix::gui {
 namespace {
 
-QString ReplaceQuestion(const std::string& name) {
-    return NameText(name) + " already exists. Replace it?";
+QString ReplaceQuestion(const QString& shown) {
+    return shown + " already exists. Replace it?";
 }
 
 } // namespace
@@ -23,7 +23,11 @@ std::string NameOfText(const QString& text) {
 }
 
 bool ConfirmReplace(QWidget* parent, const std::string& name) {
-    QMessageBox box(QMessageBox::Question, "Kestrix", ReplaceQuestion(name),
+    return ConfirmReplace(parent, NameText(name));
+}
+
+bool ConfirmReplace(QWidget* parent, const QString& shown) {
+    QMessageBox box(QMessageBox::Question, "Kestrix", ReplaceQuestion(shown),
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName("ReplaceQuestion");
     box.setDefaultButton(QMessageBox::No);
@@ -32,8 +36,12 @@ bool ConfirmReplace(QWidget* parent, const std::string& name) {
 }
 
 ConflictAnswer AskConflict(QWidget* parent, const std::string& name) {
+    return AskConflict(parent, NameText(name));
+}
+
+ConflictAnswer AskConflict(QWidget* parent, const QString& shown) {
     QMessageBox box(
-        QMessageBox::Question, "Kestrix", ReplaceQuestion(name),
+        QMessageBox::Question, "Kestrix", ReplaceQuestion(shown),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel, parent);
     box.setObjectName("ConflictQuestion");
     box.button(QMessageBox::Yes)->setText("&Replace");

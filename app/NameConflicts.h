@@ -20,9 +20,12 @@ std::string NameOfText(const QString& text);
 
 // "NAME already exists. Replace it?" with Yes and No; No is the default. True for Yes.
 bool ConfirmReplace(QWidget* parent, const std::string& name);
+// The same for a PC file or folder, named as shown ("NOTE.qv already exists. Replace it?").
+bool ConfirmReplace(QWidget* parent, const QString& shown);
 
 // The same question for one of several files being copied in.
 enum class ConflictAnswer { Replace, Skip, ReplaceAll, Cancel };
 ConflictAnswer AskConflict(QWidget* parent, const std::string& name);
+ConflictAnswer AskConflict(QWidget* parent, const QString& shown);
 
 } // namespace kestrix::gui

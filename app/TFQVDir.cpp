@@ -371,6 +371,9 @@ void TFQVDir::CreateDialogs() {
         return RunSaveDialog(title, filter);
     };
     DragLoop = [](QDrag* drag) { drag->exec(Qt::CopyAction); };
+    FolderDialog = [this](const QString& title, const QString& start) {
+        return RunFolderDialog(title, start);
+    };
     NameDialog = [](QWidget* parent, const QString& title, const QString& suggested) {
         QInputDialog dialog(parent);
         dialog.setObjectName("NameDialog");
@@ -515,7 +518,7 @@ Task<void> TFQVDir::ConnectSelectedPort() {
 void TFQVDir::UpdateConnectionUI() {
     for (QWidget* w : {static_cast<QWidget*>(ListView1), static_cast<QWidget*>(TreeView1)})
         w->setEnabled(Connected);
-    for (QAction* a : {Delete1, mnuRename2, Refresh1, Pastel1, Copy1})
+    for (QAction* a : {Delete1, mnuRename2, Refresh1, Pastel1, Copy1, SaveToFolder1})
         a->setEnabled(Connected);
     // The right panel says when there is no connection (its free memory would be stale).
     if (!Connected)
@@ -565,6 +568,7 @@ void TFQVDir::PopupMenu1Popup() {
     for (QAction* a :
          {Copy1, Copy2, Delete1, Delete2, mnuRename1, mnuRename2, Property1, Property2})
         a->setEnabled(selected);
+    SaveToFolder2->setEnabled(selected && Connected);
     // A value is copied of one variable; a picture of a graphic only.
     const std::optional<ValueSubject> one = SelectedSubject(false);
     const bool variable = one && one->entry.kind != kindDirectory &&

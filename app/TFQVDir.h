@@ -30,8 +30,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -199,6 +201,10 @@ public:
     // An entry of the directory at path that the calculator deleted: out of the list, and out
     // of the tree and its objects when that directory is the one shown.
     void ForgetEntry(const std::string& path, const TFileList::Item& item);
+    // How many entries the window's last listing of the directory name of the directory at
+    // path held (what the delete question counts); -1 when it never listed it, or name is no
+    // directory there.
+    int ListedEntries(const std::string& path, const std::string& name) const;
     void Rename1Click();
     // The properties of the selection: names, total size, copy time at the line speed.
     void Property1Click();
@@ -209,6 +215,15 @@ public:
     std::vector<ListNode> ShownRows() const;
     // Enables the one-shot refresh; a running period is not restarted.
     void RequestRefresh();
+    // File > Save to Folder (Ctrl+S), pop-up > Save to Folder: the selected entries into a
+    // folder chosen in FolderDialog (the last one offered first), a variable as NAME.qv, a
+    // directory as a folder with everything in it. An existing file or folder is asked about
+    // first; each copy shows its progress and Cancel, which ends the save; what failed is named
+    // at the end.
+    Task<void> SaveToFolder1Click();
+    // The folder chooser of Save to Folder: title and the folder it opens in; returns the
+    // folder chosen, "" when the user cancelled. QFileDialog by default; tests replace it.
+    std::function<QString(const QString& title, const QString& start)> FolderDialog;
 
     // --- The preview: what a variable holds ---
     // What a preview or a copy of a value is of: the entry as the list showed it when the user
@@ -412,6 +427,7 @@ private:
     QAction *Delete2, *mnuRename1, *Property2, *Copy2, *Pastel2, *Refresh2;
     QAction *mnuPreview, *CopyAsText1, *CopyPicture1, *CopyAsText2, *CopyPicture2;
     QAction *EditAsText1, *EditAsText2, *NewProgram1, *NewProgram2;
+    QAction *SaveToFolder1, *SaveToFolder2;
     // The list and the preview pane below it.
     QSplitter* Splitter2;
     TPreviewPane* Preview1;
@@ -443,6 +459,7 @@ private:
     void ContextHelpOnFocus();
     QString RunOpenDialog(const QString& title, const QString& filter);
     QString RunSaveDialog(const QString& title, const QString& filter);
+    QString RunFolderDialog(const QString& title, const QString& start);
     // Shows the instructions of kind; true when the user confirmed with OK.
     bool Prompt(int kind);
     // The text of the port selector, as the connection takes it.
@@ -562,11 +579,14 @@ private:
     // True while a fetch for the preview runs: its transfer shows no status dialog, so the keys
     // the user types meanwhile reach the list.
     bool quietFetch_ = false;
+    // Whether the status dialog of the last transfer closed by the user's Cancel (or could not
+    // be shown): set on the GUI thread, read by a tree copy on the connection worker.
+    std::atomic<bool> statusCancelled_{false};
 };
 
-// The file in the program's temporary folder that holds a fetched entry: the entry's name,
-// with the bytes that cannot stand in a file name ('/', NUL, '%', a leading '.' or '-')
-// written as %XX.
+// The file in the program's temporary folder that holds a fetched entry: NAME.qv, the name a
+// get or Save to Folder writes (ObjectFileName: the bytes that cannot stand in a file name,
+// '/', NUL, '%', a leading '.' or '-', written as %XX).
 std::string TempFileName(const std::string& calculatorName);
 
 // The clipboard's content for a list of files to copy: the URIs, and the markers that tell
@@ -588,6 +608,21 @@ QString FailureReason(QString text);
 QString ByteCount(qint64 bytes);
 // What a finished transfer did: "Received NOTE (27 bytes)", "Sent 3 files (1 234 bytes)".
 QString ResultText(const QString& verb, const QString& first, std::size_t count, qint64 bytes);
+
+// What a Save to Folder did: how many of the items chosen were saved whole, how many files
+// that made (a directory's count as many as it held), and what failed, one text a line.
+struct SaveSummary {
+    QString folder;
+    int items = 0;
+    int itemsSaved = 0;
+    int filesSaved = 0;
+    QString firstFile; // the first file saved ("NOTE.qv")
+    bool cancelled = false;
+    QStringList failures;
+};
+// "Saved NOTE.qv to /home/u/calc.", "Saved 5 files to ...", or what was not saved, with each
+// failure on a line of its own after the first.
+QString SaveSummaryText(const SaveSummary& summary);
 
 // The name of the calculator's XModem server library beside the executable.
 inline constexpr const char* kServerLibraryName = "ZIdivU1.qv";

@@ -1,9 +1,11 @@
 #include "TFQVDir.h"
 
+#include "DeleteQuestion.h"
 #include "ErrorDisplay.h"
 #include "NameConflicts.h"
 #include "Pictures.h"
 #include "WindowShared.h"
+#include "dialogs/Settings.h"
 #include "dialogs/TFProperty.h"
 #include "link/ops/Operations.h"
 #include "link/server/ObjectFileCheck.h"
@@ -35,7 +37,7 @@ using namespace window;
 // File commands
 
 std::string TempFileName(const std::string& calculatorName) {
-    return CalcToFileName(calculatorName);
+    return ObjectFileName(calculatorName);
 }
 
 QMimeData* FileListMimeData(const QStringList& paths) {
@@ -425,6 +427,20 @@ Task<void> TFQVDir::DeleteSelection() {
     const std::vector<TFileList::Item> doomed = ChosenItems();
     if (doomed.empty())
         co_return;
+    // What has no copy is not destroyed by one key press: the user sees what goes, and may
+    // turn the question off.
+    if (ListView1->isEnabled() && LoadConfirmDelete()) {
+        std::vector<DoomedEntry> named;
+        for (const TFileList::Item& item : doomed)
+            named.push_back({.name = item.name,
+                             .folder = item.kind == kindDirectory,
+                             .entries = ListedEntries(CurrentPath, item.name)});
+        const DeleteAnswer answer = AskDelete(this, named);
+        if (!answer.confirmed)
+            co_return;
+        if (answer.dontAskAgain)
+            SaveConfirmDelete(false);
+    }
     bool done = false;
     {
         BusyScope busy(*this);
@@ -450,6 +466,18 @@ Task<void> TFQVDir::DeleteSelection() {
     }
     if (done)
         RequestRefresh();
+}
+
+int TFQVDir::ListedEntries(const std::string& path, const std::string& name) const {
+    const TXPObject* folder = ObjectOf(TreeView1->currentItem());
+    if (!folder || folder->GetPath() != path || !folder->IsListed())
+        return -1;
+    for (const auto& child : folder->Children())
+        if (child->Name == name)
+            return child->IsDirectory() && child->IsListed()
+                       ? static_cast<int>(child->Children().size())
+                       : -1;
+    return -1;
 }
 
 void TFQVDir::ForgetEntry(const std::string& path, const TFileList::Item& item) {

@@ -36,6 +36,7 @@ void TFQVDir::ConnectWorker() {
                 }
                 // A dialog that could not be shown counts as cancelled, as the user's Cancel does.
                 const int end = StatusRelay->Execute(FromBytes(caption), showCancel);
+                statusCancelled_ = end != 1;
                 Worker->StatusViewClosed(end == 1 ? StatusEnd::Finished : StatusEnd::Cancelled);
             });
     connect(w, &TConnectionWorker::quietViewOpened, this, [this] { StatusRelay->OpenQuiet(); });

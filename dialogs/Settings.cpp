@@ -2,6 +2,8 @@
 
 #include "support/Errors.h"
 
+#include <QDir>
+
 #include <limits>
 
 namespace kestrix::gui {
@@ -30,6 +32,22 @@ bool LoadVerifyCopies() {
 
 void SaveVerifyCopies(bool verify) {
     QSettings(kOrganisation, kApplication).setValue("VerifyCopies", verify);
+}
+
+bool LoadConfirmDelete() {
+    return QSettings(kOrganisation, kApplication).value("ConfirmDelete", true).toBool();
+}
+
+void SaveConfirmDelete(bool confirm) {
+    QSettings(kOrganisation, kApplication).setValue("ConfirmDelete", confirm);
+}
+
+QString LoadSaveFolder() {
+    return QSettings(kOrganisation, kApplication).value("SaveFolder", QDir::homePath()).toString();
+}
+
+void SaveSaveFolder(const QString& folder) {
+    QSettings(kOrganisation, kApplication).setValue("SaveFolder", folder);
 }
 
 void SaveConnectionSettings(const ConnectionSettings& settings) {

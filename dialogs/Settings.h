@@ -38,6 +38,14 @@ void SaveReceiveCheck(const QString& check);
 bool LoadVerifyCopies();
 void SaveVerifyCopies(bool verify);
 
+// Whether Delete asks before it removes entries from the calculator, value "ConfirmDelete"
+// (default on; the question's "Do not ask again" turns it off).
+bool LoadConfirmDelete();
+void SaveConfirmDelete(bool confirm);
+// The folder Save to Folder last saved into, value "SaveFolder" (default: the home folder).
+QString LoadSaveFolder();
+void SaveSaveFolder(const QString& folder);
+
 // A decimal integer with an optional leading minus sign and nothing else; false otherwise.
 bool ParseDecimal(const QString& text, int* value);
 

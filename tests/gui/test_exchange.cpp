@@ -10,6 +10,7 @@
 #include "app/FileList.h"
 #include "app/Pictures.h"
 #include "app/TFQVDir.h"
+#include "dialogs/Settings.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
 #include "support/Utils.h"
@@ -111,6 +112,8 @@ fs::path TreeWithMany(const fs::path& folder, int n) {
 
 TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
     Qvsim sim;
+    // Delete acts at once here, as with the question turned off (what these keys test).
+    SaveConfirmDelete(false);
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
     QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
@@ -148,12 +151,14 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
     EXPECT_EQ(FindLogLine(log, "packet-in " + last.toStdString(), get), get + 1);
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 1);
-    EXPECT_TRUE(copied[0].endsWith("/" + last));
+    EXPECT_TRUE(copied[0].endsWith("/" + last + ".qv"));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 
 TEST_F(Exchange, KeysTypedDuringACopyActOnWhatWasSelectedAsEachWasTyped) {
     Qvsim sim;
+    // Delete acts at once here, as with the question turned off (what these keys test).
+    SaveConfirmDelete(false);
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
     TFileList* list = Control<TFileList>(w, "ListView1");
@@ -405,7 +410,7 @@ TEST_F(Exchange, EveryViewStyleSelectsRowsAndDragsExactlyTheSelection) {
         EXPECT_EQ(list->SelectedCount(), 2);
         EXPECT_TRUE(offered.isEmpty());
         move(at + QPoint(10, 12));
-        EXPECT_EQ(offered, QStringList({"NOTE", "X"}));
+        EXPECT_EQ(offered, QStringList({"NOTE.qv", "X.qv"}));
         QTest::mouseRelease(port, Qt::LeftButton, {}, at + QPoint(10, 12));
         list->SetSelected(note, false);
         list->SetSelected(x, false);

@@ -6,6 +6,7 @@
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
+#include "dialogs/Settings.h"
 #include "dialogs/TFProperty.h"
 #include "support/Utils.h"
 
@@ -76,13 +77,15 @@ std::vector<std::string> Evals(const Qvsim& sim) {
 TEST(TemporaryFiles, CarryTheCalculatorsCharacters) {
     EXPECT_EQ(TempFileName("\x85"
                            "DAT"),
-              "ΣDAT");
-    EXPECT_EQ(TempFileName("HI\xFF\x80"), "HIÿ∡");
-    EXPECT_EQ(TempFileName("A\x1B"), "A%1B");
+              "ΣDAT.qv");
+    EXPECT_EQ(TempFileName("HI\xFF\x80"), "HIÿ∡.qv");
+    EXPECT_EQ(TempFileName("A\x1B"), "A%1B.qv");
 }
 
 TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     Qvsim demo;
+    // Delete acts at once, as with its question turned off.
+    SaveConfirmDelete(false);
     test::TempFolder tree;
     {
         test::TempFolder out;
@@ -125,8 +128,8 @@ TEST_F(Names, TheCalculatorsCharactersSurviveCopyAndPaste) {
     test::Finish(w->Copy1Click());
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 2);
-    EXPECT_TRUE(copied[0].endsWith("/ΣDAT")) << copied[0].toStdString();
-    EXPECT_TRUE(copied[1].endsWith("/HIÿ∡")) << copied[1].toStdString();
+    EXPECT_TRUE(copied[0].endsWith("/ΣDAT.qv")) << copied[0].toStdString();
+    EXPECT_TRUE(copied[1].endsWith("/HIÿ∡.qv")) << copied[1].toStdString();
     test::Finish(w->DeleteSelection());
     test::Finish(w->Timer1Click());
     EXPECT_EQ(Row(list, "ΣDAT"), -1);

@@ -432,7 +432,7 @@ TEST_F(Preview, KeysTypedDuringAFetchActInOrder) {
     EXPECT_TRUE(pane->Caption->text().startsWith("Y:")) << pane->Caption->text().toStdString();
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 1);
-    EXPECT_TRUE(copied[0].endsWith("/Y"));
+    EXPECT_TRUE(copied[0].endsWith("/Y.qv"));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
+#include "dialogs/Settings.h"
 #include "dialogs/TLogForm.h"
 #include "link/serial/Trace.h"
 
@@ -48,6 +49,8 @@ protected:
 
 TEST_F(StatusWhileWorking, DeleteNamesTheEntryOrCountsThem) {
     test::ErrorRecorder errors;
+    // What the delete shows while it runs, after its question (turned off here).
+    SaveConfirmDelete(false);
     Connect();
     TFileList* list = test::Control<TFileList>(w, "ListView1");
     QStatusBar* bar = test::Control<QStatusBar>(w, "StatusBar2");

@@ -566,11 +566,11 @@ TEST(FileNames, TemporaryFilesNeverLeaveTheFolder) {
         const char* name;
         const char* file;
     };
-    const Case cases[] = {{"HELLO", "HELLO"}, {"A/B", "A%2FB"}, {"..", "%2E."},
-                          {"-rf", "%2Drf"},   {"50%", "50%25"}, {"", "%"}};
+    const Case cases[] = {{"HELLO", "HELLO.qv"}, {"A/B", "A%2FB.qv"}, {"..", "%2E..qv"},
+                          {"-rf", "%2Drf.qv"},   {"50%", "50%25.qv"}, {"", "%.qv"}};
     for (const Case& c : cases)
         EXPECT_EQ(TempFileName(c.name), c.file) << c.name;
-    EXPECT_EQ(TempFileName(std::string("A\0B", 3)), "A%00B");
+    EXPECT_EQ(TempFileName(std::string("A\0B", 3)), "A%00B.qv");
 }
 
 TEST(Dragging, StartsTenPixelsAwayWithSomethingSelected) {
@@ -613,7 +613,7 @@ TEST_F(Window, EachWindowFetchesIntoItsOwnFolderAndNeverOverwritesAnOfferedFile)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     const QString fromA = copyX(a.get());
-    ASSERT_TRUE(fromA.endsWith("/X")) << fromA.toStdString();
+    ASSERT_TRUE(fromA.endsWith("/X.qv")) << fromA.toStdString();
     const QByteArray bytesA = contents(fromA);
     ASSERT_TRUE(bytesA.startsWith("QVQVT1"));
     const QDir folderA = QFileInfo(QFileInfo(fromA).path()).dir();
@@ -626,7 +626,7 @@ TEST_F(Window, EachWindowFetchesIntoItsOwnFolderAndNeverOverwritesAnOfferedFile)
     {
         auto b = test::ConnectedWindow(simB.Port());
         const QString fromB = copyX(b.get());
-        ASSERT_TRUE(fromB.endsWith("/X")) << fromB.toStdString();
+        ASSERT_TRUE(fromB.endsWith("/X.qv")) << fromB.toStdString();
         EXPECT_TRUE(contents(fromB).startsWith("QVQVT2"));
         EXPECT_FALSE(fromB.startsWith(folderA.path() + "/"));
         EXPECT_EQ(contents(fromA), bytesA);
@@ -645,6 +645,8 @@ TEST_F(Window, EachWindowFetchesIntoItsOwnFolderAndNeverOverwritesAnOfferedFile)
 
 TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     Qvsim sim;
+    // Delete acts at once, as with its question turned off.
+    SaveConfirmDelete(false);
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
     QTimer* timer = Control<QTimer>(w, "Timer1");
@@ -658,8 +660,8 @@ TEST_F(Window, FileCommandsCopyDeletePasteRenameAndKeys) {
     test::Finish(w->Copy1Click());
     const QStringList copied = LocalFilesOf(QApplication::clipboard()->mimeData());
     ASSERT_EQ(copied.size(), 2);
-    EXPECT_TRUE(copied[0].endsWith("/NOTE"));
-    EXPECT_TRUE(copied[1].endsWith("/X"));
+    EXPECT_TRUE(copied[0].endsWith("/NOTE.qv"));
+    EXPECT_TRUE(copied[1].endsWith("/X.qv"));
     for (const QString& path : copied) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();

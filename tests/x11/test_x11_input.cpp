@@ -9,6 +9,7 @@
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
+#include "dialogs/Settings.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -143,6 +144,8 @@ const std::vector<std::string> kSlowLine{"--baud", "1200"};
 TEST_F(RealX, DeleteEndAndCopyTypedAheadActInOrder) {
     Qvsim sim(kSlowLine);
     test::ErrorRecorder errors;
+    // The keys typed ahead reach the list, not a delete question (turned off here).
+    gui::SaveConfirmDelete(false);
     Open(sim);
     const QString last = list->Caption(list->Count() - 1);
     ASSERT_NE(last, "HELLO");
