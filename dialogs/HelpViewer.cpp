@@ -106,7 +106,7 @@ QString HelpCollectionPath() {
 THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName("HelpViewer");
-    setWindowTitle("Kestrix Help");
+    setWindowTitle(tr("Kestrix Help"));
     auto* close = new QAction(this);
     close->setShortcut(Qt::Key_Escape);
     close->setShortcutContext(Qt::WindowShortcut);
