@@ -2,6 +2,7 @@
 
 #include "support/CalcCharset.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,7 +10,9 @@ namespace kestrix::gui {
 namespace {
 
 QString ReplaceQuestion(const std::string& name) {
-    return NameText(name) + " already exists. Replace it?";
+    return QCoreApplication::translate("kestrix::gui::NameConflicts",
+                                       "%1 already exists. Replace it?")
+        .arg(NameText(name));
 }
 
 } // namespace
@@ -36,9 +39,13 @@ ConflictAnswer AskConflict(QWidget* parent, const std::string& name) {
         QMessageBox::Question, "Kestrix", ReplaceQuestion(name),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel, parent);
     box.setObjectName("ConflictQuestion");
-    box.button(QMessageBox::Yes)->setText("&Replace");
-    box.button(QMessageBox::No)->setText("&Skip");
-    box.button(QMessageBox::YesToAll)->setText("Replace &All");
+    box.button(QMessageBox::Yes)
+        ->setText(QCoreApplication::translate("kestrix::gui::NameConflicts", "&Replace"));
+    box.button(QMessageBox::No)
+        ->setText(QCoreApplication::translate("kestrix::gui::NameConflicts", "&Skip"));
+    box.button(QMessageBox::YesToAll)
+        ->setText(QCoreApplication::translate("kestrix::gui::NameConflicts", "Replace &All"));
+
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
