@@ -5,7 +5,17 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <vector>
+
 namespace kestrix::gui {
+namespace {
+
+std::vector<QTranslator*>& Installed() {
+    static std::vector<QTranslator*> installed;
+    return installed;
+}
+
+} // namespace
 
 QStringList TranslationFolders(const QString& programFolder) {
     return {programFolder,
@@ -30,12 +40,24 @@ QString InstallTranslations(const QLocale& locale, const QStringList& folders) {
     // them those stay English, which is no reason to show the window's texts in English too.
     auto* qt = new QTranslator(app);
     if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qt);
-    else
+        Installed().push_back(qt);
+    } else {
         delete qt;
+    }
+
     QCoreApplication::installTranslator(own);
+    Installed().push_back(own);
     return loaded;
+}
+
+void RemoveTranslations() {
+    for (QTranslator* t : Installed()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    Installed().clear();
 }
 
 } // namespace kestrix::gui

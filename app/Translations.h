@@ -18,4 +18,8 @@ QStringList TranslationFolders(const QString& programFolder);
 // needs none or none was found.
 QString InstallTranslations(const QLocale& locale, const QStringList& folders);
 
+// Removes and frees what InstallTranslations installed: the texts made afterwards are English.
+void RemoveTranslations();
+
+
 } // namespace kestrix::gui
