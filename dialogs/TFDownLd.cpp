@@ -55,6 +55,18 @@ QSize MemoSizeFor(const QPlainTextEdit& memo) {
     return {width + margin, lines * metrics.lineSpacing() + margin};
 }
 
+// The designed width of a button, or more where its text and icon need it (a longer caption in
+// another language).
+int FittedWidth(const QPushButton& button, int designed) {
+    const QStyle* style = button.style();
+    int needs = button.fontMetrics().horizontalAdvance(QString(button.text()).remove('&'));
+    if (!button.icon().isNull())
+        needs += button.iconSize().width() + 4;
+    needs += style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+             2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+    return std::max(designed, needs);
+}
+
 QIcon OkIcon() {
     QIcon icon;
     // Drawn for the sizes a scaled desktop asks for too, so that it stays sharp there.
@@ -96,14 +108,15 @@ TFDownLd::TFDownLd(QWidget* owner)
 
     btnOK = new QPushButton(OkIcon(), tr("OK"), this);
     btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(16, buttonsTop, 75, 25);
+    btnOK->setGeometry(16, buttonsTop, FittedWidth(*btnOK, 75), 25);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     btnCancel =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(144, buttonsTop, 75, 25);
+    btnCancel->setGeometry(144, buttonsTop, FittedWidth(*btnCancel, 75), 25);
+
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
