@@ -39,6 +39,8 @@ if [ $gui = 1 ]; then
         usr/share/icons/hicolor/scalable/apps/kestrix.svg
         usr/share/metainfo/com.tarvell.kestrix.metainfo.xml
         usr/share/kestrix/Kestrix.qhc usr/share/kestrix/Kestrix.qch
+        usr/share/kestrix/translations/kestrix_de.qm usr/share/kestrix/translations/kestrix_fr.qm
+
     )
     grep -q libqt6widgets6 <<<"$depends" || fail "Depends lacks Qt: $depends"
 fi
