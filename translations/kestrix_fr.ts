@@ -1490,7 +1490,7 @@ sur OK
     </message>
     <message>
         <source>Connectivity kit for T1 and T2 graphing calculators</source>
-        <translation>Kit de connexion pour calculatrices graphiques T1 et T2</translation>
+        <translation>Connexion des calculatrices graphiques T1 et T2</translation>
     </message>
 </context>
 <context>
