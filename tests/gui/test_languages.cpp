@@ -4,9 +4,11 @@
 #include "GuiTest.h"
 
 #include "app/TFQVDir.h"
+#include "app/TextEditor.h"
 #include "app/Translations.h"
 #include "dialogs/CoreTexts.h"
 #include "dialogs/DisplayText.h"
+#include "dialogs/HelpViewer.h"
 #include "dialogs/TFCapture.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TFDownLd.h"
@@ -230,6 +232,17 @@ TEST_P(Languages, TheWindowAndTheDialogsHaveRoomForTheirTexts) {
     sendAll.show();
     test::RunEvents();
     EXPECT_EQ(CutTexts(&sendAll), "");
+
+    TTextEditor editor(w.get(), "\\\\", "HELLO");
+    editor.show();
+    test::RunEvents();
+    EXPECT_EQ(CutTexts(&editor), "");
+    EXPECT_EQ(MenuClashes(&editor), "");
+
+    THelpViewer help(QString(), w.get());
+    help.show();
+    test::RunEvents();
+    EXPECT_EQ(CutTexts(&help), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, Languages, ::testing::ValuesIn(kLanguages));
