@@ -179,6 +179,12 @@ const Pattern kPatterns[] = {
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1: not sent: %2"), 2},
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1 not sent: %2"), 2},
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Copying %1"), 0},
+    // The progress of a transfer and its rate at the end.
+    {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1/%2 bytes\n(%3%)\n%4 byte/s"), 0},
+    {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1/%2 Kbytes\n(%3%)\n%4 Kbyte/s"), 0},
+    {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1 sent at %2 Kbyte/s"), 0},
+    {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1 Received at %2 Kbyte/s"), 0},
+
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Error (%1)"), 1},
 };
 

@@ -458,6 +458,30 @@ OK drücken
         <source>Error (%1)</source>
         <translation>Fehler (%1)</translation>
     </message>
+    <message>
+        <source>%1/%2 bytes
+(%3%)
+%4 byte/s</source>
+        <translation>%1/%2 Bytes
+(%3 %)
+%4 Byte/s</translation>
+    </message>
+    <message>
+        <source>%1/%2 Kbytes
+(%3%)
+%4 Kbyte/s</source>
+        <translation>%1/%2 KByte
+(%3 %)
+%4 KByte/s</translation>
+    </message>
+    <message>
+        <source>%1 sent at %2 Kbyte/s</source>
+        <translation>%1 mit %2 KByte/s gesendet</translation>
+    </message>
+    <message>
+        <source>%1 Received at %2 Kbyte/s</source>
+        <translation>%1 mit %2 KByte/s empfangen</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::NameConflicts</name>

@@ -458,6 +458,30 @@ sur OK
         <source>Error (%1)</source>
         <translation>Erreur (%1)</translation>
     </message>
+    <message>
+        <source>%1/%2 bytes
+(%3%)
+%4 byte/s</source>
+        <translation>%1/%2 octets
+(%3 %)
+%4 octets/s</translation>
+    </message>
+    <message>
+        <source>%1/%2 Kbytes
+(%3%)
+%4 Kbyte/s</source>
+        <translation>%1/%2 Ko
+(%3 %)
+%4 Ko/s</translation>
+    </message>
+    <message>
+        <source>%1 sent at %2 Kbyte/s</source>
+        <translation>%1 envoyé à %2 Ko/s</translation>
+    </message>
+    <message>
+        <source>%1 Received at %2 Kbyte/s</source>
+        <translation>%1 reçu à %2 Ko/s</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::NameConflicts</name>

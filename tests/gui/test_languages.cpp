@@ -18,6 +18,7 @@
 #include "dialogs/TURLForm.h"
 #include "link/jobs/PortRunner.h"
 #include "link/server/XModemServer.h"
+#include "link/transfer/YModem.h"
 #include "objfile/ObjectInfo.h"
 #include "support/Errors.h"
 #include "support/PromptTexts.h"
@@ -256,6 +257,10 @@ TEST(CoreTexts, EveryFixedTextOfTheCoreIsInTheTable) {
         kDecompileErrorCaption,
         DisplayText(kDecompileErrorLines),
         DisplayText(std::string(kOpenFailedText) + "/dev/ttyUSB0"),
+        DisplayText(ProgressText(512, 2048, 1500)),
+        DisplayText(ProgressText(51200, 204800, 1500)),
+        DisplayText(FinalRateText("/tmp/NOTE.qv", TransferDirection::Sent, 20, 1000)),
+        DisplayText(FinalRateText("/tmp/NOTE.qv", TransferDirection::Received, 20, 1000)),
     };
     for (int kind = kPromptBeforeServerDownload; kind <= kPromptBeforeUpload; ++kind)
         texts.push_back(DisplayText(PromptText(kind)));
@@ -289,6 +294,8 @@ TEST(CoreTexts, AreTranslatedWithTheirSubjectsKept) {
         {"fr", "Cannot rename 'A' to 'B%1': skipped: this listing may be incomplete",
          "Impossible de renommer « A » en « B%1 » : ignoré : cette liste est peut-être incomplète"},
         {"de", "program", "Programm"},
+        {"fr", "512/2048 bytes\n(25%)\n256 byte/s", "512/2048 octets\n(25 %)\n256 octets/s"},
+
         // A text the table lacks is shown as it is.
         {"de", "The calculator said: Bad Argument Type", "The calculator said: Bad Argument Type"},
     };
