@@ -24,7 +24,7 @@ void Apply(TConnectionWorker& worker, std::function<void(TXModemServer&)> change
 } // namespace
 
 QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TConnectionWorker& worker) {
-    auto* sub = new QMenu("Receive C&heck", menu);
+    auto* sub = new QMenu(QMenu::tr("Receive C&heck"), menu);
     sub->setObjectName("mnuReceiveCheck");
     menu->insertMenu(before, sub);
     auto* group = new QActionGroup(sub);
@@ -33,13 +33,14 @@ QMenu* AddBlockCheckMenu(QMenu* menu, QAction* before, TConnectionWorker& worker
         const char* caption;
         CheckMode mode;
     } choices[] = {
-        {"crc", "&CRC-16 (C), else Sum", kCheckTableCrc},
-        {"sum", "&8-bit Sum (every calculator)", kCheckByteSum},
-        {"kermit", "CRC-16/&Kermit (D), else Sum", kCheckNibbleCrc},
+        {"crc", QT_TRANSLATE_NOOP("QMenu", "&CRC-16 (C), else Sum"), kCheckTableCrc},
+        {"sum", QT_TRANSLATE_NOOP("QMenu", "&8-bit Sum (every calculator)"), kCheckByteSum},
+        {"kermit", QT_TRANSLATE_NOOP("QMenu", "CRC-16/&Kermit (D), else Sum"), kCheckNibbleCrc},
     };
     const QString stored = LoadReceiveCheck();
     for (const auto& c : choices) {
-        QAction* a = sub->addAction(c.caption);
+        QAction* a = sub->addAction(QMenu::tr(c.caption));
+
         a->setObjectName(QString("mnuReceiveCheck_") + c.key);
         a->setCheckable(true);
         group->addAction(a);

@@ -1,5 +1,6 @@
 #include "ErrorDisplay.h"
 
+#include "dialogs/CoreTexts.h"
 #include "dialogs/DisplayText.h"
 #include "support/Errors.h"
 
@@ -16,7 +17,7 @@ ErrorSink& Sink() {
 } // namespace
 
 QString ErrorBoxText(const std::exception& error) {
-    QString text = DisplayText(error.what());
+    QString text = CoreText(DisplayText(error.what()));
     if (!text.isEmpty() && text.back() > QChar('.'))
         text += '.';
     return text;
@@ -24,7 +25,8 @@ QString ErrorBoxText(const std::exception& error) {
 
 QString ErrorBoxDetail(const std::exception& error) {
     if (const auto* k = dynamic_cast<const KestrixError*>(&error))
-        return DisplayText(k->Detail());
+        return CoreText(DisplayText(k->Detail()));
+
     return {};
 }
 

@@ -58,7 +58,8 @@ void TExchangeGuard::Next() {
 void TExchangeGuard::CheckNoExchange() const {
     if (inExchange_)
         throw KestrixError(
-            "Kestrix is still talking to the calculator; try again when it is done.");
+            tr("Kestrix is still talking to the calculator; try again when it is done.")
+                .toStdString());
 }
 
 void TExchangeGuard::Begin() {

@@ -2,6 +2,7 @@
 
 #include "NameConflicts.h"
 #include "Pictures.h"
+#include "dialogs/CoreTexts.h"
 #include "objfile/ObjectInfo.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ public:
 QString TypeCodeText(std::uint16_t typeCode, const std::string& family) {
     if (typeCode == 0)
         return {};
-    return QString::fromStdString(ObjectTypeName(typeCode, family));
+    return CoreText(QString::fromStdString(ObjectTypeName(typeCode, family)));
 }
 
 void KeepTextOffClipboard(QAbstractItemView* view) {
@@ -111,7 +112,7 @@ void KeepTextOffClipboard(QAbstractItemView* view) {
 TFileList::TFileList(QWidget* parent)
     : QWidget(parent) {
     model_ = new QStandardItemModel(0, 3, this);
-    model_->setHorizontalHeaderLabels({"Files", "Size", tr("Type")});
+    model_->setHorizontalHeaderLabels({tr("Files"), tr("Size"), tr("Type")});
     selection_ = new QItemSelectionModel(model_, this);
 
     report_ = new QTreeView(this);

@@ -2,6 +2,7 @@
 
 #include "support/CalcCharset.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,7 +10,9 @@ namespace kestrix::gui {
 namespace {
 
 QString ReplaceQuestion(const QString& shown) {
-    return shown + " already exists. Replace it?";
+    return QCoreApplication::translate("kestrix::gui::NameConflicts",
+                                       "%1 already exists. Replace it?")
+        .arg(shown);
 }
 
 } // namespace
@@ -44,9 +47,13 @@ ConflictAnswer AskConflict(QWidget* parent, const QString& shown) {
         QMessageBox::Question, "Kestrix", ReplaceQuestion(shown),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::Cancel, parent);
     box.setObjectName("ConflictQuestion");
-    box.button(QMessageBox::Yes)->setText("&Replace");
-    box.button(QMessageBox::No)->setText("&Skip");
-    box.button(QMessageBox::YesToAll)->setText("Replace &All");
+    box.button(QMessageBox::Yes)
+        ->setText(QCoreApplication::translate("kestrix::gui::NameConflicts", "&Replace"));
+    box.button(QMessageBox::No)
+        ->setText(QCoreApplication::translate("kestrix::gui::NameConflicts", "&Skip"));
+    box.button(QMessageBox::YesToAll)
+        ->setText(QCoreApplication::translate("kestrix::gui::NameConflicts", "Replace &All"));
+
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

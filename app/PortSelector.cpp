@@ -68,7 +68,7 @@ QString TPortSelector::AbsentPort() const {
 }
 
 QString TPortSelector::AbsentText(const QString& port) {
-    return port + " (not present)";
+    return tr("%1 (not present)").arg(port);
 }
 
 QStringList TPortSelector::Ports() const {

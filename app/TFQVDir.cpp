@@ -154,11 +154,11 @@ void TFQVDir::BuildControls() {
 }
 
 void TFQVDir::BuildToolBar() {
-    ToolBar2 = addToolBar("Toolbar");
+    ToolBar2 = addToolBar(tr("Toolbar"));
     ToolBar2->setMovable(false);
     ToolBar2->setIconSize(QSize(16, 16));
     ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Label1 = new QLabel("  Connect using:", ToolBar2);
+    Label1 = new QLabel(tr("  Connect using:"), ToolBar2);
     Label1->setAlignment(Qt::AlignVCenter);
     ToolBar2->addWidget(Label1);
     ToolBar2->addSeparator();
@@ -167,8 +167,8 @@ void TFQVDir::BuildToolBar() {
     ComboBox1->setMinimumWidth(81);
     ToolBar2->addWidget(ComboBox1);
     ToolBar2->addSeparator();
-    ToolButton4 = ToolBar2->addAction(Picture(picConnect), "Connect");
-    btnLog = new QPushButton("Log", ToolBar2);
+    ToolButton4 = ToolBar2->addAction(Picture(picConnect), tr("Connect"));
+    btnLog = new QPushButton(tr("Log"), ToolBar2);
     ToolBar2->addWidget(btnLog)->setObjectName("btnLogAction");
 }
 
@@ -211,7 +211,7 @@ void TFQVDir::BuildStatusArea() {
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setAutoFillBackground(true);
     Panel1->setGeometry(96, 112, 185, 81);
-    auto* waitLabel = new QLabel("Please wait while connecting", Panel1);
+    auto* waitLabel = new QLabel(tr("Please wait while connecting"), Panel1);
     waitLabel->setAlignment(Qt::AlignCenter);
     waitLabel->setWordWrap(true);
     (new QVBoxLayout(Panel1))->addWidget(waitLabel);
@@ -232,16 +232,17 @@ void TFQVDir::NameControls() {
     } controls[] = {
         {ToolBar2, "ToolBar2", nullptr, 0},
         {Label1, "Label1", nullptr, 0},
-        {ComboBox1, "ComboBox1", "Select a communications port", kContextCommunications},
-        {ToolButton4, "ToolButton4", "Connect", 0},
-        {btnLog, "btnLog", "Show log window", 0},
-        {TreeView1, "TreeView1", "Calculator directory structure", kContextFiles},
-        {ListView1, "ListView1", "Calculator files, right click for properties or menu",
+        {ComboBox1, "ComboBox1", QT_TR_NOOP("Select a communications port"),
+         kContextCommunications},
+        {ToolButton4, "ToolButton4", QT_TR_NOOP("Connect"), 0},
+        {btnLog, "btnLog", QT_TR_NOOP("Show log window"), 0},
+        {TreeView1, "TreeView1", QT_TR_NOOP("Calculator directory structure"), kContextFiles},
+        {ListView1, "ListView1", QT_TR_NOOP("Calculator files, right click for properties or menu"),
          kContextFiles},
         {Splitter1, "Splitter1", nullptr, 0},
         {Splitter2, "Splitter2", nullptr, 0},
         {Preview1, "Preview1", nullptr, kContextFiles},
-        {StatusBar2, "StatusBar2", "Last command", kContextStatusBar},
+        {StatusBar2, "StatusBar2", QT_TR_NOOP("Last command"), kContextStatusBar},
         {StatusPanel0, "StatusPanel0", nullptr, 0},
         {StatusPanel1, "StatusPanel1", nullptr, 0},
         {Panel1, "Panel1", nullptr, 0},
@@ -250,7 +251,7 @@ void TFQVDir::NameControls() {
     for (const auto& c : controls) {
         c.control->setObjectName(c.name);
         if (c.hint)
-            c.control->setProperty("toolTip", QString(c.hint));
+            c.control->setProperty("toolTip", tr(c.hint));
         if (c.context != 0)
             SetHelpContext(c.control, c.context);
     }
@@ -324,9 +325,9 @@ void TFQVDir::FormCreate() {
     BuildControls();
     BuildMenus();
     ConnectControls();
-    setWindowTitle("QV Xmodem Connectivity Kit");
+    setWindowTitle(tr("QV Xmodem Connectivity Kit"));
     if (EndProgramOnClose)
-        setWindowTitle("Kestrix, " + windowTitle());
+        setWindowTitle(tr("Kestrix, %1").arg(windowTitle()));
     btnLog->hide();
     ToolBar2->findChild<QAction*>("btnLogAction")->setVisible(false);
 
@@ -471,11 +472,13 @@ Task<void> TFQVDir::ConnectSelectedPort() {
         const QString chosen = ComboBox1->currentText();
         // An empty name would only close the port: say what is missing instead.
         if (chosen.isEmpty())
-            RaiseError("Choose the port of the calculator's cable, or Auto, before you connect.");
+            RaiseError(tr("Choose the port of the calculator's cable, or Auto, before you connect.")
+                           .toStdString());
         if (ComboBox1->CurrentIsAbsent())
-            RaiseError("The port " + chosen.toStdString() +
-                       " is not there now. Plug in the calculator's cable, or choose another "
-                       "port.");
+            RaiseError(tr("The port %1 is not there now. Plug in the calculator's cable, or "
+                          "choose another port.")
+                           .arg(chosen)
+                           .toStdString());
         const std::string port = chosen.toStdString();
         co_await Exchange([&] { Server->Connect(port); });
         // The nodes go before the objects they show; the refresh below shows the root.
@@ -506,9 +509,9 @@ Task<void> TFQVDir::ConnectSelectedPort() {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
-                KeepFailure("Connect failed: " + FailureReason(FromBytes(e.what())));
+                KeepFailure(tr("Connect failed: %1").arg(FailureReason(FromBytes(e.what()))));
             } catch (...) {
-                KeepFailure("Connect failed.");
+                KeepFailure(tr("Connect failed."));
             }
         }
         std::rethrow_exception(error);
@@ -522,17 +525,17 @@ void TFQVDir::UpdateConnectionUI() {
         a->setEnabled(Connected);
     // The right panel says when there is no connection (its free memory would be stale).
     if (!Connected)
-        StatusPanel1->setText("Disconnected");
-    else if (StatusPanel1->text() == "Disconnected")
+        StatusPanel1->setText(tr("Disconnected"));
+    else if (StatusPanel1->text() == tr("Disconnected"))
         StatusPanel1->clear();
     if (Connected) {
         ToolButton4->setIcon(Picture(picDisconnect));
-        ToolButton4->setText("Disconnect");
-        ToolButton4->setToolTip("Disconnect");
+        ToolButton4->setText(tr("Disconnect"));
+        ToolButton4->setToolTip(tr("Disconnect"));
     } else {
         ToolButton4->setIcon(Picture(picConnect));
-        ToolButton4->setText("Connect");
-        ToolButton4->setToolTip("Connect");
+        ToolButton4->setText(tr("Connect"));
+        ToolButton4->setToolTip(tr("Connect"));
         // A command that runs keeps its busy cursor to its end (a port search goes on after
         // each port that failed).
         if (!Guard->Busy() && !Guard->InExchange())
@@ -554,7 +557,8 @@ void TFQVDir::ShowLastCommand(const std::string& text) {
 
 void TFQVDir::Files1Click() {
     Property1->setEnabled(ListView1->SelectedCount() > 0);
-    mnuConnect->setText(Connected ? "Dis&connect" : "&Connect");
+    mnuConnect->setText(Connected ? tr("Dis&connect") : tr("&Connect"));
+
     mnuPutProject->setVisible(static_cast<bool>(OnPutProject));
     mnuDownLoadProject->setVisible(static_cast<bool>(OnDownloadProject));
     mnuPutProject->setEnabled(Connected);

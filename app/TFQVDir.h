@@ -595,7 +595,8 @@ QMimeData* FileListMimeData(const QStringList& paths);
 
 // The filter of the window's file dialogs, as the user knows it from the calculator's
 // software: pairs of description and patterns, separated by '|'.
-inline constexpr const char* kQvFileFilter = "QV Files (*.qv)|*.QV|All Files (*.*)|*.*";
+inline constexpr const char* kQvFileFilter =
+    QT_TRANSLATE_NOOP("kestrix::gui::TFQVDir", "QV Files (*.qv)|*.QV|All Files (*.*)|*.*");
 // A filter of that form in Qt's syntax: "Description (pattern pattern);;...". Patterns match
 // without regard to case there, so a pattern is given as written and in lower case; "*.*",
 // which matches every file there, becomes "*".

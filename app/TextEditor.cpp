@@ -133,7 +133,7 @@ void TTextEditor::UpdateTitle() {
     const QString where = DisplayPath(path_);
     const QString title =
         name_.empty() ? tr("New program in %1").arg(where) : where + "/" + NameText(name_);
-    setWindowTitle(title + "[*] — Kestrix");
+    setWindowTitle(tr("%1[*] — Kestrix").arg(title));
 }
 
 void TTextEditor::ShowLoading() {

@@ -40,7 +40,7 @@ Task<void> TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
     RememberVisit(node);
     bool listed = false;
     if (!obj->IsListed() || stale_.count(path)) {
-        const StatusMessage listing(StatusBar2, "Listing " + DisplayPath(CurrentPath) + "\u2026");
+        const StatusMessage listing(StatusBar2, tr("Listing %1…").arg(DisplayPath(CurrentPath)));
         co_await Relist(node);
         listed = true;
     }
@@ -53,7 +53,8 @@ Task<void> TFQVDir::TreeView1Change(QTreeWidgetItem* node) {
 QString TFQVDir::ListingGapText(const TXPObject* obj) const {
     if (!obj || obj->Completeness().Complete())
         return {};
-    return DisplayPath(obj->GetPath()) + ": " + QString::fromStdString(obj->Completeness().Text());
+    return DisplayPath(obj->GetPath()) + ": " +
+           CoreText(QString::fromStdString(obj->Completeness().Text()));
 }
 
 Task<void> TFQVDir::Relist(QTreeWidgetItem* node) {
@@ -166,7 +167,7 @@ Task<void> TFQVDir::RefreshView() {
     if (const QString gap = ListingGapText(node ? ObjectOf(node) : nullptr); !gap.isEmpty())
         StatusPanel0->setText(gap);
     const std::string memory = co_await Exchange([this] { return Server->GetFreeMemory(); });
-    StatusPanel1->setText("Free Mem: " + NameText(memory));
+    StatusPanel1->setText(tr("Free Mem: %1").arg(NameText(memory)));
 }
 
 Task<void> TFQVDir::Timer1Click() {

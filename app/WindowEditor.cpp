@@ -137,7 +137,7 @@ Task<void> TFQVDir::LoadEditor(QPointer<TTextEditor> editor) {
         if (error)
             std::rethrow_exception(error);
         RaiseError(tr("Cannot edit %1 as text: %2")
-                       .arg(NameText(name), FromBytes(text.why))
+                       .arg(NameText(name), CoreText(FromBytes(text.why)))
                        .toStdString());
     }
     if (editor)
@@ -151,7 +151,7 @@ std::optional<std::string> TFQVDir::AskVariableName(QWidget* parent, const QStri
         return std::nullopt;
     const std::string name = NameOfText(typed);
     if (const std::string why = UnstorableNameText(name); !why.empty())
-        RaiseError(tr("Not saved: %1").arg(FromBytes(why)).toStdString());
+        RaiseError(tr("Not saved: %1").arg(CoreText(FromBytes(why))).toStdString());
     return name;
 }
 
@@ -252,7 +252,7 @@ Task<void> TFQVDir::CompileEditor(QPointer<TTextEditor> editor, std::string text
     case O::Refused:
     case O::Failed: {
         const std::string why = result.why.empty() ? result.transfer.reason : result.why;
-        editor->SaveFailed(tr("Not saved: %1").arg(FromBytes(why)));
+        editor->SaveFailed(tr("Not saved: %1").arg(CoreText(FromBytes(why))));
         break;
     }
     }
@@ -287,7 +287,7 @@ Task<bool> TFQVDir::PutTextFiles(QStringList paths) {
             RaiseError(tr("%1 not sent: %2").arg(f.file, Utf8(e.what())).toStdString());
         }
         if (const std::string why = UnstorableNameText(f.name); !why.empty())
-            RaiseError(tr("%1 not sent: %2").arg(f.file, FromBytes(why)).toStdString());
+            RaiseError(tr("%1 not sent: %2").arg(f.file, CoreText(FromBytes(why))).toStdString());
         files.push_back(std::move(f));
     }
     for (const TextFile& f : files) {
@@ -301,12 +301,13 @@ Task<bool> TFQVDir::PutTextFiles(QStringList paths) {
                 continue;
             if (r.outcome == O::CompileError)
                 RaiseError(tr("%1: the calculator cannot compile it: %2")
-                               .arg(f.file, FromBytes(r.why))
+                               .arg(f.file, CoreText(FromBytes(r.why)))
                                .toStdString());
             if (r.outcome != O::Stored)
-                RaiseError(tr("%1 not compiled: %2")
-                               .arg(f.file, FromBytes(r.why.empty() ? r.transfer.reason : r.why))
-                               .toStdString());
+                RaiseError(
+                    tr("%1 not compiled: %2")
+                        .arg(f.file, CoreText(FromBytes(r.why.empty() ? r.transfer.reason : r.why)))
+                        .toStdString());
             VariableStored(path, f.name);
             continue;
         }
@@ -330,9 +331,10 @@ Task<bool> TFQVDir::PutTextFiles(QStringList paths) {
         if (r.outcome == PutFileResult::Outcome::Kept)
             continue;
         if (r.outcome != PutFileResult::Outcome::Stored)
-            RaiseError(tr("%1 not stored: %2")
-                           .arg(f.file, FromBytes(r.why.empty() ? r.transfer.reason : r.why))
-                           .toStdString());
+            RaiseError(
+                tr("%1 not stored: %2")
+                    .arg(f.file, CoreText(FromBytes(r.why.empty() ? r.transfer.reason : r.why)))
+                    .toStdString());
         VariableStored(path, f.name);
     }
     co_return true;

@@ -113,12 +113,14 @@ QString TFQVDir::NewFetchFolder() {
         auto folder =
             std::make_unique<QTemporaryDir>(QFile::decodeName(TempDir().c_str()) + "window-XXXXXX");
         if (!folder->isValid())
-            RaiseError("Cannot create a temporary folder: " + folder->errorString().toStdString());
+            RaiseError(tr("Cannot create a temporary folder: %1")
+                           .arg(folder->errorString())
+                           .toStdString());
         tempFolder_ = std::move(folder);
     }
     const QString folder = tempFolder_->path() + '/' + QString::number(++fetches_);
     if (!QDir().mkdir(folder))
-        RaiseError("Cannot create the temporary folder " + FileBytes(folder));
+        RaiseError(tr("Cannot create the temporary folder %1").arg(folder).toStdString());
     return folder + '/';
 }
 
@@ -182,7 +184,7 @@ Task<bool> TFQVDir::DropFileSource1Drop(std::vector<OutgoingFile> files) {
         policy.shown = ListNode{.name = f.name, .kind = f.kind, .size = f.size};
         policy.directoryCurrent = i > 0; // the first one's exchange made it current
         policy.directoryAsObject = true;
-        const QString what = "Copy of " + NameText(f.name);
+        const QString what = tr("Copy of %1").arg(NameText(f.name));
         bool begun = false;
         GetResult got;
         std::exception_ptr error;
@@ -204,7 +206,8 @@ Task<bool> TFQVDir::DropFileSource1Drop(std::vector<OutgoingFile> files) {
         bytes += QFileInfo(f.path).size();
     }
     if (!files.empty()) {
-        notes.prepend(ResultText("Received", NameText(files.front().name), files.size(), bytes));
+        notes.prepend(
+            ResultText(tr("Received"), NameText(files.front().name), files.size(), bytes));
         ShowLastCommand(notes.join(". ").toStdString());
     }
     co_return true;
@@ -242,7 +245,7 @@ void TFQVDir::StartDrag() {
     drag->setMimeData(data);
     QString caption = NameText(files.front().name);
     if (files.size() > 1)
-        caption += QString(" and %1 more").arg(files.size() - 1);
+        caption = tr("%1 and %2 more").arg(caption).arg(files.size() - 1);
     drag->setPixmap(DragPicture(ListView1, Picture(KindPicture(files.front().kind)), caption));
     // Beside the pointer rather than under it, so the target stays in sight.
     drag->setHotSpot(QPoint(-12, -12));
@@ -341,23 +344,23 @@ bool ShowPutReport(TFQVDir& window, const PutReport& report, const QStringList& 
         const PutFileResult& r = report.files[i];
         const QString name = QFileInfo(sending[static_cast<int>(i)]).fileName();
         if (r.outcome == PutFileResult::Outcome::Refused)
-            refused << TFQVDir::tr("%1 not sent: %2").arg(name, FromBytes(r.why));
+            refused << TFQVDir::tr("%1 not sent: %2").arg(name, CoreText(FromBytes(r.why)));
         if (!r.attempted)
             continue;
-        if (!window.ShowTransfer("Copy of " + name, true, r.transfer, &notes))
+        if (!window.ShowTransfer(TFQVDir::tr("Copy of %1").arg(name), true, r.transfer, &notes))
             return false;
         ++sent;
         bytes += QFileInfo(sending[static_cast<int>(i)]).size();
     }
     // What the calculator stored is what its listing shows.
     for (const auto& u : report.unconfirmed)
-        refused << TFQVDir::tr("%1 %2").arg(NameText(u.name), FromBytes(u.why));
+        refused << TFQVDir::tr("%1 %2").arg(NameText(u.name), CoreText(FromBytes(u.why)));
     if (!refused.isEmpty()) {
         window.KeepFailure(refused.join(". "));
         return false;
     }
     if (sent > 0) {
-        notes.prepend(ResultText("Sent", first, sent, bytes));
+        notes.prepend(ResultText(TFQVDir::tr("Sent"), first, sent, bytes));
         window.ShowLastCommand(notes.join(". ").toStdString());
     }
     return true;
@@ -385,7 +388,9 @@ Task<bool> TFQVDir::PutFiles(QStringList paths) {
     } catch (const std::exception& e) {
         if (turns.copying)
             ShowTransferError(
-                "Copy of " + QFileInfo((*sending)[static_cast<int>(turns.index)]).fileName(), e);
+                tr("Copy of %1")
+                    .arg(QFileInfo((*sending)[static_cast<int>(turns.index)]).fileName()),
+                e);
         error = std::current_exception();
     }
     if (error)
@@ -447,8 +452,9 @@ Task<void> TFQVDir::DeleteSelection() {
         if (ListView1->isEnabled()) {
             const std::string path = CurrentPath;
             const QString what = doomed.size() == 1 ? NameText(doomed.front().name)
-                                                    : QString("%1 entries").arg(doomed.size());
-            const StatusMessage deleting(StatusBar2, "Deleting " + what + "\u2026");
+                                                    : tr("%1 entries").arg(doomed.size());
+            const StatusMessage deleting(StatusBar2, tr("Deleting %1…").arg(what));
+
             const std::vector<std::string> dirs = DirsOfPath(path);
             // Each entry leaves the view as soon as the calculator has taken its delete.
             bool current = false; // the first delete makes the directory current

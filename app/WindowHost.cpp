@@ -66,7 +66,7 @@ void TFQVDir::SetHomeCaption(const std::string& familyCode) {
     // The type names are the family's.
     ListView1->SetFamily(FamilyText().toStdString());
     if (QTreeWidgetItem* root = RootNode())
-        root->setText(0, "HOME (QV-" + FamilyText() + ")");
+        root->setText(0, tr("HOME (QV-%1)").arg(FamilyText()));
 }
 
 QString TFQVDir::FamilyText() const {
@@ -100,7 +100,7 @@ QString FailureReason(QString text) {
         text = text.mid(7, text.size() - 8).trimmed();
     while (text.endsWith('.'))
         text.chop(1);
-    return text.isEmpty() ? QStringLiteral("the transfer did not complete") : text;
+    return text.isEmpty() ? TFQVDir::tr("the transfer did not complete") : CoreText(text);
 }
 
 QString ByteCount(qint64 bytes) {
@@ -108,12 +108,14 @@ QString ByteCount(qint64 bytes) {
     QString digits = QString::number(bytes < 0 ? -bytes : bytes);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, ' ');
-    return (bytes < 0 ? "-" : "") + digits + (bytes == 1 ? " byte" : " bytes");
+    if (bytes < 0)
+        digits.prepend('-');
+    return bytes == 1 ? TFQVDir::tr("%1 byte").arg(digits) : TFQVDir::tr("%1 bytes").arg(digits);
 }
 
 QString ResultText(const QString& verb, const QString& first, std::size_t count, qint64 bytes) {
-    const QString what = count == 1 ? first : QString("%1 files").arg(count);
-    return verb + " " + what + " (" + ByteCount(bytes) + ")";
+    const QString what = count == 1 ? first : TFQVDir::tr("%1 files").arg(count);
+    return TFQVDir::tr("%1 %2 (%3)").arg(verb, what, ByteCount(bytes));
 }
 
 Task<bool> TFQVDir::Transferred(QString what, bool serverMode,
@@ -133,7 +135,7 @@ Task<bool> TFQVDir::Transferred(QString what, bool serverMode,
 }
 
 void TFQVDir::ShowTransferError(const QString& what, const std::exception& error) {
-    KeepFailure(what + " failed: " + FailureReason(FromBytes(error.what())));
+    KeepFailure(tr("%1 failed: %2").arg(what, FailureReason(FromBytes(error.what()))));
 }
 
 bool TFQVDir::ShowTransfer(const QString& what, bool serverMode, const TransferResult& result,
@@ -146,12 +148,14 @@ bool TFQVDir::ShowTransfer(const QString& what, bool serverMode, const TransferR
     if (result.end == TransferEnd::Cancelled || result.end == TransferEnd::Declined) {
         // A copy's Cancel ends the server's session too: say so, and how to go on.
         const bool closed = result.end == TransferEnd::Cancelled && serverMode && !Connected;
-        KeepFailure(what + (closed ? " cancelled; the connection was closed. Press Connect to "
-                                     "resume."
-                                   : " cancelled."));
+        KeepFailure(closed ? tr("%1 cancelled; the connection was closed. Press Connect to "
+                                "resume.")
+                                 .arg(what)
+                           : tr("%1 cancelled.").arg(what));
     } else {
-        const QString note = result.note.empty() ? QString() : ". " + FromBytes(result.note);
-        KeepFailure(what + " failed: " + FailureReason(FromBytes(result.reason)) + note);
+        const QString note =
+            result.note.empty() ? QString() : ". " + CoreText(FromBytes(result.note));
+        KeepFailure(tr("%1 failed: %2").arg(what, FailureReason(FromBytes(result.reason))) + note);
     }
     return false;
 }

@@ -52,7 +52,7 @@ QString QtFileFilter(const QString& filter) {
 }
 
 QString DecompileErrorText(const QString& fileName) {
-    return fileName + "\r\n" + kDecompileErrorLines;
+    return fileName + "\r\n" + CoreText(kDecompileErrorLines);
 }
 
 TFQVDir::ManualScope::ManualScope(TFQVDir& window, bool showPortInUse)
@@ -115,13 +115,13 @@ Task<bool> TFQVDir::RunManualTransfer(std::string file, int followUpKind) {
     {
         // The port is in use: the window shows it as connected while the blocks move.
         ManualScope manual(*this, true);
-        succeeded = co_await Transferred("Download of " + name, false, [&] {
+        succeeded = co_await Transferred(tr("Download of %1").arg(name), false, [&] {
             return Exchange([&] { return Server->SendFileManual(file); });
         });
     }
     if (succeeded) {
         ShowLastCommand(
-            ResultText("Sent", name, 1, QFileInfo(QFile::decodeName(file.c_str())).size())
+            ResultText(tr("Sent"), name, 1, QFileInfo(QFile::decodeName(file.c_str())).size())
                 .toStdString());
         Prompt(followUpKind); // only OK is offered; the answer changes nothing
     }
@@ -141,15 +141,20 @@ Task<void> TFQVDir::mnuDownLoadServerClick() {
     // where it was looked for, since it does not come with this program.
     if (Server->IsOpen() && ::access(ServerLibrary.c_str(), R_OK) != 0)
         throw KestrixError(
-            "Cannot read the XModem server library " + ServerLibrary,
-            std::string(kServerLibraryName) +
-                " holds the calculator's XModem server program, which does not come with "
-                "Kestrix. Copy it from the calculator's software into " +
-                ServerLibrary.substr(0, ServerLibrary.find_last_of('/') + 1) + " and try again.");
+            tr("Cannot read the XModem server library %1")
+                .arg(QFile::decodeName(ServerLibrary.c_str()))
+                .toStdString(),
+            tr("%1 holds the calculator's XModem server program, which does not come with "
+               "Kestrix. Copy it from the calculator's software into %2 and try again.")
+                .arg(QString::fromLatin1(kServerLibraryName),
+                     QFile::decodeName(
+                         ServerLibrary.substr(0, ServerLibrary.find_last_of('/') + 1).c_str()))
+                .toStdString());
 }
 
 Task<void> TFQVDir::mnuDownLoadFileClick() {
-    const QString file = OpenDialog1("Download File to Calculator", QtFileFilter(kQvFileFilter));
+    const QString file =
+        OpenDialog1(tr("Download File to Calculator"), QtFileFilter(tr(kQvFileFilter)));
     if (file.isEmpty())
         co_return;
     RefuseDamagedObjectFile(FileBytes(file));
@@ -196,7 +201,7 @@ Task<void> TFQVDir::mnuPutProjectClick() {
 }
 
 Task<void> TFQVDir::mnuUploadFileClick() {
-    const QString file = SaveDialog1("Upload File to PC", QtFileFilter(kQvFileFilter));
+    const QString file = SaveDialog1(tr("Upload File to PC"), QtFileFilter(tr(kQvFileFilter)));
     if (file.isEmpty())
         co_return;
     if (!Prompt(kPromptBeforeUpload))
@@ -212,7 +217,7 @@ Task<void> TFQVDir::mnuUploadFileClick() {
         // replaced in one step, so a failed or cancelled receive leaves it as it was.
         const QString name = QFileInfo(file).fileName();
         ReceivedObject got;
-        const bool received = co_await Transferred("Upload of " + name, false, [&] {
+        const bool received = co_await Transferred(tr("Upload of %1").arg(name), false, [&] {
             return Exchange([&] {
                 got = Server->ReceiveObjectManual(fileName);
                 return got.transfer;
@@ -222,12 +227,12 @@ Task<void> TFQVDir::mnuUploadFileClick() {
             padded = !got.complete;
             const std::string& kept = got.object;
             StringToFileAtomic(kept, fileName);
-            ShowLastCommand(
-                ResultText("Received", name, 1, static_cast<qint64>(kept.size())).toStdString());
+            ShowLastCommand(ResultText(tr("Received"), name, 1, static_cast<qint64>(kept.size()))
+                                .toStdString());
         }
     }
     if (padded)
-        QMessageBox::warning(this, kDecompileErrorCaption,
+        QMessageBox::warning(this, CoreText(kDecompileErrorCaption),
                              DecompileErrorText(file).replace("\r\n", "\n"), QMessageBox::Ok);
 }
 
@@ -243,7 +248,7 @@ Task<void> TFQVDir::mnuCaptureScreenClick() {
     std::string stream;
     {
         ManualScope manual(*this, false);
-        co_await Transferred("Screen capture", false, [&] {
+        co_await Transferred(tr("Screen capture"), false, [&] {
             return Exchange([&] {
                 CapturedScreen got = Server->CaptureScreen();
                 stream = std::move(got.stream);
@@ -252,7 +257,8 @@ Task<void> TFQVDir::mnuCaptureScreenClick() {
         });
     }
     if (!stream.empty()) {
-        ShowLastCommand("Screen captured");
+        ShowLastCommand(tr("Screen captured").toStdString());
+
         FCapture->ShowScreen(stream);
     }
 }

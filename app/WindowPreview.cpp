@@ -222,10 +222,11 @@ Task<ObjectValue> TFQVDir::ValueOf(ValueSubject subject) {
         std::string why = read.result.why;
         if (why.empty())
             why = read.result.transfer.end == TransferEnd::Cancelled
-                      ? std::string("cancelled")
+                      ? tr("cancelled").toStdString()
                       : FailureReason(FromBytes(read.result.transfer.reason)).toStdString();
         RaiseError(tr("Cannot fetch %1: %2")
-                       .arg(NameText(subject.entry.name), FromBytes(why))
+                       .arg(NameText(subject.entry.name), CoreText(FromBytes(why)))
+
                        .toStdString());
     }
     ObjectValue value = DecodeObjectFile(read.data);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "NameConflicts.h"
+#include "dialogs/CoreTexts.h"
 #include "dialogs/DisplayText.h"
 
 #include <QFile>

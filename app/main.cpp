@@ -1,5 +1,6 @@
 // Kestrix: the desktop connectivity kit for T1 and T2 graphing calculators.
 #include "TFQVDir.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,15 +13,22 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Tarvell");
     QApplication::setApplicationVersion(KESTRIX_VERSION_STRING);
     QApplication::setDesktopFileName("kestrix");
+    // The user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), where a catalogue has it.
+    kestrix::gui::InstallTranslations(
+        QLocale::system(),
+        kestrix::gui::TranslationFolders(QCoreApplication::applicationDirPath()));
 
     // The program is a window; it takes object files to send (a file manager's "Open with").
     QCommandLineParser options;
-    options.setApplicationDescription(
-        "Kestrix links a T1 or T2 graphing calculator to this PC over a serial cable.");
+    options.setApplicationDescription(QCoreApplication::translate(
+        "main", "Kestrix links a T1 or T2 graphing calculator to this PC over a serial cable."));
     options.addHelpOption();
     options.addVersionOption();
-    options.addPositionalArgument("files", "Object files (.qv) to send to the calculator.",
-                                  "[FILE.qv...]");
+    options.addPositionalArgument(
+        "files",
+        QCoreApplication::translate("main", "Object files (.qv) to send to the calculator."),
+        "[FILE.qv...]");
+
     options.process(app);
 
     // Desktops without a configured icon theme still get the standard pictures.

@@ -128,7 +128,7 @@ QString LocalizedHelpCollection(const QString& english) {
 THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName("HelpViewer");
-    setWindowTitle("Kestrix Help");
+    setWindowTitle(tr("Kestrix Help"));
     auto* close = new QAction(this);
     close->setShortcut(Qt::Key_Escape);
     close->setShortcutContext(Qt::WindowShortcut);

@@ -2,6 +2,7 @@
 
 #include "support/Errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <limits>
@@ -64,7 +65,10 @@ void SaveConnectionSettings(const ConnectionSettings& settings) {
         file = store.fileName();
     }
     if (status != QSettings::NoError)
-        RaiseError("The settings could not be written to " + file.toStdString());
+        RaiseError(QCoreApplication::translate("kestrix::gui::Settings",
+                                               "The settings could not be written to %1")
+                       .arg(file)
+                       .toStdString());
 }
 
 bool ParseDecimal(const QString& text, int* value) {

@@ -71,25 +71,25 @@ void TScreenView::paintEvent(QPaintEvent*) {
 TFCapture::TFCapture(QWidget* owner)
     : QMainWindow(owner) {
     setObjectName("FCapture");
-    setWindowTitle("Screen capture");
+    setWindowTitle(tr("Screen capture"));
     setMinimumSize(100, 100);
     resize(217, 161);
 
     Image1 = new TScreenView(this);
     Image1->setObjectName("Image1");
-    Image1->setToolTip("Calculator Screen Image");
+    Image1->setToolTip(tr("Calculator Screen Image"));
     setCentralWidget(Image1);
 
-    Edit1 = menuBar()->addMenu("&Edit");
+    Edit1 = menuBar()->addMenu(tr("&Edit"));
     Edit1->setObjectName("Edit1");
-    mnuCopy = Edit1->addAction("&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), this,
+    mnuCopy = Edit1->addAction(tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), this,
                                &TFCapture::mnuCopyClick);
     mnuCopy->setObjectName("mnuCopy");
-    mnuSaveAs = Edit1->addAction("&Save As...", QKeySequence(Qt::CTRL | Qt::Key_S), this,
+    mnuSaveAs = Edit1->addAction(tr("&Save As..."), QKeySequence(Qt::CTRL | Qt::Key_S), this,
                                  &TFCapture::mnuSaveAsClick);
     mnuSaveAs->setObjectName("mnuSaveAs");
     Edit1->addSeparator();
-    mnuClose = Edit1->addAction("C&lose", this, &TFCapture::mnuCloseClick);
+    mnuClose = Edit1->addAction(tr("C&lose"), this, &TFCapture::mnuCloseClick);
     mnuClose->setObjectName("mnuClose");
     // Nothing to copy or save before the first capture.
     mnuCopy->setEnabled(false);
@@ -192,18 +192,18 @@ void TFCapture::mnuCopyClick() {
 void TFCapture::mnuSaveAsClick() {
     if (Picture().isNull())
         return;
-    QFileDialog dialog(this, "Save Screen As");
+    QFileDialog dialog(this, tr("Save Screen As"));
     dialog.setObjectName("SaveDialog1");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter("PNG Images (*.png)");
+    dialog.setNameFilter(tr("PNG Images (*.png)"));
     dialog.setDefaultSuffix("png");
     dialog.selectFile("screen.png");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
     if (!SavePicture(path))
-        QMessageBox::warning(this, windowTitle(), "Cannot save the picture to\n" + path);
+        QMessageBox::warning(this, windowTitle(), tr("Cannot save the picture to\n%1").arg(path));
 }
 
 void TFCapture::mnuCloseClick() {

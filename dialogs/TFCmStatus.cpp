@@ -1,5 +1,6 @@
 #include "TFCmStatus.h"
 
+#include "CoreTexts.h"
 #include "DialogFrame.h"
 #include "DisplayText.h"
 #include "TLogForm.h"
@@ -122,7 +123,8 @@ void TFCmStatus::UpdateStatus(const TransferEvent& event) {
             done(1);
         return;
     }
-    Label1->setText(DisplayText(event.Text));
+    Label1->setText(CoreText(DisplayText(event.Text)));
+
     if (event.Kind == EventKind::Progress) {
         const auto [position, max] = BarValues(event.Position, event.Max);
         ProgressBar2->setMaximum(max);

@@ -1,5 +1,6 @@
 #include "TFDownLd.h"
 
+#include "CoreTexts.h"
 #include "DialogFrame.h"
 #include "DisplayText.h"
 #include "TFCmStatus.h"
@@ -44,7 +45,7 @@ QSize MemoSizeFor(const QPlainTextEdit& memo) {
     int width = 0;
     int lines = 0;
     for (int kind = kPromptBeforeServerDownload; kind <= kPromptBeforeUpload; ++kind) {
-        const QStringList textLines = DisplayText(PromptText(kind)).split('\n');
+        const QStringList textLines = CoreText(DisplayText(PromptText(kind))).split('\n');
         lines = std::max(lines, static_cast<int>(textLines.size()));
         for (const QString& line : textLines)
             width = std::max(width, metrics.horizontalAdvance(line));
@@ -52,6 +53,18 @@ QSize MemoSizeFor(const QPlainTextEdit& memo) {
     // The document's margin on both sides, and a little air for the cursor's width.
     const int margin = 2 * static_cast<int>(memo.document()->documentMargin()) + 4;
     return {width + margin, lines * metrics.lineSpacing() + margin};
+}
+
+// The designed width of a button, or more where its text and icon need it (a longer caption in
+// another language).
+int FittedWidth(const QPushButton& button, int designed) {
+    const QStyle* style = button.style();
+    int needs = button.fontMetrics().horizontalAdvance(QString(button.text()).remove('&'));
+    if (!button.icon().isNull())
+        needs += button.iconSize().width() + 4;
+    needs += style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) +
+             2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+    return std::max(designed, needs);
 }
 
 QIcon OkIcon() {
@@ -69,7 +82,7 @@ QIcon OkIcon() {
 TFDownLd::TFDownLd(QWidget* owner)
     : QDialog(owner) {
     setObjectName("FDownLd");
-    setWindowTitle("Set the Calculator");
+    setWindowTitle(tr("Set the Calculator"));
     SetDialogFrame(this);
     setModal(true);
     move(kDownLdDesignedPosition);
@@ -93,16 +106,17 @@ TFDownLd::TFDownLd(QWidget* owner)
     Memo1->setGeometry(8, 0, text.width(), text.height());
     const int buttonsTop = text.height() + 15;
 
-    btnOK = new QPushButton(OkIcon(), "OK", this);
+    btnOK = new QPushButton(OkIcon(), tr("OK"), this);
     btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(16, buttonsTop, 75, 25);
+    btnOK->setGeometry(16, buttonsTop, FittedWidth(*btnOK, 75), 25);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
     btnCancel =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(144, buttonsTop, 75, 25);
+    btnCancel->setGeometry(144, buttonsTop, FittedWidth(*btnCancel, 75), 25);
+
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -123,7 +137,8 @@ int TFDownLd::CentredButtonLeft(int outerWidth, int buttonWidth) {
 
 bool TFDownLd::Prompt(int kind) {
     if (kind >= kPromptBeforeServerDownload && kind <= kPromptBeforeUpload)
-        Memo1->setPlainText(DisplayText(PromptText(kind)));
+        Memo1->setPlainText(CoreText(DisplayText(PromptText(kind))));
+
     btnCancel->setVisible(PromptOffersCancel(kind));
     PlaceOkButton();
     return exec() == QDialog::Accepted;

@@ -73,14 +73,14 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRec
 
 QString PropertySizeText(long long totalBytes) {
     if (totalBytes <= 1024)
-        return QString::number(totalBytes) + " B";
-    return QString::number(totalBytes / 1024) + " KB";
+        return TFProperty::tr("%1 B").arg(totalBytes);
+    return TFProperty::tr("%1 KB").arg(totalBytes / 1024);
 }
 
 QString PropertyTimeText(long long seconds) {
     if (seconds < kShortestEstimate)
         seconds = kShortestEstimate;
-    return QString::number(seconds / 60) + "min : " + QString::number(seconds % 60) + "s";
+    return TFProperty::tr("%1min : %2s").arg(seconds / 60).arg(seconds % 60);
 }
 
 std::optional<long long> EstimateSeconds(long long totalBytes, const std::string& speed) {
@@ -93,14 +93,14 @@ std::optional<long long> EstimateSeconds(long long totalBytes, const std::string
 TFProperty::TFProperty(QWidget* parent)
     : QDialog(parent) {
     setObjectName("FProperty");
-    setWindowTitle("Properties");
+    setWindowTitle(tr("Properties"));
     SetDialogFrame(this);
     setModal(true);
 
     // The labels' column keeps its designed width unless the desktop's font needs more; the
     // dialog then grows to the right, never cutting a caption.
     constexpr int column = 168;
-    const char* const timeCaption = "Estimated download time";
+    const QString timeCaption = tr("Estimated download time");
     const int columnWidth = std::max(155, QFontMetrics(font()).horizontalAdvance(timeCaption) + 6);
     const int width = std::max(
         {kPropertyClientSize.width(), column + columnWidth + 8, TitleWidth(this, windowTitle())});
@@ -108,7 +108,7 @@ TFProperty::TFProperty(QWidget* parent)
     setMinimumSize(width, kPropertyClientSize.height());
     resize(width, kPropertyClientSize.height());
 
-    Label(this, "Label1", "File name(s)", {8, 6, 150, 16});
+    Label(this, "Label1", tr("File name(s)"), {8, 6, 150, 16});
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
     ListBox1->setGeometry(8, 24, 150, 105);
@@ -117,7 +117,7 @@ TFProperty::TFProperty(QWidget* parent)
     ListBox1->setItemDelegate(new NameAndTypeDelegate(ListBox1));
 
     columnWidth_ = columnWidth;
-    label2_ = Label(this, "Label2", "Total File size", {column, 24, columnWidth, 16});
+    label2_ = Label(this, "Label2", tr("Total File size"), {column, 24, columnWidth, 16});
     Size = Label(this, "Size", "", {column + 8, 42, columnWidth - 8, 16});
     label3_ = Label(this, "Label3", timeCaption, {column, 64, columnWidth, 16});
     Time = Label(this, "Time", "", {column + 8, 82, columnWidth - 8, 16});
@@ -128,7 +128,7 @@ TFProperty::TFProperty(QWidget* parent)
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
 
-    Button1 = new QPushButton("Close", this);
+    Button1 = new QPushButton(tr("Close"), this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(width - 83, 104, 75, 25);
     Button1->setDefault(true);
@@ -171,7 +171,7 @@ void TFProperty::Fill(const QString& names, long long totalBytes, std::optional<
     resize(width(), std::max(minimumHeight(), kListTop + listHeight + kMargin));
     Size->setText(PropertySizeText(totalBytes));
     // Without a usable line speed there is nothing to estimate; the size is still worth seeing.
-    Time->setText(seconds ? PropertyTimeText(*seconds) : QStringLiteral("unknown"));
+    Time->setText(seconds ? PropertyTimeText(*seconds) : tr("unknown"));
 }
 
 QString TFProperty::TypeAt(int row) const {

@@ -1,5 +1,8 @@
 #include "TFSendAll.h"
 
+#include "CoreTexts.h"
+#include "DisplayText.h"
+
 #include "link/jobs/PutJob.h"
 #include "link/serial/Serial.h"
 #include "link/server/ObjectFileCheck.h"
@@ -35,8 +38,9 @@ std::string DirectoryPath(const QString& text) {
 
 QString ResultText(const PortState& s) {
     if (s.phase == PortState::Phase::Failed || s.phase == PortState::Phase::Cancelled)
-        return QString::fromLatin1(PhaseWord(s.phase)) + ": " + QString::fromStdString(s.message);
-    return QString::fromLatin1(PhaseWord(s.phase));
+        return TFSendAll::tr("%1: %2").arg(CoreText(QString::fromLatin1(PhaseWord(s.phase))),
+                                           CoreText(DisplayText(s.message)));
+    return CoreText(QString::fromLatin1(PhaseWord(s.phase)));
 }
 
 } // namespace
@@ -45,33 +49,33 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     : QDialog(owner)
     , speed_(std::move(speed)) {
     setObjectName("FSendAll");
-    setWindowTitle("Send to All Calculators");
+    setWindowTitle(tr("Send to All Calculators"));
     resize(720, 520);
 
     FileList1 = new QListWidget;
     FileList1->setObjectName("FileList1");
-    btnAddFiles = new QPushButton("Add Files…");
+    btnAddFiles = new QPushButton(tr("Add Files…"));
     btnAddFiles->setObjectName("btnAddFiles");
-    btnRemoveFile = new QPushButton("Remove");
+    btnRemoveFile = new QPushButton(tr("Remove"));
     btnRemoveFile->setObjectName("btnRemoveFile");
     DirEdit1 = new QLineEdit("HOME");
     DirEdit1->setObjectName("DirEdit1");
     PortList1 = new QListWidget;
     PortList1->setObjectName("PortList1");
-    OtherFamily1 = new QCheckBox("Also send files of the other calculator family");
+    OtherFamily1 = new QCheckBox(tr("Also send files of the other calculator family"));
     OtherFamily1->setObjectName("OtherFamily1");
     ResultTable1 = new QTableWidget(0, colCount);
     ResultTable1->setObjectName("ResultTable1");
     ResultTable1->setHorizontalHeaderLabels(
-        {"Port", "Family", "File", "Progress", "Rate", "Result"});
+        {tr("Port"), tr("Family"), tr("File"), tr("Progress"), tr("Rate"), tr("Result")});
     ResultTable1->horizontalHeader()->setStretchLastSection(true);
     ResultTable1->verticalHeader()->hide();
     ResultTable1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Summary1 = new QLabel;
     Summary1->setObjectName("Summary1");
-    btnSend = new QPushButton("Send");
+    btnSend = new QPushButton(tr("Send"));
     btnSend->setObjectName("btnSend");
-    btnCancel = new QPushButton("Close");
+    btnCancel = new QPushButton(tr("Close"));
     btnCancel->setObjectName("btnCancel");
 
     // One line per cell, the whole text in the cell's tip; the columns fit their texts and
@@ -98,7 +102,7 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     fileButtons->addStretch();
     files->addLayout(fileButtons);
     auto* dir = new QHBoxLayout;
-    dir->addWidget(new QLabel("Calculator directory:"));
+    dir->addWidget(new QLabel(tr("Calculator directory:")));
     dir->addWidget(DirEdit1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Summary1, 1);
@@ -106,11 +110,11 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("PC files:"));
+    layout->addWidget(new QLabel(tr("PC files:")));
     layout->addLayout(files, 1);
     layout->addLayout(dir);
     layout->addWidget(OtherFamily1);
-    layout->addWidget(new QLabel("Calculators:"));
+    layout->addWidget(new QLabel(tr("Calculators:")));
     layout->addWidget(PortList1, 1);
     layout->addWidget(ResultTable1, 2);
     layout->addLayout(buttons);
@@ -172,7 +176,7 @@ QStringList TFSendAll::CheckedPorts() const {
 
 void TFSendAll::AddFilesClick() {
     const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, "Files to send", QString(), "Calculator objects (*.qv);;All files (*)");
+        this, tr("Files to send"), QString(), tr("Calculator objects (*.qv);;All files (*)"));
     for (const QString& file : chosen)
         if (FileList1->findItems(file, Qt::MatchExactly).isEmpty())
             FileList1->addItem(file);
@@ -185,14 +189,14 @@ void TFSendAll::SendClick() {
     const QStringList files = Files();
     const QStringList ports = CheckedPorts();
     if (files.isEmpty() || ports.isEmpty()) {
-        Summary1->setText(files.isEmpty() ? "Add the files to send first."
-                                          : "Tick at least one calculator.");
+        Summary1->setText(files.isEmpty() ? tr("Add the files to send first.")
+                                          : tr("Tick at least one calculator."));
         return;
     }
     for (const QString& file : files) {
         const QFileInfo info(file);
         if (!info.isFile() || !info.isReadable()) {
-            Summary1->setText("Cannot read " + file + ".");
+            Summary1->setText(tr("Cannot read %1.").arg(file));
             return;
         }
         // A damaged object file goes to no calculator, and the others wait until it is mended.
@@ -215,9 +219,9 @@ void TFSendAll::SendClick() {
                                   new QTableWidgetItem(col == colPort ? ports[row] : QString()));
     for (int row = 0; row < ResultTable1->rowCount(); ++row)
         ResultTable1->item(row, colPort)->setToolTip(ports[row]);
-    Summary1->setText("Sending…");
+    Summary1->setText(tr("Sending…"));
     btnSend->setEnabled(false);
-    btnCancel->setText("Cancel");
+    btnCancel->setText(tr("Cancel"));
 
     PortRunnerOptions options;
     options.speed = speed_;
@@ -256,7 +260,7 @@ void TFSendAll::ShowState(size_t index, const PortState& s) {
         set(colFile, QString::fromStdString(s.current));
     if (s.percent >= 0) {
         set(colProgress, QString("%1%").arg(s.percent));
-        set(colRate, QString("%1 B/s").arg(s.rate));
+        set(colRate, tr("%1 B/s").arg(s.rate));
     }
     set(colResult, ResultText(s));
     if (runner_ && runner_->Done())
@@ -267,10 +271,10 @@ void TFSendAll::Finished() {
     runner_->Wait();
     const auto& results = runner_->Results();
     const size_t ok = runner_->Succeeded();
-    QString text = QString("%1 of %2 calculators succeeded").arg(ok).arg(results.size());
-    if (runner_->Cancelled())
-        text += " (cancelled)";
-    Summary1->setText(text + ".");
+    Summary1->setText(
+        runner_->Cancelled()
+            ? tr("%1 of %2 calculators succeeded (cancelled).").arg(ok).arg(results.size())
+            : tr("%1 of %2 calculators succeeded.").arg(ok).arg(results.size()));
     // The final states, whatever queued reports are still on their way.
     for (size_t i = 0; i < results.size(); ++i) {
         QTableWidgetItem* cell = ResultTable1->item(static_cast<int>(i), colResult);
@@ -279,7 +283,7 @@ void TFSendAll::Finished() {
     }
     runner_.reset();
     btnSend->setEnabled(true);
-    btnCancel->setText("Close");
+    btnCancel->setText(tr("Close"));
     if (closeWhenDone_)
         QDialog::reject();
 }
@@ -289,7 +293,8 @@ void TFSendAll::CancelClick() {
         QDialog::reject();
         return;
     }
-    Summary1->setText("Cancelling…");
+    Summary1->setText(tr("Cancelling…"));
+
     runner_->Cancel();
 }
 

@@ -34,7 +34,7 @@ QString TLogForm::StampedLine(const QTime& time, const QString& text) {
 TLogForm::TLogForm(QWidget* owner)
     : QWidget(owner, Qt::Window) {
     setObjectName("LogForm");
-    setWindowTitle("Log");
+    setWindowTitle(tr("Log"));
     resize(329, 366);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
@@ -45,13 +45,13 @@ TLogForm::TLogForm(QWidget* owner)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-    btnCopy = new QPushButton("&Copy", this);
+    btnCopy = new QPushButton(tr("&Copy"), this);
     btnCopy->setObjectName("btnCopy");
-    btnCopy->setToolTip("Copy the selected lines, or all lines when none are selected");
-    btnSave = new QPushButton("&Save As...", this);
+    btnCopy->setToolTip(tr("Copy the selected lines, or all lines when none are selected"));
+    btnSave = new QPushButton(tr("&Save As..."), this);
     btnSave->setObjectName("btnSave");
-    btnSave->setToolTip("Save the log to a text file");
-    btnClose = new QPushButton("C&lose", this);
+    btnSave->setToolTip(tr("Save the log to a text file"));
+    btnClose = new QPushButton(tr("C&lose"), this);
     btnClose->setObjectName("btnClose");
     connect(btnCopy, &QPushButton::clicked, this, &TLogForm::CopyClick);
     connect(btnSave, &QPushButton::clicked, this, &TLogForm::SaveClick);
@@ -78,11 +78,11 @@ TLogForm::TLogForm(QWidget* owner)
     layout->addLayout(buttons);
 
     SaveDialog = [this] {
-        QFileDialog dialog(this, "Save Log As", QDir::homePath());
+        QFileDialog dialog(this, tr("Save Log As"), QDir::homePath());
         dialog.setObjectName("SaveLogDialog");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters({"Text Files (*.txt)", "All Files (*)"});
+        dialog.setNameFilters({tr("Text Files (*.txt)"), tr("All Files (*)")});
         dialog.setDefaultSuffix("txt");
         dialog.selectFile("kestrix-log.txt");
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -168,7 +168,8 @@ void TLogForm::SaveClick() {
         return;
     QString error;
     if (!SaveTo(path, &error))
-        QMessageBox::warning(this, "Log", "Cannot save the log to\n" + path + "\n\n" + error);
+        QMessageBox::warning(this, tr("Log"),
+                             tr("Cannot save the log to\n%1\n\n%2").arg(path, error));
 }
 
 } // namespace kestrix::gui

@@ -31,7 +31,7 @@ void TVersionLabel::SetCaption(const QString& caption) {
 TURLForm::TURLForm(QWidget* owner)
     : QDialog(owner) {
     setObjectName("URLForm");
-    setWindowTitle("Ombrel connectivity kit");
+    setWindowTitle(tr("Ombrel connectivity kit"));
     SetDialogFrame(this);
 
     Image1 = new QLabel(this);
@@ -45,7 +45,7 @@ TURLForm::TURLForm(QWidget* owner)
     FPUrlLabel1->setObjectName("FPUrlLabel1");
     FPUrlLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FPUrlLabel1->setTextFormat(Qt::RichText);
-    FPUrlLabel1->setText(QStringLiteral("<a href=\"%1\">Kestrix on the web</a>").arg(kMakerUrl));
+    FPUrlLabel1->setText(tr("<a href=\"%1\">Kestrix on the web</a>").arg(kMakerUrl));
     FPUrlLabel1->setOpenExternalLinks(true);
     FPUrlLabel1->setTextInteractionFlags(Qt::TextBrowserInteraction);
     FPUrlLabel1->setCursor(Qt::PointingHandCursor);
@@ -62,7 +62,7 @@ TURLForm::TURLForm(QWidget* owner)
     LicenceLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     LicenceLabel->setToolTip(QString::fromLatin1(kCopyrightLine));
 
-    btnClose = new QPushButton("Close", this);
+    btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName("btnClose");
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -144,7 +144,8 @@ QPixmap TURLForm::Artwork(const QSize& size, qreal pixelRatio) {
     p.setFont(sub);
     p.setPen(QColor(0xdd, 0xe8, 0xf0));
     p.drawText(QRect(20, 158, 190, 36), Qt::AlignLeft | Qt::TextWordWrap,
-               "Connectivity kit for T1 and T2 graphing calculators");
+               TURLForm::tr("Connectivity kit for T1 and T2 graphing calculators"));
+
     return art;
 }
 

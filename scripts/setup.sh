@@ -11,8 +11,11 @@ set -euo pipefail
 
 # Building and running kestrix-cli and qvsim (libedit: the line editor of kestrix-cli shell).
 build=(cmake ninja-build g++ pkg-config libpng-dev libedit-dev)
-# The window: Qt's widgets and help, and the tool that builds the help collection.
-gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libgl-dev)
+# The window: Qt's widgets and help, the tool that builds the help collection, the tools that
+# build the window's catalogues of other languages, and Qt's own catalogues.
+gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libgl-dev
+    qt6-l10n-tools qt6-translations-l10n)
+
 # The test suite: its libraries and peers (lrzsz, socat), the window under a virtual display,
 # clang for the fuzz targets, and the packaging checks (lintian, desktop file, AppStream, MIME
 # type, the shell completions).

@@ -9,17 +9,21 @@
 
 #include "app/FileList.h"
 #include "app/TFQVDir.h"
+#include "app/Translations.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/TFCapture.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TFDownLd.h"
 #include "dialogs/TFProperty.h"
+#include "dialogs/TFSendAll.h"
 #include "dialogs/TLogForm.h"
 #include "dialogs/TURLForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
@@ -136,6 +140,8 @@ int main(int argc, char** argv) {
         QApplication::setPalette(p);
     }
     gFolder = QString::fromLocal8Bit(argv[1]);
+    // The language of the environment (LANGUAGE=de, fr), as the program chooses it.
+    InstallTranslations(QLocale::system(), {QStringLiteral(KESTRIX_QM_DIR)});
 
     TFQVDir w;
     w.EndProgramOnClose = false;
@@ -174,6 +180,21 @@ int main(int argc, char** argv) {
     ports->SetPorts(PortSelectorItems(), 0);
     ports->setCurrentText(QString::fromStdString(sim.Port()));
 
+    // Each menu as it opens, and the list's pop-up menu.
+    for (QAction* title : w.menuBar()->actions()) {
+        QMenu* menu = title->menu();
+        if (!menu)
+            continue;
+        menu->popup(w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(title).bottomLeft()));
+
+        Shoot(menu, "menu-" + menu->objectName());
+        menu->hide();
+    }
+    auto* popup = Find<QMenu>(&w, "PopupMenu1");
+    popup->popup(w.mapToGlobal(QPoint(260, 140)));
+    Shoot(popup, "menu-popup");
+    popup->hide();
+
     // A copy, so that the log and the status bar have something to say.
     list->SetSelected(1, false);
     for (int row = 0; row < list->Count(); ++row)
@@ -210,6 +231,11 @@ int main(int argc, char** argv) {
                               EventKind::Progress, 1024, 2048, 0});
     });
     ShootModal(status, "status", [&] { status->Execute("Copying A_RATHER_LONG_NAME.qv", true); });
+    TFSendAll sendAll(&w, "9600");
+    sendAll.move(30, 30);
+    sendAll.show();
+    Shoot(&sendAll, "send-to-all");
+    sendAll.hide();
     w.close();
     return 0;
 }

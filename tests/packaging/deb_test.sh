@@ -41,6 +41,7 @@ if [ $gui = 1 ]; then
         usr/share/kestrix/Kestrix.qhc usr/share/kestrix/Kestrix.qch
         usr/share/kestrix/Kestrix_de.qhc usr/share/kestrix/Kestrix_de.qch
         usr/share/kestrix/Kestrix_fr.qhc usr/share/kestrix/Kestrix_fr.qch
+        usr/share/kestrix/translations/kestrix_de.qm usr/share/kestrix/translations/kestrix_fr.qm
     )
     grep -q libqt6widgets6 <<<"$depends" || fail "Depends lacks Qt: $depends"
 fi
