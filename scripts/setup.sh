@@ -14,8 +14,9 @@ build=(cmake ninja-build g++ pkg-config libpng-dev libedit-dev)
 # The window: Qt's widgets and help, and the tool that builds the help collection.
 gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libgl-dev)
 # The test suite: its libraries and peers (lrzsz, socat), the window under a virtual display,
-# clang for the fuzz targets, and the packaging checks (lintian, desktop file, AppStream, MIME
-# type, the shell completions).
+# clang for the fuzz targets, the packaging checks (lintian, desktop file, AppStream, MIME
+# type, the shell completions), and what a screen reader reads the window through (a D-Bus
+# session, the AT-SPI bus and registry, Debian's Python with pyatspi).
 tests=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lrzsz socat
@@ -23,6 +24,7 @@ tests=(
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion zsh fish
     qemu-system-x86 busybox-static cpio kmod python3
+    dbus dbus-x11 at-spi2-core python3-pyatspi
 )
 
 packages=("${build[@]}")
