@@ -108,9 +108,11 @@ TFProperty::TFProperty(QWidget* parent)
     setMinimumSize(width, kPropertyClientSize.height());
     resize(width, kPropertyClientSize.height());
 
-    Label(this, "Label1", "File name(s)", {8, 6, 150, 16});
+    QLabel* namesLabel = Label(this, "Label1", "File name(s)", {8, 6, 150, 16});
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
+    namesLabel->setBuddy(ListBox1);
+    ListBox1->setAccessibleName(tr("File names"));
     ListBox1->setGeometry(8, 24, 150, 105);
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
     ListBox1->setFocusPolicy(Qt::NoFocus);

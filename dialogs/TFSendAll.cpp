@@ -1,5 +1,6 @@
 #include "TFSendAll.h"
 
+#include "DialogFrame.h"
 #include "link/jobs/PutJob.h"
 #include "link/serial/Serial.h"
 #include "link/server/ObjectFileCheck.h"
@@ -97,6 +98,11 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     fileButtons->addWidget(btnRemoveFile);
     fileButtons->addStretch();
     files->addLayout(fileButtons);
+    // Each list and field is named as the label above or beside it reads.
+    FileList1->setAccessibleName(tr("PC files"));
+    DirEdit1->setAccessibleName(tr("Calculator directory"));
+    PortList1->setAccessibleName(tr("Calculators"));
+    ResultTable1->setAccessibleName(tr("Results"));
     auto* dir = new QHBoxLayout;
     dir->addWidget(new QLabel("Calculator directory:"));
     dir->addWidget(DirEdit1, 1);
@@ -120,6 +126,7 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
             [this] { qDeleteAll(FileList1->selectedItems()); });
     connect(btnSend, &QPushButton::clicked, this, [this] { SendClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    NameToolkitParts(this);
 }
 
 TFSendAll::~TFSendAll() {
