@@ -115,7 +115,9 @@ TFProperty::TFProperty(QWidget* parent)
     ListBox1->setAccessibleName(tr("File names"));
     ListBox1->setGeometry(8, 24, 150, 105);
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
-    ListBox1->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so that a long list of names can be read and scrolled from the keyboard;
+    // Enter there still closes the dialog.
+    ListBox1->setFocusPolicy(Qt::TabFocus);
     ListBox1->setItemDelegate(new NameAndTypeDelegate(ListBox1));
 
     columnWidth_ = columnWidth;

@@ -51,15 +51,15 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
 
     FileList1 = new QListWidget;
     FileList1->setObjectName("FileList1");
-    btnAddFiles = new QPushButton("Add Files…");
+    btnAddFiles = new QPushButton(tr("&Add Files…"));
     btnAddFiles->setObjectName("btnAddFiles");
-    btnRemoveFile = new QPushButton("Remove");
+    btnRemoveFile = new QPushButton(tr("&Remove"));
     btnRemoveFile->setObjectName("btnRemoveFile");
     DirEdit1 = new QLineEdit("HOME");
     DirEdit1->setObjectName("DirEdit1");
     PortList1 = new QListWidget;
     PortList1->setObjectName("PortList1");
-    OtherFamily1 = new QCheckBox("Also send files of the other calculator family");
+    OtherFamily1 = new QCheckBox(tr("Also send files of the &other calculator family"));
     OtherFamily1->setObjectName("OtherFamily1");
     ResultTable1 = new QTableWidget(0, colCount);
     ResultTable1->setObjectName("ResultTable1");
@@ -70,8 +70,10 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     ResultTable1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Summary1 = new QLabel;
     Summary1->setObjectName("Summary1");
-    btnSend = new QPushButton("Send");
+    btnSend = new QPushButton(tr("&Send"));
     btnSend->setObjectName("btnSend");
+    // Enter sends, from any field of the dialog; Escape closes it (or cancels a sending).
+    btnSend->setDefault(true);
     btnCancel = new QPushButton("Close");
     btnCancel->setObjectName("btnCancel");
 
@@ -104,7 +106,9 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     PortList1->setAccessibleName(tr("Calculators"));
     ResultTable1->setAccessibleName(tr("Results"));
     auto* dir = new QHBoxLayout;
-    dir->addWidget(new QLabel("Calculator directory:"));
+    auto* dirLabel = new QLabel(tr("Calculator &directory:"));
+    dirLabel->setBuddy(DirEdit1);
+    dir->addWidget(dirLabel);
     dir->addWidget(DirEdit1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Summary1, 1);
@@ -112,11 +116,15 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("PC files:"));
+    auto* filesLabel = new QLabel(tr("PC &files:"));
+    filesLabel->setBuddy(FileList1);
+    layout->addWidget(filesLabel);
     layout->addLayout(files, 1);
     layout->addLayout(dir);
     layout->addWidget(OtherFamily1);
-    layout->addWidget(new QLabel("Calculators:"));
+    auto* portsLabel = new QLabel(tr("&Calculators:"));
+    portsLabel->setBuddy(PortList1);
+    layout->addWidget(portsLabel);
     layout->addWidget(PortList1, 1);
     layout->addWidget(ResultTable1, 2);
     layout->addLayout(buttons);

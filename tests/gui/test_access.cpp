@@ -8,6 +8,7 @@
 #include "app/TFQVDir.h"
 #include "app/TextEditor.h"
 #include "dialogs/HelpViewer.h"
+#include "dialogs/TFProperty.h"
 #include "dialogs/TFSendAll.h"
 #include "dialogs/TURLForm.h"
 
@@ -19,12 +20,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
@@ -255,5 +258,65 @@ TEST_F(Access, GoingUpMakesTheFolderLeftTheCurrentEntry) {
         EXPECT_EQ(view->currentIndex().row(), Row(list, "MATH")) << k.key;
         EXPECT_EQ(list->SelectedCount(), 1) << k.key;
         EXPECT_TRUE(list->IsSelected(Row(list, "MATH"))) << k.key;
+    }
+}
+
+// Each dialog without a mouse: Tab goes through its controls in the order of its layout, its
+// labels' mnemonics reach their fields, Enter presses its default button and Escape closes it.
+TEST_F(Access, DialogsWorkFromTheKeyboard) {
+    auto w = test::NewWindow();
+    const struct {
+        const char* dialog;
+        std::function<std::unique_ptr<QDialog>()> make;
+        QStringList tabOrder;
+        const char* defaultButton;
+        QList<std::pair<QKeySequence, const char*>> mnemonics;
+    } cases[] = {
+        {"properties",
+         [&] {
+             auto d = std::make_unique<TFProperty>(w.get());
+             d->Fill("NOTE\nGAMES\n", 152, 2);
+             return d;
+         },
+         {"ListBox1", "Button1"},
+         "Button1",
+         {}},
+        {"send to many",
+         [&] { return std::make_unique<TFSendAll>(w.get(), "9600"); },
+         {"FileList1", "btnAddFiles", "btnRemoveFile", "DirEdit1", "OtherFamily1", "PortList1",
+          "ResultTable1", "btnSend", "btnCancel"},
+         "btnSend",
+         // The check box's first: its mnemonic holds it down for a moment, while Escape would
+         // only let it go.
+         {{QKeySequence(Qt::ALT | Qt::Key_O), "OtherFamily1"},
+          {QKeySequence(Qt::ALT | Qt::Key_D), "DirEdit1"},
+          {QKeySequence(Qt::ALT | Qt::Key_F), "FileList1"},
+          {QKeySequence(Qt::ALT | Qt::Key_C), "PortList1"}}},
+        {"about box", [&] { return std::make_unique<TURLForm>(w.get()); }, {}, "btnClose", {}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QDialog> d = c.make();
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get())) << c.dialog;
+        auto* byDefault = Control<QPushButton>(d.get(), c.defaultButton);
+        EXPECT_TRUE(byDefault->isDefault()) << c.dialog;
+        if (!c.tabOrder.isEmpty()) {
+            Control<QWidget>(d.get(), c.tabOrder.back().toLatin1().constData())->setFocus();
+            QStringList visited;
+            for (qsizetype i = 0; i < c.tabOrder.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visited << QApplication::focusWidget()->objectName();
+            }
+            EXPECT_EQ(visited, c.tabOrder) << c.dialog;
+        }
+        for (const auto& [keys, target] : c.mnemonics) {
+            QTest::keySequence(d.get(), keys);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), target)
+                << c.dialog << " " << keys.toString().toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(test::WaitFor([&] { return !d->isVisible(); }, test::RunEvents))
+            << c.dialog << " " << QApplication::focusWidget()->objectName().toStdString();
     }
 }
