@@ -197,6 +197,8 @@ void TFProperty::PlaceColumns(int listWidth) {
 void TFProperty::ShowFiles(const QString& names, long long totalBytes,
                            std::optional<long long> seconds, const QStringList& types) {
     Fill(names, totalBytes, seconds, types);
+    // The dialog opens on its Close button, as before the list took the focus; Tab reaches it.
+    Button1->setFocus();
     exec();
 }
 

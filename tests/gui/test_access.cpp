@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -319,4 +320,23 @@ TEST_F(Access, DialogsWorkFromTheKeyboard) {
         EXPECT_TRUE(test::WaitFor([&] { return !d->isVisible(); }, test::RunEvents))
             << c.dialog << " " << QApplication::focusWidget()->objectName().toStdString();
     }
+}
+
+// The properties open on their Close button (the list of names is reached by Tab), and Enter
+// closes them.
+TEST_F(Access, PropertiesOpenOnTheirCloseButtonAndEnterClosesThem) {
+    auto w = test::NewWindow();
+    TFProperty d(w.get());
+    QString focused = "none";
+    QTimer::singleShot(0, &d, [&] {
+        if (!QTest::qWaitForWindowActive(&d))
+            return d.done(0);
+        focused = QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    // Should the keys go astray, the dialog still ends.
+    QTimer::singleShot(10000, &d, [&] { d.done(0); });
+    d.ShowFiles("NOTE\nGAMES\n", 152, 2);
+    EXPECT_EQ(focused.toStdString(), "Button1");
+    EXPECT_EQ(d.result(), 1);
 }
