@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -71,6 +72,21 @@ void TFQVDir::SetUpKeyboardAndReaders() {
         setTabOrder(order[i - 1], order[i]);
 
     NameToolkitParts(this);
+
+    // The tree's context menu: what acts on the folder it shows. A right click on a folder
+    // shows that folder first, so the menu acts on the one it was opened on.
+    auto* treeMenu = new QMenu(this);
+    treeMenu->setObjectName("TreeMenu1");
+    treeMenu->addAction(Refresh1);
+    treeMenu->addAction(Pastel1);
+    connect(treeMenu, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            [this, treeMenu](const QPoint& at) {
+                if (QTreeWidgetItem* node = TreeView1->itemAt(at))
+                    TreeView1->setCurrentItem(node);
+                treeMenu->popup(TreeView1->viewport()->mapToGlobal(at));
+            });
 
     auto* menuKey = new QAction(this);
     menuKey->setObjectName("actContextMenu");

@@ -204,29 +204,43 @@ TEST_F(Access, TabFollowsTheLayoutAndReachesTheConnectButton) {
     }
 }
 
-// Shift+F10 opens the list's context menu at the current row, as the Menu key does.
+// Shift+F10 opens the context menu of the list or the tree at its current row, as the Menu key
+// does.
 TEST_F(Access, ShiftF10OpensTheContextMenuAtTheCurrentRow) {
     Qvsim sim;
     auto w = test::ConnectedWindow(sim.Port());
     auto* list = Control<TFileList>(w, "ListView1");
-    auto* menu = Control<QMenu>(w, "PopupMenu1");
-    QAbstractItemView* view = list->CurrentView();
-    view->setFocus();
-    ASSERT_TRUE(test::WaitFor([&] { return view->hasFocus(); }, test::RunEvents));
-    for (const char* caption : {"NOTE", "GAMES"}) {
-        const QModelIndex at = view->model()->index(Row(list, caption), 0);
-        view->setCurrentIndex(at);
-        QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
-        ASSERT_TRUE(test::WaitFor([&] { return menu->isVisible(); }, test::RunEvents)) << caption;
-        const QRect row(view->viewport()->mapToGlobal(view->visualRect(at).topLeft()),
-                        view->visualRect(at).size());
-        EXPECT_GE(menu->y(), row.top()) << caption;
-        EXPECT_LE(menu->y(), row.bottom()) << caption;
-        // Escape closes it, and the focus is back in the list.
+    auto* tree = Control<QTreeWidget>(w, "TreeView1");
+    QAbstractItemView* files = list->CurrentView();
+    const struct {
+        const char* row;
+        QAbstractItemView* view;
+        const char* menu;
+        std::function<QModelIndex()> index;
+    } cases[] = {
+        {"NOTE", files, "PopupMenu1", [&] { return files->model()->index(Row(list, "NOTE"), 0); }},
+        {"GAMES", files, "PopupMenu1",
+         [&] { return files->model()->index(Row(list, "GAMES"), 0); }},
+        {"the tree's root", tree, "TreeMenu1", [&] { return tree->model()->index(0, 0); }},
+    };
+    for (const auto& c : cases) {
+        auto* menu = Control<QMenu>(w, c.menu);
+        c.view->setFocus();
+        ASSERT_TRUE(test::WaitFor([&] { return c.view->hasFocus(); }, test::RunEvents)) << c.row;
+        const QModelIndex at = c.index();
+        c.view->setCurrentIndex(at);
+        test::Idle(w);
+        QTest::keyClick(c.view, Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(test::WaitFor([&] { return menu->isVisible(); }, test::RunEvents)) << c.row;
+        const QRect row(c.view->viewport()->mapToGlobal(c.view->visualRect(at).topLeft()),
+                        c.view->visualRect(at).size());
+        EXPECT_GE(menu->y(), row.top()) << c.row;
+        EXPECT_LE(menu->y(), row.bottom()) << c.row;
+        // Escape closes it, and the focus is back where it was.
         QTest::keyClick(menu, Qt::Key_Escape);
-        ASSERT_TRUE(
-            test::WaitFor([&] { return !menu->isVisible() && view->hasFocus(); }, test::RunEvents))
-            << caption;
+        ASSERT_TRUE(test::WaitFor([&] { return !menu->isVisible() && c.view->hasFocus(); },
+                                  test::RunEvents))
+            << c.row;
     }
 }
 
