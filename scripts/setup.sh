@@ -24,7 +24,7 @@ tests=(
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion zsh fish
     qemu-system-x86 busybox-static cpio kmod python3
-    dbus dbus-x11 at-spi2-core python3-pyatspi
+    dbus at-spi2-core python3-pyatspi
 )
 
 packages=("${build[@]}")
