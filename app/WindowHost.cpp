@@ -1,12 +1,11 @@
 #include "TFQVDir.h"
 
+#include "FileList.h"
+#include "Preview.h"
 #include "WindowShared.h"
 #include "dialogs/DialogFrame.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
-
-#include "FileList.h"
-#include "Preview.h"
 
 #include <QAction>
 #include <QApplication>
