@@ -3,6 +3,7 @@
 #include "NameConflicts.h"
 #include "Pictures.h"
 #include "dialogs/CoreTexts.h"
+#include "link/server/XPObject.h"
 #include "objfile/ObjectInfo.h"
 
 #include <QApplication>
@@ -32,13 +33,40 @@ constexpr int kEntryRole = Qt::UserRole;
 constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 
+QString SizeWithUnit(std::int32_t size) {
+    return size == 1 ? TFileList::tr("1 byte") : TFileList::tr("%1 bytes").arg(size);
+}
+
+// A row's caption. A screen reader reads the row by it, in every view style (the icon views
+// show no other column): the name, the type and the size with its unit, "NOTE, string, 134
+// bytes"; a folder "GAMES, folder, 134 bytes". Made when asked, so that a rename or another
+// family's type names are read as shown.
+class CaptionItem : public QStandardItem {
+public:
+    using QStandardItem::QStandardItem;
+    QVariant data(int role) const override {
+        if (role != Qt::AccessibleTextRole || !model())
+            return QStandardItem::data(role);
+        const TFileList::Entry entry = QStandardItem::data(kEntryRole).value<TFileList::Entry>();
+        QStringList parts{text()};
+        const QStandardItem* type = model()->item(row(), kTypeColumn);
+        if (entry.kind == kindDirectory)
+            parts << TFileList::tr("folder");
+        else if (type && !type->text().isEmpty())
+            parts << type->text();
+        parts << SizeWithUnit(entry.size);
+        return parts.join(", ");
+    }
+};
+
 QList<QStandardItem*> MakeRow(const TFileList::Entry& entry, const std::string& family) {
-    auto* caption = new QStandardItem(Picture(KindPicture(entry.kind)), NameText(entry.name));
+    auto* caption = new CaptionItem(Picture(KindPicture(entry.kind)), NameText(entry.name));
     caption->setData(QVariant::fromValue(entry), kEntryRole);
     caption->setEditable(true);
     auto* sizeItem = new QStandardItem(QString::number(entry.size));
     sizeItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeItem->setEditable(false);
+    sizeItem->setData(SizeWithUnit(entry.size), Qt::AccessibleTextRole);
     auto* typeItem = new QStandardItem(TypeCodeText(entry.typeCode, family));
     typeItem->setEditable(false);
     return {caption, sizeItem, typeItem};

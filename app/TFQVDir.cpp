@@ -354,6 +354,7 @@ void TFQVDir::FormCreate() {
     AddBlockCheckMenu(Files1, Close1, *Worker);
 
     PrefixHints();
+    SetUpKeyboardAndReaders();
     UpdateConnectionUI();
 }
 
@@ -421,9 +422,8 @@ void TFQVDir::RefreshPortList() {
 
 void TFQVDir::PrefixHints() {
     const auto mark = [](QObject* o) {
-        const int context = HelpContextProperty(o);
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->toolTip().isEmpty())
-            w->setToolTip(HintMarker(context) + w->toolTip());
+        if (auto* w = qobject_cast<QWidget*>(o))
+            MarkHint(w, HelpContextProperty(o));
     };
     mark(this);
     for (QObject* o : findChildren<QObject*>())

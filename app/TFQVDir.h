@@ -454,6 +454,12 @@ private:
     void FillPortSelector(const QString& storedPort);
     void RefreshPortList();
     void PrefixHints();
+    // What the keyboard and a screen reader need beyond the controls' own: the names and
+    // descriptions a control's text or hint does not give, the tab order of the layout, and
+    // Shift+F10 for the context menu.
+    void SetUpKeyboardAndReaders();
+    // Shift+F10: the context menu of the focused control at its current item, as the Menu key.
+    void ContextMenuOnFocus();
     // F1 outside a menu: the help of the focused control of this window, or of its nearest
     // enclosing control that has a help context.
     void ContextHelpOnFocus();
@@ -527,6 +533,10 @@ private:
     // shown now; back and forward move along them.
     std::vector<QStringList> history_;
     int historyAt_ = -1;
+    // Going up from a directory: the parent's path and the directory's name, made the current
+    // and selected entry once the parent is shown.
+    std::string upFromPath_;
+    std::string upFromName_;
     void RememberVisit(QTreeWidgetItem* node);
     // The node for a path of node texts below the root: the deepest one that still exists.
     QTreeWidgetItem* NodeAt(const QStringList& path) const;

@@ -3,6 +3,7 @@
 #include "NameConflicts.h"
 #include "Preview.h"
 #include "WindowShared.h"
+#include "dialogs/DialogFrame.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -123,6 +124,7 @@ TTextEditor::TTextEditor(QWidget* parent, std::string path, std::string name)
             [this](bool modified) { setWindowModified(modified); });
     UpdateTitle();
     resize(560, 420);
+    NameToolkitParts(this);
 }
 
 bool TTextEditor::IsModified() const {

@@ -5,6 +5,7 @@
 #include "WindowShared.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QTreeWidgetItem>
 
 namespace kestrix::gui {
@@ -15,6 +16,9 @@ QTreeWidgetItem* NewDirectoryNode(QTreeWidgetItem* parent, const std::string& na
     auto* node = new QTreeWidgetItem(parent, QStringList(NameText(name)));
     node->setIcon(0, TreeFolderIcon());
     node->setData(0, kNameRole, QByteArray::fromStdString(name));
+    // A screen reader reads the name, then what it is.
+    node->setData(0, Qt::AccessibleDescriptionRole,
+                  QCoreApplication::translate("kestrix::gui::TreeNodes", "folder"));
     return node;
 }
 

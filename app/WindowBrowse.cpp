@@ -122,8 +122,20 @@ void TFQVDir::ShowEntries(QTreeWidgetItem* node, bool samePlace) {
     }
     ListView1->Clear();
     ListView1->AddEntries(rows);
-    if (!samePlace)
+    if (!samePlace) {
+        // Up from a directory: the directory left is the current entry, as in a file browser.
+        if (!upFromName_.empty() && upFromPath_ == CurrentPath)
+            for (int row = 0; row < ListView1->Count(); ++row)
+                if (ListView1->Name(row) == upFromName_) {
+                    view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                            QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+                    view->scrollTo(view->model()->index(row, 0));
+                    break;
+                }
+        upFromName_.clear();
         return;
+    }
     for (int row = 0; row < ListView1->Count(); ++row) {
         const std::string name = ListView1->Name(row);
         if (std::find(selected.begin(), selected.end(), name) != selected.end())
@@ -232,8 +244,13 @@ void TFQVDir::OpenEntry(const TFileList::Entry& entry, const std::string& path) 
 }
 
 void TFQVDir::GoUp() {
-    if (QTreeWidgetItem* node = TreeView1->currentItem())
-        OpenNode(node->parent());
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node || !node->parent())
+        return;
+    const TXPObject* parent = ObjectOf(node->parent());
+    upFromPath_ = parent ? parent->GetPath() : std::string();
+    upFromName_ = parent ? NodeName(node) : std::string();
+    OpenNode(node->parent());
 }
 
 void TFQVDir::GoBack() {

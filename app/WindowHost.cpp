@@ -1,11 +1,26 @@
 #include "TFQVDir.h"
 
+#include "FileList.h"
+#include "Preview.h"
 #include "WindowShared.h"
+#include "dialogs/DialogFrame.h"
 #include "dialogs/TFCmStatus.h"
 #include "dialogs/TLogForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <exception>
@@ -13,6 +28,83 @@
 namespace kestrix::gui {
 
 using namespace window;
+
+// ---------------------------------------------------------------------------------------------
+// The keyboard and screen readers
+
+void TFQVDir::SetUpKeyboardAndReaders() {
+    // A tool bar's buttons take no focus of their own: the connect button must, or no key but
+    // the menu's reaches it.
+    QWidget* connectButton = ToolBar2->widgetForAction(ToolButton4);
+    connectButton->setFocusPolicy(Qt::TabFocus);
+    connectButton->setObjectName("ToolButton4Button");
+
+    // Names where a control's own text says nothing, or nothing yet (an empty list).
+    ToolBar2->setAccessibleName(tr("Toolbar"));
+    menuBar()->setAccessibleName(tr("Menu bar"));
+    // A combo box is read by its current text: the label beside it says what it chooses.
+    Label1->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(tr("Connect using"));
+    TreeView1->setAccessibleName(tr("Calculator folders"));
+    ListView1->setAccessibleName(tr("Calculator files"));
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView1->ReportView()),
+                                    static_cast<QAbstractItemView*>(ListView1->IconView())}) {
+        view->setAccessibleName(tr("Calculator files"));
+        view->setAccessibleDescription(tr("Calculator files, right click for properties or menu"));
+    }
+    Splitter1->setAccessibleName(tr("Folders and files"));
+    Splitter2->setAccessibleName(tr("Files and preview"));
+    StatusBar2->setAccessibleName(tr("Status bar"));
+    StatusPanel0->setAccessibleDescription(tr("Last command"));
+    StatusPanel1->setAccessibleDescription(tr("Free memory of the calculator"));
+    Panel1->setAccessibleName(tr("Please wait while connecting"));
+
+    // The tab order of the layout: the tool bar left to right, the tree, the list, the preview.
+    const QList<QWidget*> order = {ComboBox1,
+                                   connectButton,
+                                   TreeView1,
+                                   ListView1->ReportView(),
+                                   ListView1->IconView(),
+                                   Preview1->Text,
+                                   Preview1->FetchButton};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    NameToolkitParts(this);
+
+    // The tree's context menu: what acts on the folder it shows. A right click on a folder
+    // shows that folder first, so the menu acts on the one it was opened on.
+    auto* treeMenu = new QMenu(this);
+    treeMenu->setObjectName("TreeMenu1");
+    treeMenu->addAction(Refresh1);
+    treeMenu->addAction(Pastel1);
+    connect(treeMenu, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            [this, treeMenu](const QPoint& at) {
+                if (QTreeWidgetItem* node = TreeView1->itemAt(at))
+                    TreeView1->setCurrentItem(node);
+                treeMenu->popup(TreeView1->viewport()->mapToGlobal(at));
+            });
+
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName("actContextMenu");
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this] { ContextMenuOnFocus(); });
+}
+
+void TFQVDir::ContextMenuOnFocus() {
+    // What the Menu key does: a context menu event from the keyboard, to the focused control,
+    // at its cursor (an item view's current item).
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return;
+    const QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+    QApplication::sendEvent(focus, &event);
+}
 
 // ---------------------------------------------------------------------------------------------
 // What the connection worker reports

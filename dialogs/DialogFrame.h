@@ -15,4 +15,9 @@ void SetDialogFrame(QWidget* dialog);
 // face of the window's font, and room for the window menu and the close button.
 int TitleWidth(const QWidget* window, const QString& title);
 
+// Names the buttons and lists the toolkit adds to window's controls, which have no text a
+// screen reader could read: the "more" buttons of a tool bar or menu bar too narrow for its
+// items, the clear button of a text field, a table's corner button, a combo box's pop-up list.
+void NameToolkitParts(QWidget* window);
+
 } // namespace kestrix::gui

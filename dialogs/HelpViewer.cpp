@@ -1,5 +1,6 @@
 #include "HelpViewer.h"
 
+#include "DialogFrame.h"
 #include "support/Utils.h"
 
 #include <QAction>
@@ -70,6 +71,17 @@ QString HintMarker(int context) {
     if (context <= 1)
         return {};
     return IsTopicContext(context) ? QStringLiteral("?* ") : QStringLiteral("? ");
+}
+
+void MarkHint(QWidget* widget, int context) {
+    const QString hint = widget->toolTip();
+    const QString marker = HintMarker(context);
+    // An unmarked hint may change later (the connect button's): the reader then reads it live.
+    if (hint.isEmpty() || marker.isEmpty())
+        return;
+    if (widget->accessibleDescription().isEmpty())
+        widget->setAccessibleDescription(hint);
+    widget->setToolTip(marker + hint);
 }
 
 QString PopupTextFrom(const QByteArray& source, int number) {
@@ -154,6 +166,7 @@ THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
     IndexFilter = new QLineEdit(indexPage);
     IndexFilter->setObjectName("IndexFilter");
     IndexFilter->setPlaceholderText(tr("Look for"));
+    IndexFilter->setAccessibleName(tr("Look for in the index"));
     IndexFilter->setClearButtonEnabled(true);
     IndexFilter->installEventFilter(this);
     auto* indexLayout = new QVBoxLayout(indexPage);
@@ -166,6 +179,9 @@ THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
     connect(IndexFilter, &QLineEdit::returnPressed, engine_->indexWidget(),
             &QHelpIndexWidget::activateCurrentItem);
 
+    Browser->setAccessibleName(tr("Help page"));
+    engine_->contentWidget()->setAccessibleName(tr("Contents"));
+    engine_->indexWidget()->setAccessibleName(tr("Index"));
     Navigation = new QTabWidget(this);
     Navigation->addTab(engine_->contentWidget(), tr("Contents"));
     Navigation->addTab(indexPage, tr("Index"));
@@ -219,6 +235,7 @@ THelpViewer::THelpViewer(const QString& collectionFile, QWidget* parent)
             [this] { engine_->contentWidget()->expandToDepth(0); });
     engine_->contentModel()->createContents(engine_->currentFilter());
     engine_->indexModel()->createIndex(engine_->currentFilter());
+    NameToolkitParts(this);
 }
 
 THelpViewer::~THelpViewer() = default;

@@ -31,6 +31,10 @@ bool IsTopicContext(int context);
 // The marker a hint gets for the context: "?* " for a topic, "? " for a popup, "" for a
 // context of 0 or 1 (no help of its own).
 QString HintMarker(int context);
+// Puts the marker for context in front of the widget's hint (its tool tip). What a screen
+// reader reads as the widget's description stays the hint's own text: a widget without a
+// description of its own would otherwise be described by its tool tip, marker and all.
+void MarkHint(QWidget* widget, int context);
 // The text numbered `number` in a popup text file: blocks that start with a line
 // ".topic NUMBER", up to the next such line; "" when there is none.
 QString PopupTextFrom(const QByteArray& source, int number);

@@ -1,5 +1,6 @@
 #include "TFCapture.h"
 
+#include "DialogFrame.h"
 #include "Settings.h"
 #include "TWindowPosSave.h"
 
@@ -77,6 +78,7 @@ TFCapture::TFCapture(QWidget* owner)
 
     Image1 = new TScreenView(this);
     Image1->setObjectName("Image1");
+    Image1->setAccessibleName(tr("Calculator screen"));
     Image1->setToolTip(tr("Calculator Screen Image"));
     setCentralWidget(Image1);
 
@@ -102,6 +104,7 @@ TFCapture::TFCapture(QWidget* owner)
     // A window that has never been placed opens beside the main window at its first capture.
     placed_ = !PositionStore("ScreenCapture").ReadString("Left", "").isEmpty();
     WindowPosSave1->Load(true, true);
+    NameToolkitParts(this);
 }
 
 QPoint TFCapture::BesidePosition(const QRect& main, const QSize& window, const QRect& screen) {

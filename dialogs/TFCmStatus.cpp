@@ -57,6 +57,7 @@ TFCmStatus::TFCmStatus(QWidget* parent)
     ProgressBar2->setFixedSize(161, 11);
     ProgressBar2->setTextVisible(false);
     ProgressBar2->setMinimum(0);
+    ProgressBar2->setAccessibleName(tr("Progress"));
 
     BitBtn1 =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), this);

@@ -108,12 +108,16 @@ TFProperty::TFProperty(QWidget* parent)
     setMinimumSize(width, kPropertyClientSize.height());
     resize(width, kPropertyClientSize.height());
 
-    Label(this, "Label1", tr("File name(s)"), {8, 6, 150, 16});
+    QLabel* namesLabel = Label(this, "Label1", tr("File name(s)"), {8, 6, 150, 16});
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
+    namesLabel->setBuddy(ListBox1);
+    ListBox1->setAccessibleName(tr("File names"));
     ListBox1->setGeometry(8, 24, 150, 105);
     ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
-    ListBox1->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so that a long list of names can be read and scrolled from the keyboard;
+    // Enter there still closes the dialog.
+    ListBox1->setFocusPolicy(Qt::TabFocus);
     ListBox1->setItemDelegate(new NameAndTypeDelegate(ListBox1));
 
     columnWidth_ = columnWidth;
@@ -193,6 +197,8 @@ void TFProperty::PlaceColumns(int listWidth) {
 void TFProperty::ShowFiles(const QString& names, long long totalBytes,
                            std::optional<long long> seconds, const QStringList& types) {
     Fill(names, totalBytes, seconds, types);
+    // The dialog opens on its Close button, as before the list took the focus; Tab reaches it.
+    Button1->setFocus();
     exec();
 }
 

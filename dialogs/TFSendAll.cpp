@@ -3,6 +3,7 @@
 #include "CoreTexts.h"
 #include "DisplayText.h"
 
+#include "DialogFrame.h"
 #include "link/jobs/PutJob.h"
 #include "link/serial/Serial.h"
 #include "link/server/ObjectFileCheck.h"
@@ -54,15 +55,15 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
 
     FileList1 = new QListWidget;
     FileList1->setObjectName("FileList1");
-    btnAddFiles = new QPushButton(tr("Add Files…"));
+    btnAddFiles = new QPushButton(tr("&Add Files…"));
     btnAddFiles->setObjectName("btnAddFiles");
-    btnRemoveFile = new QPushButton(tr("Remove"));
+    btnRemoveFile = new QPushButton(tr("&Remove"));
     btnRemoveFile->setObjectName("btnRemoveFile");
     DirEdit1 = new QLineEdit("HOME");
     DirEdit1->setObjectName("DirEdit1");
     PortList1 = new QListWidget;
     PortList1->setObjectName("PortList1");
-    OtherFamily1 = new QCheckBox(tr("Also send files of the other calculator family"));
+    OtherFamily1 = new QCheckBox(tr("Also send files of the &other calculator family"));
     OtherFamily1->setObjectName("OtherFamily1");
     ResultTable1 = new QTableWidget(0, colCount);
     ResultTable1->setObjectName("ResultTable1");
@@ -73,8 +74,10 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     ResultTable1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Summary1 = new QLabel;
     Summary1->setObjectName("Summary1");
-    btnSend = new QPushButton(tr("Send"));
+    btnSend = new QPushButton(tr("&Send"));
     btnSend->setObjectName("btnSend");
+    // Enter sends, from any field of the dialog; Escape closes it (or cancels a sending).
+    btnSend->setDefault(true);
     btnCancel = new QPushButton(tr("Close"));
     btnCancel->setObjectName("btnCancel");
 
@@ -101,8 +104,15 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     fileButtons->addWidget(btnRemoveFile);
     fileButtons->addStretch();
     files->addLayout(fileButtons);
+    // Each list and field is named as the label above or beside it reads.
+    FileList1->setAccessibleName(tr("PC files"));
+    DirEdit1->setAccessibleName(tr("Calculator directory"));
+    PortList1->setAccessibleName(tr("Calculators"));
+    ResultTable1->setAccessibleName(tr("Results"));
     auto* dir = new QHBoxLayout;
-    dir->addWidget(new QLabel(tr("Calculator directory:")));
+    auto* dirLabel = new QLabel(tr("Calculator &directory:"));
+    dirLabel->setBuddy(DirEdit1);
+    dir->addWidget(dirLabel);
     dir->addWidget(DirEdit1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Summary1, 1);
@@ -110,11 +120,15 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
     buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("PC files:")));
+    auto* filesLabel = new QLabel(tr("PC &files:"));
+    filesLabel->setBuddy(FileList1);
+    layout->addWidget(filesLabel);
     layout->addLayout(files, 1);
     layout->addLayout(dir);
     layout->addWidget(OtherFamily1);
-    layout->addWidget(new QLabel(tr("Calculators:")));
+    auto* portsLabel = new QLabel(tr("&Calculators:"));
+    portsLabel->setBuddy(PortList1);
+    layout->addWidget(portsLabel);
     layout->addWidget(PortList1, 1);
     layout->addWidget(ResultTable1, 2);
     layout->addLayout(buttons);
@@ -124,6 +138,7 @@ TFSendAll::TFSendAll(QWidget* owner, std::string speed)
             [this] { qDeleteAll(FileList1->selectedItems()); });
     connect(btnSend, &QPushButton::clicked, this, [this] { SendClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    NameToolkitParts(this);
 }
 
 TFSendAll::~TFSendAll() {

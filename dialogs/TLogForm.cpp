@@ -40,6 +40,7 @@ TLogForm::TLogForm(QWidget* owner)
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
     Memo1->setUndoRedoEnabled(false);
+    Memo1->setAccessibleName(tr("Log"));
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

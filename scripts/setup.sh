@@ -17,8 +17,9 @@ gui=(qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentatio
     qt6-l10n-tools qt6-translations-l10n)
 
 # The test suite: its libraries and peers (lrzsz, socat), the window under a virtual display,
-# clang for the fuzz targets, and the packaging checks (lintian, desktop file, AppStream, MIME
-# type, the shell completions).
+# clang for the fuzz targets, the packaging checks (lintian, desktop file, AppStream, MIME
+# type, the shell completions), and what a screen reader reads the window through (a D-Bus
+# session, the AT-SPI bus and registry, Debian's Python with pyatspi).
 tests=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lrzsz socat
@@ -26,6 +27,7 @@ tests=(
     clang libclang-rt-14-dev clang-format
     dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion zsh fish
     qemu-system-x86 busybox-static cpio kmod python3
+    dbus at-spi2-core python3-pyatspi
 )
 
 packages=("${build[@]}")
