@@ -111,7 +111,11 @@ void KeepTextOffClipboard(QAbstractItemView* view) {
 TFileList::TFileList(QWidget* parent)
     : QWidget(parent) {
     model_ = new QStandardItemModel(0, 3, this);
-    model_->setHorizontalHeaderLabels({"Files", "Size", tr("Type")});
+    // The sizes are those the calculator's listing gives: the memory an entry takes there, which
+    // is not the size of its object file on the PC (that has a header of its own).
+    model_->setHorizontalHeaderLabels({"Files", tr("Size (bytes)"), tr("Type")});
+    model_->horizontalHeaderItem(kSizeColumn)
+        ->setToolTip(tr("The size of each entry on the calculator, in bytes"));
     selection_ = new QItemSelectionModel(model_, this);
 
     report_ = new QTreeView(this);
@@ -126,17 +130,23 @@ TFileList::TFileList(QWidget* parent)
     // A caption is edited only when the user asks (Rename, F2): a click on a selected entry
     // that opened an editor a moment later would make the next Ctrl+C copy its text.
     report_->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    report_->header()->setStretchLastSection(false);
-    report_->header()->resizeSection(0, 182);
-    report_->header()->resizeSection(kSizeColumn, 70);
-    report_->header()->resizeSection(kTypeColumn, 100);
-    // The names take the width the sizes leave, so the selection spans the whole row.
-    report_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // A type's name is never cut ("complex number"); the names give way.
-    report_->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
-    report_->header()->setMinimumSectionSize(50);
-    report_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // As in a file manager: the names are as wide as the longest (at least as designed), the
+    // sizes stand right after them, and the last column takes the rest of the row, so that a
+    // selected row is highlighted across. On a wide window the sizes stay beside the names.
+    QHeaderView* header = report_->header();
+    header->setMinimumSectionSize(50);
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
+    header->resizeSection(0, kDesignedNameWidth);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     model_->horizontalHeaderItem(kSizeColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A width the user gives the names by hand is theirs from then on.
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0 && !fittingNames_)
+            namesSizedByUser_ = true;
+    });
+    report_->viewport()->installEventFilter(this);
 
     icons_ = new QListView(this);
     icons_->setObjectName("ListView1Icons");
@@ -181,6 +191,12 @@ TFileList::TFileList(QWidget* parent)
             [this] { emit selectionChanged(); });
     connect(selection_, &QItemSelectionModel::currentChanged, this,
             [this] { emit selectionChanged(); });
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, changed, this, [this] {
+            FitNameColumn();
+            emit entriesChanged();
+        });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { FitNameColumn(); });
     setFocusProxy(report_);
 }
 
@@ -329,6 +345,25 @@ void TFileList::SetViewStyle(ViewStyle style) {
     setFocusProxy(icons_);
 }
 
+int TFileList::NameColumnWidth(int content, int room) {
+    return std::max(kLeastNameWidth, std::min(std::max(content, kDesignedNameWidth), room));
+}
+
+void TFileList::FitNameColumn() {
+    if (namesSizedByUser_)
+        return;
+    QHeaderView* header = report_->header();
+    const QAbstractItemView* view = report_;
+    const int content = std::max(view->sizeHintForColumn(0), header->sectionSizeHint(0));
+    int others = 0;
+    for (int column = 1; column < model_->columnCount(); ++column)
+        if (!header->isSectionHidden(column))
+            others += std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    fittingNames_ = true;
+    header->resizeSection(0, NameColumnWidth(content, report_->viewport()->width() - others));
+    fittingNames_ = false;
+}
+
 bool TFileList::DragStarts(bool dragging, Qt::MouseButtons buttons, const QPoint& origin,
                            const QPoint& pos, int selected) {
     if (dragging)
@@ -350,6 +385,8 @@ QStringList LocalFilesOf(const QMimeData* data) {
 }
 
 bool TFileList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == report_->viewport() && event->type() == QEvent::Resize)
+        FitNameColumn();
     QAbstractItemView* view = CurrentView();
     if (watched == view->viewport()) {
         switch (event->type()) {

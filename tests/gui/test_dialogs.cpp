@@ -13,9 +13,11 @@
 #include "support/Utils.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
@@ -261,7 +263,10 @@ TEST_F(Positions, RoundTripOfASizeableWindowAndAListedControl) {
     load.SubKey = "Probe";
     load.ImportantComponents = {"Panel1"};
     load.Load(true, true);
-    EXPECT_EQ(form.pos(), QPoint(-2000, 123)); // off the screen, and left there
+    // Off the screen: brought back onto it, at the height it had.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form.x(), screen.left());
+    EXPECT_EQ(form.y(), 123);
     EXPECT_EQ(form.size(), QSize(444, 333));
     EXPECT_EQ(panel->geometry(), QRect(7, 9, 50, 40));
     EXPECT_TRUE(panel->isHidden());

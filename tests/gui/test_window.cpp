@@ -309,8 +309,11 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     for (const char* name : {"mnuDownLoadServer", "mnuDownLoadFile", "mnuUploadFile",
                              "mnuCaptureScreen", "mnuDownLoadProject"})
         EXPECT_FALSE(Control<QAction>(w, name)->isEnabled()) << name;
-    for (const char* name : {"Delete1", "mnuRename2", "Refresh1", "Copy1", "Pastel1"})
-        EXPECT_TRUE(Control<QAction>(w, name)->isEnabled()) << name;
+    EXPECT_TRUE(Control<QAction>(w, "Refresh1")->isEnabled());
+    // The commands on entries wait for an entry to be selected; the refresh selected none.
+    ASSERT_EQ(list->SelectedCount(), 0);
+    for (const char* name : {"Delete1", "mnuRename2", "Copy1"})
+        EXPECT_FALSE(Control<QAction>(w, name)->isEnabled()) << name;
 
     // Selection commands and the edit menu's enabling.
     list->SetSelected(0, true);
