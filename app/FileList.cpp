@@ -134,7 +134,9 @@ TFileList::TFileList(QWidget* parent)
     // sizes stand right after them, and the last column takes the rest of the row, so that a
     // selected row is highlighted across. On a wide window the sizes stay beside the names.
     QHeaderView* header = report_->header();
-    header->setMinimumSectionSize(50);
+    header->setMinimumSectionSize(kLeastNameWidth);
+    // The stretched last column gives way down to the size it had when stretching began.
+    header->resizeSection(kTypeColumn, kLeastNameWidth);
     header->setStretchLastSection(true);
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);

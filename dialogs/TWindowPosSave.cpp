@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontInfo>
 #include <QScreen>
 #include <QStyle>
@@ -64,6 +65,32 @@ QMargins TWindowPosSave::FrameMargins(const QWidget* window) {
     return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0};
 }
 
+bool TWindowPosSave::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (fitWhenFramed_ && w && w == Form() && w->isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Show) &&
+        w->frameGeometry() != w->geometry()) {
+        fitWhenFramed_ = false;
+        w->removeEventFilter(this);
+        FitShownWindow(w);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TWindowPosSave::FitShownWindow(QWidget* w) {
+    if (w->isMaximized() || w->isFullScreen())
+        return;
+    const QRect outer = w->frameGeometry();
+    const QRect available = AvailableAreaAt(outer.topLeft());
+    if (available.isEmpty() || available.contains(outer))
+        return;
+    const QMargins frame = FrameMargins(w);
+    const QRect fitted = FitToScreen(outer, available);
+    w->resize(fitted.size().shrunkBy(frame).expandedTo(w->minimumSize()));
+    w->move(fitted.topLeft());
+}
+
 template <class Fn> void TWindowPosSave::WalkControls(QWidget* parent, Fn&& fn) {
     for (QObject* child : parent->children()) {
         auto* control = qobject_cast<QWidget*>(child);
@@ -99,6 +126,11 @@ void TWindowPosSave::Load(bool components, bool form) {
         const QSize inner = fitted.size().shrunkBy(frame);
         w->resize(inner.expandedTo(w->minimumSize()));
         w->move(fitted.topLeft());
+        // The frame above was a guess until the window manager frames the window.
+        if (!w->isVisible() && !fitWhenFramed_) {
+            fitWhenFramed_ = true;
+            w->installEventFilter(this);
+        }
         w->setVisible(store.ReadBool("Visible", w->isVisible()));
 
         QFont font = w->font();

@@ -55,7 +55,14 @@ public:
     // The font height as the store keeps it: negative pixels of the character height.
     static int FontHeight(const QWidget* window);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The window's outer rectangle made to fit the screen it is on, now that its frame is known.
+    void FitShownWindow(QWidget* window);
+    // True from a restore until the window manager has framed the window once.
+    bool fitWhenFramed_ = false;
     QWidget* Form() const;
     // The frame the window manager puts around window: the real one once the window is shown,
     // before that a title bar as high as the style draws one.

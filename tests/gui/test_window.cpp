@@ -544,7 +544,8 @@ TEST_F(Window, MainWindowPositionIsSavedWhenItEndsTheProgram) {
         w->EndProgramOnClose = true;
         bool ended = false;
         QObject::connect(w.get(), &TFQVDir::ProgramEnds, [&] { ended = true; });
-        w->move(210, 140);
+        // On the offscreen platform's screen of 800 x 600, whole.
+        w->move(110, 120);
         w->resize(640, 420);
         w->show();
         w->close();
@@ -552,7 +553,7 @@ TEST_F(Window, MainWindowPositionIsSavedWhenItEndsTheProgram) {
         EXPECT_TRUE(ended);
     }
     auto w = NewWindow();
-    EXPECT_EQ(w->pos(), QPoint(210, 140));
+    EXPECT_EQ(w->pos(), QPoint(110, 120));
     EXPECT_EQ(w->size(), QSize(640, 420));
 }
 
