@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -310,7 +311,8 @@ TEST_F(Positions, FixedSizeWindowKeepsItsSizeAndNonWindowOwnerDoesNothing) {
     load.SubKey = "Fixed";
     load.Load(true, true);
     EXPECT_EQ(dialog.size(), QSize(208, 110));
-    EXPECT_EQ(dialog.x(), 5);
+    // Left 5, moved no further than its frame takes to stay on the screen.
+    EXPECT_LE(std::abs(dialog.x() - 5), dialog.geometry().x() - dialog.frameGeometry().x());
     EXPECT_TRUE(dialog.isVisible()); // 2 counts as true
     dialog.hide();
 
