@@ -91,6 +91,8 @@ TEST_F(RealXScreen, AtScaleTwoTheWindowFitsTheScreenAndClosingStoresWhatItHad) {
     {
         auto w = Restored(60, 50, 400, 250);
         EXPECT_EQ(w->size(), QSize(400, 250));
+        // The font stored by the first window is the one it had: the text is not scaled twice.
+        EXPECT_EQ(w->font(), QApplication::font(w.get()));
         EXPECT_TRUE(available.contains(w->frameGeometry()));
         const QRect had(w->pos(), w->size());
         EXPECT_EQ(CloseAndReadStored(w), had);
