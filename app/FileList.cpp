@@ -193,12 +193,12 @@ TFileList::TFileList(QWidget* parent)
             [this] { emit selectionChanged(); });
     connect(selection_, &QItemSelectionModel::currentChanged, this,
             [this] { emit selectionChanged(); });
-    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model_, changed, this, [this] {
-            FitNameColumn();
-            emit entriesChanged();
-        });
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { FitNameColumn(); });
+    // The names' column is fitted once per change of the entries, not once per cell.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { emit entriesChanged(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        FitNameColumn();
+        emit entriesChanged();
+    });
     setFocusProxy(report_);
 }
 
@@ -209,6 +209,7 @@ void TFileList::Clear() {
 void TFileList::AddEntry(const std::string& name, int kind, std::int32_t size,
                          std::uint16_t typeCode) {
     model_->appendRow(MakeRow({name, kind, size, typeCode}, family_));
+    FitNameColumn();
 }
 
 void TFileList::AddEntries(const std::vector<Entry>& entries) {
@@ -226,6 +227,7 @@ void TFileList::AddEntries(const std::vector<Entry>& entries) {
     for (int i = 0; i < rows.size(); ++i)
         for (int column = 0; column < rows[i].size(); ++column)
             model_->setItem(first + i, column, rows[i][column]);
+    FitNameColumn();
 }
 
 int TFileList::Count() const {
@@ -269,6 +271,7 @@ void TFileList::SetFamily(const std::string& family) {
     family_ = family;
     for (int row = 0; row < model_->rowCount(); ++row)
         model_->item(row, kTypeColumn)->setText(TypeCodeText(EntryAt(row).typeCode, family_));
+    FitNameColumn();
 }
 
 int TFileList::ImageIndex(int row) const {
@@ -500,6 +503,7 @@ void TFileList::SetCaption(const Item& entry, const std::string& name) {
     item->setText(NameText(name));
     item->setData(QVariant::fromValue(shown), kEntryRole);
     settingCaption_ = false;
+    FitNameColumn();
 }
 
 void TFileList::OnItemChanged(QStandardItem* item) {
