@@ -140,7 +140,11 @@ void KeepTextOffClipboard(QAbstractItemView* view) {
 TFileList::TFileList(QWidget* parent)
     : QWidget(parent) {
     model_ = new QStandardItemModel(0, 3, this);
-    model_->setHorizontalHeaderLabels({tr("Files"), tr("Size"), tr("Type")});
+    // The sizes are those the calculator's listing gives: the memory an entry takes there, which
+    // is not the size of its object file on the PC (that has a header of its own).
+    model_->setHorizontalHeaderLabels({tr("Files"), tr("Size (bytes)"), tr("Type")});
+    model_->horizontalHeaderItem(kSizeColumn)
+        ->setToolTip(tr("The size of each entry on the calculator, in bytes"));
     selection_ = new QItemSelectionModel(model_, this);
 
     report_ = new QTreeView(this);
@@ -155,17 +159,25 @@ TFileList::TFileList(QWidget* parent)
     // A caption is edited only when the user asks (Rename, F2): a click on a selected entry
     // that opened an editor a moment later would make the next Ctrl+C copy its text.
     report_->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    report_->header()->setStretchLastSection(false);
-    report_->header()->resizeSection(0, 182);
-    report_->header()->resizeSection(kSizeColumn, 70);
-    report_->header()->resizeSection(kTypeColumn, 100);
-    // The names take the width the sizes leave, so the selection spans the whole row.
-    report_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // A type's name is never cut ("complex number"); the names give way.
-    report_->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
-    report_->header()->setMinimumSectionSize(50);
-    report_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // As in a file manager: the names are as wide as the longest (at least as designed), the
+    // sizes stand right after them, and the last column takes the rest of the row, so that a
+    // selected row is highlighted across. On a wide window the sizes stay beside the names.
+    QHeaderView* header = report_->header();
+    header->setMinimumSectionSize(kLeastNameWidth);
+    // The stretched last column gives way down to the size it had when stretching began.
+    header->resizeSection(kTypeColumn, kLeastNameWidth);
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
+    header->resizeSection(0, kDesignedNameWidth);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     model_->horizontalHeaderItem(kSizeColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A width the user gives the names by hand is theirs from then on.
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0 && !fittingNames_)
+            namesSizedByUser_ = true;
+    });
+    report_->viewport()->installEventFilter(this);
 
     icons_ = new QListView(this);
     icons_->setObjectName("ListView1Icons");
@@ -210,6 +222,12 @@ TFileList::TFileList(QWidget* parent)
             [this] { emit selectionChanged(); });
     connect(selection_, &QItemSelectionModel::currentChanged, this,
             [this] { emit selectionChanged(); });
+    // The names' column is fitted once per change of the entries, not once per cell.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { emit entriesChanged(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        FitNameColumn();
+        emit entriesChanged();
+    });
     setFocusProxy(report_);
 }
 
@@ -220,6 +238,7 @@ void TFileList::Clear() {
 void TFileList::AddEntry(const std::string& name, int kind, std::int32_t size,
                          std::uint16_t typeCode) {
     model_->appendRow(MakeRow({name, kind, size, typeCode}, family_));
+    FitNameColumn();
 }
 
 void TFileList::AddEntries(const std::vector<Entry>& entries) {
@@ -237,6 +256,7 @@ void TFileList::AddEntries(const std::vector<Entry>& entries) {
     for (int i = 0; i < rows.size(); ++i)
         for (int column = 0; column < rows[i].size(); ++column)
             model_->setItem(first + i, column, rows[i][column]);
+    FitNameColumn();
 }
 
 int TFileList::Count() const {
@@ -280,6 +300,7 @@ void TFileList::SetFamily(const std::string& family) {
     family_ = family;
     for (int row = 0; row < model_->rowCount(); ++row)
         model_->item(row, kTypeColumn)->setText(TypeCodeText(EntryAt(row).typeCode, family_));
+    FitNameColumn();
 }
 
 int TFileList::ImageIndex(int row) const {
@@ -358,6 +379,25 @@ void TFileList::SetViewStyle(ViewStyle style) {
     setFocusProxy(icons_);
 }
 
+int TFileList::NameColumnWidth(int content, int room) {
+    return std::max(kLeastNameWidth, std::min(std::max(content, kDesignedNameWidth), room));
+}
+
+void TFileList::FitNameColumn() {
+    if (namesSizedByUser_)
+        return;
+    QHeaderView* header = report_->header();
+    const QAbstractItemView* view = report_;
+    const int content = std::max(view->sizeHintForColumn(0), header->sectionSizeHint(0));
+    int others = 0;
+    for (int column = 1; column < model_->columnCount(); ++column)
+        if (!header->isSectionHidden(column))
+            others += std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    fittingNames_ = true;
+    header->resizeSection(0, NameColumnWidth(content, report_->viewport()->width() - others));
+    fittingNames_ = false;
+}
+
 bool TFileList::DragStarts(bool dragging, Qt::MouseButtons buttons, const QPoint& origin,
                            const QPoint& pos, int selected) {
     if (dragging)
@@ -379,6 +419,8 @@ QStringList LocalFilesOf(const QMimeData* data) {
 }
 
 bool TFileList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == report_->viewport() && event->type() == QEvent::Resize)
+        FitNameColumn();
     QAbstractItemView* view = CurrentView();
     if (watched == view->viewport()) {
         switch (event->type()) {
@@ -490,6 +532,7 @@ void TFileList::SetCaption(const Item& entry, const std::string& name) {
     item->setText(NameText(name));
     item->setData(QVariant::fromValue(shown), kEntryRole);
     settingCaption_ = false;
+    FitNameColumn();
 }
 
 void TFileList::OnItemChanged(QStandardItem* item) {

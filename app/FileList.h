@@ -1,6 +1,6 @@
 // ListView1: the file list. One model of entries (name, size, kind, type) shown either as a
-// report with the columns "Files", "Size" and "Type" or as icons or a list; the views share one
-// selection.
+// report with the columns "Files", "Size (bytes)" (the size on the calculator) and "Type" or as
+// icons or a list; the views share one selection.
 // Entries appear in the order they were added: there is no sorting.
 #pragma once
 
@@ -98,6 +98,13 @@ public:
     static bool DragStarts(bool dragging, Qt::MouseButtons buttons, const QPoint& origin,
                            const QPoint& pos, int selected);
     QTreeView* ReportView() const { return report_; }
+
+    // The names' column in the report: as wide as its widest content needs, at least as wide as
+    // designed, at most the room the other columns leave (a longer name is shortened), never
+    // narrower than a few characters.
+    static int NameColumnWidth(int content, int room);
+    static constexpr int kDesignedNameWidth = 182;
+    static constexpr int kLeastNameWidth = 50;
     QListView* IconView() const { return icons_; }
 
 signals:
@@ -116,6 +123,8 @@ signals:
     void previewKeyPressed();
     // The selection or the current entry changed.
     void selectionChanged();
+    // Entries were added or removed (the selection may have gone with them).
+    void entriesChanged();
     // The user ended an in-place edit of a caption with a different text.
     void captionEdited(int row, const std::string& oldName, const QString& newText);
 
@@ -132,6 +141,10 @@ private:
     // belong to a drag, not to the view's rubber-band selection.
     bool pressOnEntry_ = false;
     bool settingCaption_ = false;
+    // Gives the names' column its width (NameColumnWidth) unless the user has set one.
+    void FitNameColumn();
+    bool fittingNames_ = false;
+    bool namesSizedByUser_ = false;
     QStandardItemModel* model_;
     QItemSelectionModel* selection_;
     QStackedWidget* stack_;

@@ -275,6 +275,10 @@ void TFQVDir::ConnectControls() {
             [this] { Command([this] { return QuitServer(); }); });
     connect(ListView1, &TFileList::previewKeyPressed, this, [this] { PreviewKeyPressed(); });
     connect(ListView1, &TFileList::selectionChanged, this, [this] { PreviewSelectionChanged(); });
+    connect(ListView1, &TFileList::selectionChanged, this, [this] { UpdateSelectionCommands(); });
+    connect(ListView1, &TFileList::entriesChanged, this, [this] { UpdateSelectionCommands(); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { UpdatePasteCommands(); });
     connect(Preview1, &TPreviewPane::fetchClicked, this, [this] {
         // The entry the pane shows now, whatever is selected when the fetch starts.
         if (previewed_)
@@ -453,7 +457,17 @@ Task<void> TFQVDir::ToolButton4Click() {
 }
 
 Task<void> TFQVDir::QuitServer() {
-    co_await Exchange([this] { Server->Quit(); });
+    // The port is closed after the calculator has left its server, and also when it could not
+    // be told: a disconnected window holds no port, so that another program can open it.
+    co_await Exchange([this] {
+        try {
+            Server->Quit();
+        } catch (...) {
+            Server->Connect("");
+            throw;
+        }
+        Server->Connect("");
+    });
 }
 
 Task<void> TFQVDir::ConnectSelectedPort() {
@@ -521,8 +535,9 @@ Task<void> TFQVDir::ConnectSelectedPort() {
 void TFQVDir::UpdateConnectionUI() {
     for (QWidget* w : {static_cast<QWidget*>(ListView1), static_cast<QWidget*>(TreeView1)})
         w->setEnabled(Connected);
-    for (QAction* a : {Delete1, mnuRename2, Refresh1, Pastel1, Copy1, SaveToFolder1})
-        a->setEnabled(Connected);
+    Refresh1->setEnabled(Connected);
+    UpdateSelectionCommands();
+    UpdatePasteCommands();
     // The right panel says when there is no connection (its free memory would be stale).
     if (!Connected)
         StatusPanel1->setText(tr("Disconnected"));
@@ -568,27 +583,8 @@ void TFQVDir::Files1Click() {
 }
 
 void TFQVDir::PopupMenu1Popup() {
-    const bool selected = ListView1->SelectedCount() > 0;
-    for (QAction* a :
-         {Copy1, Copy2, Delete1, Delete2, mnuRename1, mnuRename2, Property1, Property2})
-        a->setEnabled(selected);
-    SaveToFolder2->setEnabled(selected && Connected);
-    // A value is copied of one variable; a picture of a graphic only.
-    const std::optional<ValueSubject> one = SelectedSubject(false);
-    const bool variable = one && one->entry.kind != kindDirectory &&
-                          (Connected || ValueKept(one->path, one->entry.name));
-    const bool graphic = variable && one->entry.typeCode == kGraphicTypeCode;
-    for (QAction* a : {CopyAsText1, CopyAsText2})
-        a->setEnabled(variable);
-    // A variable's text comes from the calculator, each time.
-    const bool editable = one && one->entry.kind != kindDirectory && Connected;
-    for (QAction* a : {EditAsText1, EditAsText2})
-        a->setEnabled(editable);
-    for (QAction* a : {CopyPicture1, CopyPicture2})
-        a->setEnabled(graphic);
-    const bool files = !LocalFilesOf(QApplication::clipboard()->mimeData()).isEmpty();
-    Pastel1->setEnabled(files);
-    Pastel2->setEnabled(files);
+    UpdateSelectionCommands();
+    UpdatePasteCommands();
 }
 
 void TFQVDir::closeEvent(QCloseEvent* event) {

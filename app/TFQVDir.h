@@ -137,6 +137,12 @@ public:
     void Files1Click();
     // Prepares the Edit menu and the list's pop-up menu each time one opens.
     void PopupMenu1Popup();
+    // Enables the commands that act on the selected entries (in the menus, the pop-up menu and
+    // the tool bar) from the selection and the connection as they are now; run whenever either
+    // changes, so that no item shows a state left over from the last time a menu opened.
+    void UpdateSelectionCommands();
+    // Enables Paste from the clipboard's content and the connection; run when either changes.
+    void UpdatePasteCommands();
 
     // --- Browsing ---
     // The tree's selected node changed: lists the node's directory (once) into the list and

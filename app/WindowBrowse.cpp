@@ -1,11 +1,14 @@
 #include "TFQVDir.h"
 
 #include "NameConflicts.h"
+#include "Preview.h"
 #include "TreeNodes.h"
 #include "WindowShared.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -158,7 +161,12 @@ Task<void> TFQVDir::RefreshView() {
     {
         const QSignalBlocker quiet(TreeView1);
         QTreeWidgetItem* before = TreeView1->currentItem();
-        TreeView1->setFocus();
+        // The tree takes the focus when neither it nor the list has it (the first listing after
+        // a connect); a refresh after a command in the list (a rename, a paste) leaves the keys
+        // there, on the entry the user was at.
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus != TreeView1 && !ListView1->isAncestorOf(focus)))
+            TreeView1->setFocus();
         if (!TreeView1->currentItem())
             TreeView1->setCurrentItem(RootNode());
         node = TreeView1->currentItem();
@@ -290,6 +298,35 @@ QTreeWidgetItem* TFQVDir::NodeAt(const QStringList& path) const {
         node = next;
     }
     return node;
+}
+
+void TFQVDir::UpdateSelectionCommands() {
+    const bool selected = ListView1->SelectedCount() > 0;
+    // What talks to the calculator needs the connection; the properties are read from the list.
+    for (QAction* a :
+         {Copy1, Copy2, Delete1, Delete2, mnuRename1, mnuRename2, SaveToFolder1, SaveToFolder2})
+        a->setEnabled(selected && Connected);
+    for (QAction* a : {Property1, Property2})
+        a->setEnabled(selected);
+    // A value is copied of one variable; a picture of a graphic only.
+    const std::optional<ValueSubject> one = SelectedSubject(false);
+    const bool variable = one && one->entry.kind != kindDirectory &&
+                          (Connected || ValueKept(one->path, one->entry.name));
+    const bool graphic = variable && one->entry.typeCode == kGraphicTypeCode;
+    for (QAction* a : {CopyAsText1, CopyAsText2})
+        a->setEnabled(variable);
+    // A variable's text comes from the calculator, each time.
+    const bool editable = one && one->entry.kind != kindDirectory && Connected;
+    for (QAction* a : {EditAsText1, EditAsText2})
+        a->setEnabled(editable);
+    for (QAction* a : {CopyPicture1, CopyPicture2})
+        a->setEnabled(graphic);
+}
+
+void TFQVDir::UpdatePasteCommands() {
+    const bool files = Connected && !LocalFilesOf(QApplication::clipboard()->mimeData()).isEmpty();
+    Pastel1->setEnabled(files);
+    Pastel2->setEnabled(files);
 }
 
 void TFQVDir::SelectAll1Click() {

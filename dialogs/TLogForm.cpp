@@ -1,6 +1,7 @@
 #include "TLogForm.h"
 
 #include "DisplayText.h"
+#include "Settings.h"
 #include "TWindowPosSave.h"
 #include "link/serial/Trace.h"
 
@@ -8,13 +9,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -35,7 +39,7 @@ TLogForm::TLogForm(QWidget* owner)
     : QWidget(owner, Qt::Window) {
     setObjectName("LogForm");
     setWindowTitle(tr("Log"));
-    resize(329, 366);
+    resize(kDesignedWidth, kDesignedHeight);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
@@ -93,7 +97,12 @@ TLogForm::TLogForm(QWidget* owner)
 
     WindowPosSave1 = new TWindowPosSave(this);
     WindowPosSave1->SubKey = "LogForm";
+    placed_ = !PositionStore(WindowPosSave1->SubKey).ReadString("Left", "").isEmpty();
     WindowPosSave1->Load(true, true);
+    // The main window's closing ends the program with this window still open: its place is
+    // stored then.
+    if (owner)
+        owner->installEventFilter(this);
     LogForm = this;
     // The trace lines come from whichever thread talks to the line; they are added here, in
     // order, on the window's own thread.
@@ -109,6 +118,49 @@ TLogForm::~TLogForm() {
         // Waits for a trace line being handed over; lines still queued go with the window.
         SetTraceSink(nullptr);
     }
+}
+
+QPoint TLogForm::FirstPosition(const QRect& main, const QSize& window, const QRect& screen) {
+    constexpr int gap = 8;
+    QPoint at(main.right() + 1 + gap, main.top());
+    if (at.x() + window.width() > screen.right() + 1) {
+        at.setX(main.left() - gap - window.width());
+        if (at.x() < screen.left())
+            at = QPoint(main.left() + (main.width() - window.width()) / 2,
+                        main.top() + (main.height() - window.height()) / 2);
+    }
+    return TWindowPosSave::FitToScreen(QRect(at, window), screen).topLeft();
+}
+
+void TLogForm::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+            main && main->isVisible()) {
+            const QRect screen = TWindowPosSave::AvailableAreaAt(main->frameGeometry().center());
+            // The frame is not there before the first showing; the main window's is the same.
+            const QSize frame = main->frameGeometry().size() - main->size();
+            move(FirstPosition(main->frameGeometry(), size() + frame, screen));
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void TLogForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        StorePlace();
+}
+
+bool TLogForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Close && isVisible())
+        StorePlace();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TLogForm::StorePlace() {
+    WindowPosSave1->Save();
+    PositionStore(WindowPosSave1->SubKey).WriteBool("Visible", false);
 }
 
 void TLogForm::AppendLine(const std::string& text, bool progress) {

@@ -5,6 +5,10 @@
 // user can copy the lines (the selection, or everything when nothing is selected) and save them to
 // a text file. The main window creates the one instance at start and keeps it hidden until the user
 // asks for it (View > Log).
+//
+// The window is wide enough for a stamped progress line. Shown for the first time, it stands
+// beside the main window (centred on it when neither side has room); from then on it opens where
+// the user last left it, with the size they gave it, and always hidden at start.
 #pragma once
 
 #include <QDateTime>
@@ -53,13 +57,30 @@ public:
     // The line as the window shows it: "HH:mm:ss.zzz  text", continued lines indented.
     static QString StampedLine(const QTime& time, const QString& text);
 
+    // Where a window of size opens the first time, for a main window at main on a screen whose
+    // available area is screen: on main's right with a small gap, else on its left, else
+    // centred on main, top edges level; then moved onto the screen.
+    static QPoint FirstPosition(const QRect& main, const QSize& window, const QRect& screen);
+    // The size the window opens at before the user has given it one.
+    static constexpr int kDesignedWidth = 640;
+    static constexpr int kDesignedHeight = 400;
+
     QPlainTextEdit* Memo1;
     QPushButton* btnCopy;
     QPushButton* btnSave;
     QPushButton* btnClose;
     TWindowPosSave* WindowPosSave1;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Stores the place and size; the window opens hidden at the next start all the same.
+    void StorePlace();
+    // False until the window has a place of its own (stored, or given at its first showing).
+    bool placed_ = false;
     QStringList entries_;
     QStringList shown_;
     // Whether the last line shown is a progress report, and where in Memo1 it begins.

@@ -2,8 +2,14 @@
 
 #include "Settings.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontInfo>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -26,6 +32,63 @@ int TWindowPosSave::FontHeight(const QWidget* window) {
     if (f.pixelSize() > 0)
         return -f.pixelSize();
     return -static_cast<int>(std::lround(f.pointSizeF() * window->logicalDpiY() / 72.0));
+}
+
+QRect TWindowPosSave::FitToScreen(const QRect& frame, const QRect& available) {
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()));
+    // Right and bottom first, so that a window wider than the area would start at its left edge.
+    if (fitted.right() > available.right())
+        fitted.moveRight(available.right());
+    if (fitted.bottom() > available.bottom())
+        fitted.moveBottom(available.bottom());
+    if (fitted.left() < available.left())
+        fitted.moveLeft(available.left());
+    if (fitted.top() < available.top())
+        fitted.moveTop(available.top());
+    return fitted;
+}
+
+QRect TWindowPosSave::AvailableAreaAt(const QPoint& point) {
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins TWindowPosSave::FrameMargins(const QWidget* window) {
+    if (window->isVisible()) {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        return {inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    }
+    return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0};
+}
+
+bool TWindowPosSave::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (fitWhenFramed_ && w && w == Form() && w->isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Show) &&
+        w->frameGeometry() != w->geometry()) {
+        fitWhenFramed_ = false;
+        w->removeEventFilter(this);
+        FitShownWindow(w);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TWindowPosSave::FitShownWindow(QWidget* w) {
+    if (w->isMaximized() || w->isFullScreen())
+        return;
+    const QRect outer = w->frameGeometry();
+    const QRect available = AvailableAreaAt(outer.topLeft());
+    if (available.isEmpty() || available.contains(outer))
+        return;
+    const QMargins frame = FrameMargins(w);
+    const QRect fitted = FitToScreen(outer, available);
+    w->resize(fitted.size().shrunkBy(frame).expandedTo(w->minimumSize()));
+    w->move(fitted.topLeft());
 }
 
 template <class Fn> void TWindowPosSave::WalkControls(QWidget* parent, Fn&& fn) {
@@ -53,8 +116,21 @@ void TWindowPosSave::Load(bool components, bool form) {
         }
         const int top = store.ReadInteger("Top", w->y());
         const int left = store.ReadInteger("Left", w->x());
-        w->resize(width, height);
-        w->move(left, top);
+        // The outer rectangle the stored values describe, fitted to the screen it lies on.
+        const QMargins frame = FrameMargins(w);
+        const QSize outer = QSize(width, height).grownBy(frame);
+        const QRect available = AvailableAreaAt(QPoint(left, top));
+        QRect fitted(QPoint(left, top), outer);
+        if (!available.isEmpty())
+            fitted = FitToScreen(fitted, available);
+        const QSize inner = fitted.size().shrunkBy(frame);
+        w->resize(inner.expandedTo(w->minimumSize()));
+        w->move(fitted.topLeft());
+        // The frame above was a guess until the window manager frames the window.
+        if (!w->isVisible() && !fitWhenFramed_) {
+            fitWhenFramed_ = true;
+            w->installEventFilter(this);
+        }
         w->setVisible(store.ReadBool("Visible", w->isVisible()));
 
         QFont font = w->font();
@@ -87,11 +163,19 @@ void TWindowPosSave::Save() {
         return;
     PositionStore store(SubKey);
     store.WriteBool("Visible", w->isVisible());
-    store.WriteInteger("Top", w->y());
-    store.WriteInteger("Left", w->x());
+    // A maximised window goes back to its normal place and size when it is restored; those are
+    // what the user made, the screen's size is not.
+    QRect place(w->pos(), w->size());
+    if ((w->isMaximized() || w->isFullScreen()) && w->normalGeometry().isValid()) {
+        const QRect normal = w->normalGeometry();
+        const QMargins frame = FrameMargins(w);
+        place = QRect(normal.topLeft() - QPoint(frame.left(), frame.top()), normal.size());
+    }
+    store.WriteInteger("Top", place.y());
+    store.WriteInteger("Left", place.x());
     if (IsSizeable(w)) {
-        store.WriteInteger("Width", w->width());
-        store.WriteInteger("Height", w->height());
+        store.WriteInteger("Width", place.width());
+        store.WriteInteger("Height", place.height());
     }
     store.WriteString("Font", w->font().family());
     store.WriteInteger("FontSize", FontHeight(w));

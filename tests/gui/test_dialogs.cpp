@@ -13,9 +13,11 @@
 #include "support/Utils.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -261,7 +264,10 @@ TEST_F(Positions, RoundTripOfASizeableWindowAndAListedControl) {
     load.SubKey = "Probe";
     load.ImportantComponents = {"Panel1"};
     load.Load(true, true);
-    EXPECT_EQ(form.pos(), QPoint(-2000, 123)); // off the screen, and left there
+    // Off the screen: brought back onto it, at the height it had.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form.x(), screen.left());
+    EXPECT_EQ(form.y(), 123);
     EXPECT_EQ(form.size(), QSize(444, 333));
     EXPECT_EQ(panel->geometry(), QRect(7, 9, 50, 40));
     EXPECT_TRUE(panel->isHidden());
@@ -305,7 +311,8 @@ TEST_F(Positions, FixedSizeWindowKeepsItsSizeAndNonWindowOwnerDoesNothing) {
     load.SubKey = "Fixed";
     load.Load(true, true);
     EXPECT_EQ(dialog.size(), QSize(208, 110));
-    EXPECT_EQ(dialog.x(), 5);
+    // Left 5, moved no further than its frame takes to stay on the screen.
+    EXPECT_LE(std::abs(dialog.x() - 5), dialog.geometry().x() - dialog.frameGeometry().x());
     EXPECT_TRUE(dialog.isVisible()); // 2 counts as true
     dialog.hide();
 

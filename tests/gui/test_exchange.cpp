@@ -434,12 +434,12 @@ TEST_F(Exchange, CopyPasteAndDeleteKeysWithNothingToDoLeaveTheClipboardAndTheLin
     ASSERT_TRUE(test::WaitFor([&] { return Lines(sim).back() == "reply-ack"; }));
     const std::size_t start = Lines(sim).size();
 
-    // With Copy enabled by the connection, and with Copy disabled by the Edit menu's rules;
-    // in the list and in the tree.
+    // Before and after the Edit menu opened (Copy is disabled with nothing selected either
+    // way); in the list and in the tree.
     for (bool menuOpened : {false, true}) {
         if (menuOpened)
             w->PopupMenu1Popup();
-        EXPECT_EQ(Control<QAction>(w, "Copy1")->isEnabled(), !menuOpened);
+        EXPECT_FALSE(Control<QAction>(w, "Copy1")->isEnabled()) << menuOpened;
         for (QWidget* target : {static_cast<QWidget*>(view),
                                 static_cast<QWidget*>(Control<QTreeWidget>(w, "TreeView1"))}) {
             target->setFocus();

@@ -309,8 +309,11 @@ TEST_P(Connected, ShowsTheCalculatorAndDisconnects) {
     for (const char* name : {"mnuDownLoadServer", "mnuDownLoadFile", "mnuUploadFile",
                              "mnuCaptureScreen", "mnuDownLoadProject"})
         EXPECT_FALSE(Control<QAction>(w, name)->isEnabled()) << name;
-    for (const char* name : {"Delete1", "mnuRename2", "Refresh1", "Copy1", "Pastel1"})
-        EXPECT_TRUE(Control<QAction>(w, name)->isEnabled()) << name;
+    EXPECT_TRUE(Control<QAction>(w, "Refresh1")->isEnabled());
+    // The commands on entries wait for an entry to be selected; the refresh selected none.
+    ASSERT_EQ(list->SelectedCount(), 0);
+    for (const char* name : {"Delete1", "mnuRename2", "Copy1"})
+        EXPECT_FALSE(Control<QAction>(w, name)->isEnabled()) << name;
 
     // Selection commands and the edit menu's enabling.
     list->SetSelected(0, true);
@@ -541,7 +544,8 @@ TEST_F(Window, MainWindowPositionIsSavedWhenItEndsTheProgram) {
         w->EndProgramOnClose = true;
         bool ended = false;
         QObject::connect(w.get(), &TFQVDir::ProgramEnds, [&] { ended = true; });
-        w->move(210, 140);
+        // On the offscreen platform's screen of 800 x 600, whole.
+        w->move(110, 120);
         w->resize(640, 420);
         w->show();
         w->close();
@@ -549,7 +553,7 @@ TEST_F(Window, MainWindowPositionIsSavedWhenItEndsTheProgram) {
         EXPECT_TRUE(ended);
     }
     auto w = NewWindow();
-    EXPECT_EQ(w->pos(), QPoint(210, 140));
+    EXPECT_EQ(w->pos(), QPoint(110, 120));
     EXPECT_EQ(w->size(), QSize(640, 420));
 }
 

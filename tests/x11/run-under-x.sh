@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private X server: Xvfb on a free display, with the openbox window manager
 # (focus, activation and frames as on a desktop). Both end with the command, also when it fails
-# or is interrupted. Usage: run-under-x.sh COMMAND [ARGS...]
+# or is interrupted. The screen is 1280x1024x24 unless KESTRIX_X_SCREEN gives another
+# (WIDTHxHEIGHTxDEPTH). Usage: run-under-x.sh COMMAND [ARGS...]
 set -euo pipefail
 work=$(mktemp -d)
 xvfb="" wm="" watchdog=""
@@ -21,7 +22,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${KESTRIX_X_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 read -r -t 30 number <"$work/display" || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
