@@ -9,8 +9,10 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include "link/server/StatusReport.h"
 #include "link/transfer/TransferEvent.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -19,6 +21,16 @@
 namespace kestrix::gui {
 
 class TFCmStatus;
+
+// The status bar's words for what the connection reports: the user's words ("Opening HOME",
+// "Sending AA"), translated, where the report's own text is the protocol's ("Change current
+// dir to \\", "Sending PUT command"). Empty for StatusKind::Clear.
+class TStatusWords {
+    Q_DECLARE_TR_FUNCTIONS(TStatusWords)
+public:
+    // home: what the window calls the calculator's root directory.
+    static QString Text(const StatusReport& report, const QString& home);
+};
 
 class TStatusRelay {
 public:
