@@ -18,6 +18,7 @@ void TStatusRelay::BeginExchange() {
 
 void TStatusRelay::EndExchange() {
     inExchange_ = false;
+    waitingFor_.clear();
     quietFinished_ = {};
     // Events of a transfer that never got as far as its dialog still belong in the log.
     for (const TransferEvent& e : std::exchange(early_, {}))
@@ -33,7 +34,7 @@ int TStatusRelay::Execute(const QString& caption, bool showCancel) {
             for (const TransferEvent& e : early)
                 Deliver(e);
         });
-    const int result = dialog_->Execute(caption, showCancel);
+    const int result = dialog_->Execute(caption, showCancel, std::exchange(waitingFor_, {}));
     phase_ = Phase::After;
     return result;
 }

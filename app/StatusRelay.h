@@ -46,6 +46,9 @@ public:
 
     // The status dialog for a transfer: 1 when its finished event closed it, 2 when cancelled.
     int Execute(const QString& caption, bool showCancel);
+    // The next status dialog of this exchange waits for what the calculator sends on its own
+    // (the screen): it shows text and a busy bar while it waits (see TFCmStatus::Execute).
+    void WaitFor(const QString& text) { waitingFor_ = text; }
     // A transfer shown by no dialog (the identification copy of a connect): from Open to Close
     // its events only reach the log.
     void OpenQuiet();
@@ -66,6 +69,7 @@ private:
     Phase phase_ = Phase::Before;
     std::vector<TransferEvent> early_;
     std::function<void()> quietFinished_;
+    QString waitingFor_;
 };
 
 } // namespace kestrix::gui

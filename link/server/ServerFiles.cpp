@@ -472,6 +472,10 @@ CapturedScreen TXModemServer::CaptureScreen() {
         got.transfer.reason.clear();
     } else if (got.transfer) {
         got.stream = std::move(ran.outcome.data);
+    } else if (ran.outcome.bytes == 0 && !ran.outcome.connectionLost &&
+               got.transfer.reason.empty()) {
+        // Silence is not a transfer that stopped: say what the wait was for.
+        got.transfer.reason = NoScreenArrivedText(ScreenWaitMs(), speed_);
     }
     return got;
 }
