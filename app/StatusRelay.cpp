@@ -115,7 +115,7 @@ QString TStatusWords::Text(const StatusReport& report, const QString& home) {
     case StatusKind::OpeningPort:
         return tr("Opening %1").arg(subject);
     case StatusKind::PortOpened:
-        return tr("Calculator found on %1").arg(subject);
+        return tr("Connected on %1").arg(subject);
     case StatusKind::NoDevice:
         return tr("No device detected. Check the cable connections and the calculator.");
     case StatusKind::LineRetry:

@@ -320,8 +320,13 @@ void TFQVDir::FormCreate() {
     Worker = std::make_unique<TConnectionWorker>();
     Server = &Worker->Server();
     Guard = new TExchangeGuard(this, *Worker);
+    // A step the connection reported last is over with its exchange (a connect or an open port
+    // ends on one that says it is open).
     Guard->SetExchangeHooks([this] { StatusRelay->BeginExchange(); },
-                            [this] { StatusRelay->EndExchange(); });
+                            [this] {
+                                StatusRelay->EndExchange();
+                                ShowServerStatus(StatusReport{});
+                            });
     BuildControls();
     BuildMenus();
     ConnectControls();

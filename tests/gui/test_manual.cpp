@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -718,6 +719,8 @@ TEST_F(Manual, CaptureCancelledYieldsNoImage) {
         EXPECT_FALSE(Control<TFCapture>(w, "FCapture")->isVisible());
         EXPECT_TRUE(Control<TFCapture>(w, "FCapture")->Picture().isNull());
         EXPECT_EQ(QApplication::clipboard()->text(), "before");
+        // Nothing of the port's opening stays over the status bar once the command is over.
+        EXPECT_EQ(Control<QStatusBar>(w, "StatusBar2")->currentMessage(), "");
         EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     }
 }
