@@ -30,7 +30,7 @@ public:
     void ShowWaitPanel(bool visible) override { emit worker_.waitPanelShown(visible); }
     // The GUI thread paints on its own while this thread talks to the calculator.
     void ProcessPendingEvents() override {}
-    void ShowStatus(const std::string& text) override { emit worker_.statusText(text); }
+    void ShowStatus(const StatusReport& report) override { emit worker_.statusReport(report); }
     bool AskOkCancel(const std::string& text, const std::string& caption) override {
         return worker_.Ask(text, caption);
     }
@@ -84,6 +84,7 @@ TConnectionWorker::TConnectionWorker(QObject* parent)
     : QObject(parent) {
     qRegisterMetaType<std::string>();
     qRegisterMetaType<kestrix::TransferEvent>();
+    qRegisterMetaType<kestrix::StatusReport>();
     std::condition_variable started;
     std::unique_lock lock(mutex_);
     thread_ = std::thread([this, &started] {

@@ -75,7 +75,7 @@ signals:
     void homeCaptionChanged(const std::string& familyCode);
     void romRevisionChanged(const std::string& revision);
     void waitPanelShown(bool visible);
-    void statusText(const std::string& text);
+    void statusReport(const kestrix::StatusReport& report);
     void transferEvent(const kestrix::TransferEvent& event);
     // Every event of the transfer that just ended has been sent.
     void transferEnded();

@@ -9,8 +9,10 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include "link/server/StatusReport.h"
 #include "link/transfer/TransferEvent.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -19,6 +21,16 @@
 namespace kestrix::gui {
 
 class TFCmStatus;
+
+// The status bar's words for what the connection reports: the user's words ("Opening HOME",
+// "Sending AA"), translated, where the report's own text is the protocol's ("Change current
+// dir to \\", "Sending PUT command"). Empty for StatusKind::Clear.
+class TStatusWords {
+    Q_DECLARE_TR_FUNCTIONS(TStatusWords)
+public:
+    // home: what the window calls the calculator's root directory.
+    static QString Text(const StatusReport& report, const QString& home);
+};
 
 class TStatusRelay {
 public:
@@ -34,6 +46,9 @@ public:
 
     // The status dialog for a transfer: 1 when its finished event closed it, 2 when cancelled.
     int Execute(const QString& caption, bool showCancel);
+    // The next status dialog of this exchange waits for what the calculator sends on its own
+    // (the screen): it shows text and a busy bar while it waits (see TFCmStatus::Execute).
+    void WaitFor(const QString& text) { waitingFor_ = text; }
     // A transfer shown by no dialog (the identification copy of a connect): from Open to Close
     // its events only reach the log.
     void OpenQuiet();
@@ -54,6 +69,7 @@ private:
     Phase phase_ = Phase::Before;
     std::vector<TransferEvent> early_;
     std::function<void()> quietFinished_;
+    QString waitingFor_;
 };
 
 } // namespace kestrix::gui

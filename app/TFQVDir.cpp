@@ -301,7 +301,8 @@ void TFQVDir::ConnectControls() {
         // A refresh falls due while a copy runs and waits for its end; a copy cancelled or cut
         // off by then has closed the session. Listing now would open it again behind the
         // user's back and wipe the text that says it was closed: the next connect lists.
-        Command([this] { return Connected ? Timer1Click() : Now([] {}); }, "refresh");
+        Command([this] { return Connected ? Timer1Click() : Now([] {}); }, "refresh",
+                GivenBy::Timer);
     });
     // The node is looked up when the command runs: a click during another command waits for
     // it, and that command may have rebuilt the nodes.
@@ -324,8 +325,13 @@ void TFQVDir::FormCreate() {
     Worker = std::make_unique<TConnectionWorker>();
     Server = &Worker->Server();
     Guard = new TExchangeGuard(this, *Worker);
+    // A step the connection reported last is over with its exchange (a connect or an open port
+    // ends on one that says it is open).
     Guard->SetExchangeHooks([this] { StatusRelay->BeginExchange(); },
-                            [this] { StatusRelay->EndExchange(); });
+                            [this] {
+                                StatusRelay->EndExchange();
+                                ShowServerStatus(StatusReport{});
+                            });
     BuildControls();
     BuildMenus();
     ConnectControls();
@@ -539,6 +545,12 @@ void TFQVDir::UpdateConnectionUI() {
     UpdateSelectionCommands();
     UpdatePasteCommands();
     // The right panel says when there is no connection (its free memory would be stale).
+    if (!Connected) {
+        // The version and free memory were the calculator's that is no longer there.
+        version_.clear();
+        listingGap_.clear();
+        ShowRestingStatus();
+    }
     if (!Connected)
         StatusPanel1->setText(tr("Disconnected"));
     else if (StatusPanel1->text() == tr("Disconnected"))
@@ -567,7 +579,63 @@ void TFQVDir::SetBusy(bool busy) {
 }
 
 void TFQVDir::ShowLastCommand(const std::string& text) {
-    StatusPanel0->setText(FromBytes(text));
+    lastResult_ = FromBytes(text);
+    ShowRestingStatus();
+}
+
+void TFQVDir::ShowServerStatus(const StatusReport& report) {
+    switch (report.kind) {
+    case StatusKind::Clear:
+        if (!serverMessage_.isEmpty() && StatusBar2->currentMessage() == serverMessage_)
+            StatusBar2->clearMessage();
+        serverMessage_.clear();
+        return;
+    case StatusKind::NoDevice:
+    case StatusKind::IdentifyFailed:
+        // The outcome of a connect: it stays, as a command's result does.
+        lastResult_ = TStatusWords::Text(report, "HOME");
+        ShowRestingStatus();
+        return;
+    default:
+        // A command that says what it does ("Deleting NOTE...") keeps saying so over the
+        // steps it takes.
+        if (!StatusBar2->currentMessage().isEmpty() &&
+            StatusBar2->currentMessage() != serverMessage_)
+            return;
+        serverMessage_ = TStatusWords::Text(report, "HOME");
+        StatusBar2->showMessage(serverMessage_);
+    }
+}
+
+void TFQVDir::ShowVersion(const QString& version, const QString& gap) {
+    version_ = version;
+    listingGap_ = gap;
+    ShowRestingStatus();
+}
+
+QString TFQVDir::RestingStatusText() const {
+    return StatusPanel0->text();
+}
+
+void TFQVDir::ForgetLastResult() {
+    lastResult_.clear();
+    ShowRestingStatus();
+}
+
+void TFQVDir::ShowRestingStatus() {
+    // A result replaces what a step of the connection still shows over it.
+    if (!serverMessage_.isEmpty() && StatusBar2->currentMessage() == serverMessage_)
+        StatusBar2->clearMessage();
+    serverMessage_.clear();
+    if (!lastResult_.isEmpty())
+        StatusPanel0->setText(lastResult_);
+    else if (!Connected)
+        StatusPanel0->clear();
+    // The version would hide that the directory shown lacks entries.
+    else if (!listingGap_.isEmpty())
+        StatusPanel0->setText(listingGap_);
+    else
+        StatusPanel0->setText(version_);
 }
 
 void TFQVDir::Files1Click() {

@@ -89,15 +89,23 @@ public:
     //     Command([this] { return MyClick(); });
     // The entries selected when the command was given are the ones it acts on, however the
     // selection changes before it starts (keys typed ahead during another command).
-    template <class F> void Command(F command, const char* key = nullptr) {
+    // A command the user gave ends the status bar's showing of the last one's result when it
+    // starts; the refresh timer's keeps it.
+    enum class GivenBy { User, Timer };
+    template <class F>
+    void Command(F command, const char* key = nullptr, GivenBy given = GivenBy::User) {
         std::function<Task<void>()> start;
         if constexpr (std::is_void_v<std::invoke_result_t<F&>>)
             start = [command] { return Now(command); };
         else
             start = std::move(command);
-        Guard->Run([this, start = std::move(start),
-                    chosen = ListView1->SelectedItems()] { return WithChosen(chosen, start); },
-                   key);
+        Guard->Run(
+            [this, start = std::move(start), chosen = ListView1->SelectedItems(), given] {
+                if (given == GivenBy::User)
+                    ForgetLastResult();
+                return WithChosen(chosen, start);
+            },
+            key);
     }
     // One call into Server on the connection worker, for a command to co_await; the window
     // keeps painting and taking input meanwhile.
@@ -131,8 +139,17 @@ public:
     void UpdateConnectionUI();
     // The busy cursor on or off.
     void SetBusy(bool busy);
-    // The connection's status texts: panel 0 of the status bar, seen at once.
+    // The result of the command that runs ("Sent AA.qv (20 bytes)"): panel 0 of the status
+    // bar, kept until the user gives the next command.
     void ShowLastCommand(const std::string& text);
+    // What the connection is doing, in the user's words, over panel 0 while it lasts; the end
+    // of the step (StatusKind::Clear) gives back what panel 0 holds.
+    void ShowServerStatus(const StatusReport& report);
+    // What panel 0 shows when no command result is kept: the calculator's version and what the
+    // directory shown lacks (gap), while connected.
+    void ShowVersion(const QString& version, const QString& gap);
+    // The text panel 0 holds now (without a passing status message over it).
+    QString RestingStatusText() const;
     // Prepares the File menu each time it opens.
     void Files1Click();
     // Prepares the Edit menu and the list's pop-up menu each time one opens.
@@ -503,6 +520,16 @@ private:
     // The entries a command acts on: those chosen when it was given, else those selected now.
     std::vector<TFileList::Item> ChosenItems() const;
     bool busy_ = false;
+
+    // Panel 0 of the status bar: the last command's result while one is kept, else the
+    // version and the listing's gap while connected.
+    void ForgetLastResult();
+    void ShowRestingStatus();
+    QString lastResult_;
+    QString version_;
+    QString listingGap_;
+    // The connection's step shown over panel 0 (empty when none is).
+    QString serverMessage_;
 
     // The busy cursor for the length of a command; the state it found comes back at its end,
     // also when the command fails (so a nested command does not end an outer one's cursor).

@@ -182,10 +182,7 @@ Task<void> TFQVDir::RefreshView() {
     } else {
         co_await TreeView1Change(nullptr);
     }
-    StatusPanel0->setText(NameText(Server->DeviceVersion()));
-    // The version would hide that the directory shown lacks entries.
-    if (const QString gap = ListingGapText(node ? ObjectOf(node) : nullptr); !gap.isEmpty())
-        StatusPanel0->setText(gap);
+    ShowVersion(NameText(Server->DeviceVersion()), ListingGapText(node ? ObjectOf(node) : nullptr));
     const std::string memory = co_await Exchange([this] { return Server->GetFreeMemory(); });
     StatusPanel1->setText(tr("Free Mem: %1").arg(NameText(memory)));
 }

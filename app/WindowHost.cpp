@@ -115,7 +115,7 @@ void TFQVDir::ConnectWorker() {
     connect(w, &TConnectionWorker::homeCaptionChanged, this, &TFQVDir::SetHomeCaption);
     connect(w, &TConnectionWorker::romRevisionChanged, this, &TFQVDir::SetRomRevision);
     connect(w, &TConnectionWorker::waitPanelShown, this, &TFQVDir::ShowWaitPanel);
-    connect(w, &TConnectionWorker::statusText, this, &TFQVDir::ShowLastCommand);
+    connect(w, &TConnectionWorker::statusReport, this, &TFQVDir::ShowServerStatus);
     connect(w, &TConnectionWorker::transferEvent, this, &TFQVDir::UpdateStatus);
     connect(w, &TConnectionWorker::transferEnded, this, [this] { StatusRelay->TransferEnded(); });
     connect(w, &TConnectionWorker::statusViewRequested, this,
@@ -254,7 +254,8 @@ bool TFQVDir::ShowTransfer(const QString& what, bool serverMode, const TransferR
 
 void TFQVDir::KeepFailure(const QString& text) {
     // Set after the command's last status text, so it stays until the next command's first.
-    StatusPanel0->setText(text);
+    lastResult_ = text;
+    ShowRestingStatus();
     // The log says it too, after the transfer's own texts: what failed or what the user did.
     if (LogWindow)
         LogWindow->AppendText(text);

@@ -248,6 +248,7 @@ Task<void> TFQVDir::mnuCaptureScreenClick() {
     std::string stream;
     {
         ManualScope manual(*this, false);
+        StatusRelay->WaitFor(tr("Waiting for the calculator's screen\u2026"));
         co_await Transferred(tr("Screen capture"), false, [&] {
             return Exchange([&] {
                 CapturedScreen got = Server->CaptureScreen();

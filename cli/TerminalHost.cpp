@@ -172,10 +172,10 @@ void TerminalHost::Line(const std::string& text) {
     std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
 }
 
-void TerminalHost::ShowStatus(const std::string& text) {
+void TerminalHost::ShowStatus(const StatusReport& report) {
     CheckInterrupted();
-    if (verbose_ && !text.empty())
-        Line(text);
+    if (verbose_ && !report.text.empty())
+        Line(report.text);
 }
 
 bool TerminalHost::AskOkCancel(const std::string& text, const std::string& caption) {

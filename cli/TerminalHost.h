@@ -33,7 +33,7 @@ public:
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
     void ShowWaitPanel(bool) override { CheckInterrupted(); }
     void ProcessPendingEvents() override { CheckInterrupted(); }
-    void ShowStatus(const std::string& text) override;
+    void ShowStatus(const StatusReport& report) override;
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string& text, const std::string& caption) override;
     StatusEnd ExecuteStatus(const std::string& caption, bool showCancel) override;

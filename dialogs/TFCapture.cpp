@@ -91,14 +91,18 @@ TFCapture::TFCapture(QWidget* owner)
                                  &TFCapture::mnuSaveAsClick);
     mnuSaveAs->setObjectName("mnuSaveAs");
     Edit1->addSeparator();
-    mnuClose = Edit1->addAction(tr("C&lose"), this, &TFCapture::mnuCloseClick);
+    // Esc closes it, as it closes a dialog: the window only shows a picture.
+    mnuClose = Edit1->addAction(tr("C&lose"), QKeySequence(Qt::Key_Escape), this,
+                                &TFCapture::mnuCloseClick);
     mnuClose->setObjectName("mnuClose");
     // Nothing to copy or save before the first capture.
     mnuCopy->setEnabled(false);
     mnuSaveAs->setEnabled(false);
 
+    // The picture is the calculator's screen and nothing else: what is copied and saved is
+    // 131 x 64, pixel for pixel.
     FrameWidth = 0;
-    Margin = 1;
+    Margin = 0;
     WindowPosSave1 = new TWindowPosSave(this);
     WindowPosSave1->SubKey = "ScreenCapture";
     // A window that has never been placed opens beside the main window at its first capture.

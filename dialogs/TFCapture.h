@@ -77,7 +77,7 @@ public:
     void mnuCopyClick();
     // Edit > Save As... (Ctrl+S): asks for a file name and saves the picture there as PNG.
     void mnuSaveAsClick();
-    // Edit > Close: closes the window like its close box.
+    // Edit > Close (Esc): closes the window like its close box.
     void mnuCloseClick();
 
     // Where a window of size window goes beside the main window's frame main on the screen's
@@ -95,7 +95,7 @@ public:
     // The width of the frame drawn round the screen and the light border between frame and
     // screen, in picture pixels; set when the window is made and never changed.
     int FrameWidth = 0;
-    int Margin = 1;
+    int Margin = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

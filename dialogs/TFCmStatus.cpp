@@ -102,11 +102,14 @@ QPoint TFCmStatus::CentredOn(const QRect& main, const QSize& dialog) {
             main.top() + (main.height() - dialog.height()) / 2};
 }
 
-int TFCmStatus::Execute(const QString& caption, bool showCancel) {
+int TFCmStatus::Execute(const QString& caption, bool showCancel, const QString& waitingFor) {
     setWindowTitle(caption);
     FitTitle();
-    Label1->clear();
-    ProgressBar2->setMaximum(1);
+    waiting_ = !waitingFor.isEmpty();
+    waitStarted_ = false;
+    Label1->setText(waitingFor);
+    // A range of 0 to 0 makes the bar a busy indicator, which the style animates on its own.
+    ProgressBar2->setRange(0, waiting_ ? 0 : 1);
     ProgressBar2->setValue(0);
     BitBtn1->setVisible(showCancel);
     BitBtn1->setEnabled(true);
@@ -124,8 +127,24 @@ void TFCmStatus::UpdateStatus(const TransferEvent& event) {
             done(1);
         return;
     }
+    if (waiting_) {
+        // The first progress only says that the wait has begun.
+        if (event.Kind == EventKind::Progress && !waitStarted_) {
+            waitStarted_ = true;
+            return;
+        }
+        if (event.Kind == EventKind::Progress)
+            waiting_ = false;
+        if (event.Text.empty() && event.Kind != EventKind::CancelEnable) {
+            if (!waiting_) {
+                const auto [position, max] = BarValues(event.Position, event.Max);
+                ProgressBar2->setRange(0, max);
+                ProgressBar2->setValue(position);
+            }
+            return;
+        }
+    }
     Label1->setText(CoreText(DisplayText(event.Text)));
-
     if (event.Kind == EventKind::Progress) {
         const auto [position, max] = BarValues(event.Position, event.Max);
         ProgressBar2->setMaximum(max);

@@ -27,8 +27,13 @@ public:
     static QPoint CentredOn(const QRect& main, const QSize& dialog);
 
     // Resets caption, label, bar and Cancel, shows the dialog modally and returns 1 when a
-    // finished event closed it, 2 when the user cancelled.
-    int Execute(const QString& caption, bool showCancel);
+    // finished event closed it, 2 when the user cancelled. With a waitingFor text the dialog
+    // waits for something the other side sends on its own (the calculator's screen): the label
+    // says what, and the bar runs as a busy indicator until the first progress after the one
+    // that starts the wait; events without text leave the label as it is.
+    int Execute(const QString& caption, bool showCancel, const QString& waitingFor = {});
+    // True while the bar is a busy indicator.
+    bool Waiting() const { return waiting_; }
     // One transfer event: appended to the log; while the dialog is open, shown in it.
     void UpdateStatus(const TransferEvent& event);
 
@@ -51,6 +56,8 @@ protected:
 private:
     // Widens the dialog so that its title can be read whole.
     void FitTitle();
+    bool waiting_ = false;
+    bool waitStarted_ = false;
 };
 
 // Where the dialog goes when no main window is known.

@@ -25,7 +25,7 @@ public:
     void SetRomRevision(const std::string&) override {}
     void ShowWaitPanel(bool) override {}
     void ProcessPendingEvents() override {}
-    void ShowStatus(const std::string&) override {}
+    void ShowStatus(const StatusReport&) override {}
     bool AskOkCancel(const std::string&, const std::string&) override { return false; }
     void Inform(const std::string&, const std::string&) override {}
     StatusEnd ExecuteStatus(const std::string&, bool) override { return StatusEnd::Cancelled; }

@@ -231,7 +231,10 @@ bool Calculator::ControlLine(const std::string& line) {
         log_.Line("manual screen " + arg);
         const Screen screen = MakePattern(options_.screenPattern);
         std::this_thread::sleep_for(std::chrono::milliseconds(options_.screenDelayMs));
-        pty_.Write(arg == "A" ? EncodeLayoutA(screen) : EncodeLayoutB(screen));
+        std::string stream = arg == "A" ? EncodeLayoutA(screen) : EncodeLayoutB(screen);
+        if (options_.screenCut >= 0 && static_cast<std::size_t>(options_.screenCut) < stream.size())
+            stream.resize(static_cast<std::size_t>(options_.screenCut));
+        pty_.Write(stream);
         ReportControl(line, {true, {}, {}});
         return true;
     }

@@ -105,6 +105,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.nakFirst = Count(option, arg());
         } else if (option == "--bad-sum") {
             o.badSum = Count(option, arg());
+        } else if (option == "--screen-cut") {
+            o.screenCut = Count(option, arg());
         } else if (option == "--silent") {
             o.silent = true;
         } else if (option == "--baud") {
@@ -191,6 +193,7 @@ Faults:
   --nak-first N         refuse the first N command packets with NAK
   --bad-sum N           send the first N reply packets with a wrong sum
   --silent              never answer anything
+  --screen-cut N        a screen sent (screen A|B) stops after its first N bytes
   --baud N              pace the line both ways at N baud (10 bits per byte)
   --flip-prob P         flip one random bit of a sent block with probability P
   --drop-prob P         drop one random byte of a sent block with probability P

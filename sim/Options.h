@@ -28,6 +28,7 @@ struct Options {
     int nakFirst = 0;
     int badSum = 0;
     bool silent = false;
+    int screenCut = -1; // --screen-cut N: a screen stops after its first N bytes (-1: whole)
     long baud = 0;
     double flipProb = 0;
     double dropProb = 0;

@@ -78,7 +78,7 @@ public:
     void SetRomRevision(const std::string& revision) override { romRevision_ = revision; }
     void ShowWaitPanel(bool) override {}
     void ProcessPendingEvents() override {}
-    void ShowStatus(const std::string&) override {}
+    void ShowStatus(const StatusReport&) override {}
     // The family warning has nobody to ask: the runner's policy answers it.
     bool AskOkCancel(const std::string& text, const std::string& caption) override;
     void Inform(const std::string&, const std::string&) override {}

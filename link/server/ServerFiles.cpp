@@ -161,6 +161,23 @@ TransferResult TXModemServer::GetFile(const std::string& calculatorName, const s
     return result;
 }
 
+// While it lives, the fetches of the server report themselves as kind.
+class TXModemServer::FetchReportedAs {
+public:
+    FetchReportedAs(TXModemServer& server, StatusKind kind)
+        : server_(server)
+        , was_(server.fetchKind_) {
+        server_.fetchKind_ = kind;
+    }
+    ~FetchReportedAs() { server_.fetchKind_ = was_; }
+    FetchReportedAs(const FetchReportedAs&) = delete;
+    FetchReportedAs& operator=(const FetchReportedAs&) = delete;
+
+private:
+    TXModemServer& server_;
+    StatusKind was_;
+};
+
 TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
                                         const std::string& pcFile, int size, bool sizeFromListing,
                                         TransferResult first) {
@@ -175,7 +192,9 @@ TransferResult TXModemServer::VerifyGet(const std::string& calculatorName,
     };
     try {
         for (int fetch = 2; fetch <= 3; ++fetch) {
-            ReportStatus("Copying " + shortName + " again to compare");
+            ReportStatus(StatusKind::CopyingToCheck, shortName,
+                         "Copying " + shortName + " again to compare");
+            const FetchReportedAs checking(*this, StatusKind::CopyingToCheck);
             paths.push_back(SiblingPath(pcFile, "check" + std::to_string(fetch)));
             const TransferResult again =
                 Receive(calculatorName, paths.back(), size, sizeFromListing, StatusView::Shown);
@@ -218,10 +237,10 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
                                       int size, bool sizeFromListing, StatusView view) {
     CheckConnected();
     const std::string shortName = CalcToText(LastPathComponent(calculatorName));
-    ReportStatus("Requesting file " + shortName);
+    ReportStatus(fetchKind_, shortName, "Requesting file " + shortName);
     SendCommandPacket(kCmdGet, calculatorName);
     try {
-        ReportStatus("Copying " + shortName);
+        ReportStatus(fetchKind_, shortName, "Copying " + shortName);
     } catch (...) {
         // The calculator waits for the start byte: tell it that none will come.
         CancelQuietly(port_.get(), 4);
@@ -243,7 +262,7 @@ TransferResult TXModemServer::Receive(const std::string& calculatorName, const s
         crcUnanswered_ = true;
     const TransferResult result = ResultOf(ran);
     Pause(kPauseAfterGet);
-    ReportStatus("");
+    ReportStatusEnd();
     return result;
 }
 
@@ -266,7 +285,7 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
         return checked;
     // The stored copy is not the file (or could not be compared): once more, then it counts.
     const std::string shown = CalcToText(LastPathComponent(name));
-    ReportStatus("Sending " + shown + " again");
+    ReportStatus(StatusKind::SendingAgain, shown, "Sending " + shown + " again");
     Sent second = SendOnce(name, pcFile);
     if (!second.result) {
         second.result.reason =
@@ -286,13 +305,14 @@ TransferResult TXModemServer::PutFile(const std::string& calculatorName,
 }
 
 TXModemServer::Sent TXModemServer::SendOnce(const std::string& name, const std::string& pcFile) {
-    ReportStatus("Sending PUT command");
+    const std::string shown = CalcToText(LastPathComponent(name));
+    ReportStatus(StatusKind::Sending, shown, "Sending PUT command");
     const char start = SendPutCommand(name);
     SendOptions options;
     options.startByte = start;
     std::unique_ptr<TYModemTX> job;
     try {
-        ReportStatus("Copying " + CalcToText(LastPathComponent(name)));
+        ReportStatus(StatusKind::Sending, shown, "Copying " + shown);
         job = std::make_unique<TYModemTX>(port_.get(), pcFile, false, options);
     } catch (...) {
         // The calculator took the packet and waits for blocks: whatever ends the put here (a
@@ -305,8 +325,7 @@ TXModemServer::Sent TXModemServer::SendOnce(const std::string& name, const std::
     TransferResult result = ResultOf(ran);
     result.storedName = name;
     Pause(kPauseAfterPut);
-    ReportStatus("");
-    const std::string shown = CalcToText(LastPathComponent(name));
+    ReportStatusEnd();
     const bool failedOnline = !result && result.end != TransferEnd::Cancelled;
     if (failedOnline && sent.allBlocksSent && StoredWhole(name, pcFile)) {
         // The calculator stored everything; only the acknowledgement of the end was lost.
@@ -384,7 +403,8 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
     ScratchFolder scratch;
     // Named after the variable: the copy's texts name what is being compared.
     const std::string copy = scratch.Path() + "/" + ObjectFileName(LastPathComponent(name));
-    ReportStatus("Copying " + shown + " back to compare");
+    ReportStatus(StatusKind::CheckingSent, shown, "Copying " + shown + " back to compare");
+    const FetchReportedAs checking(*this, StatusKind::CheckingSent);
     // The fetch back is itself checked when its own line was noisy (GetFile's verification).
     const TransferResult back = GetFile(name, copy, static_cast<int>(object.size()));
     if (!back) {
@@ -409,15 +429,17 @@ TransferResult TXModemServer::VerifyPut(const std::string& name, const std::stri
 
 TransferResult TXModemServer::SendFileManual(const std::string& pcFile) {
     RefuseDamagedObjectFile(pcFile);
-    ReportStatus("Copying " + LastPathComponent(pcFile));
+    const std::string shown = LastPathComponent(pcFile);
+    ReportStatus(StatusKind::SendingFile, shown, "Copying " + shown);
     const TransferResult result = ResultOf(
         RunJob(std::make_unique<TYModemTX>(port_.get(), pcFile, true), "Copying " + pcFile));
-    ReportStatus("");
+    ReportStatusEnd();
     return result;
 }
 
 ReceivedBytes TXModemServer::ReceiveFileManual(const std::string& pcFile) {
-    ReportStatus("Copying " + LastPathComponent(pcFile));
+    const std::string shown = LastPathComponent(pcFile);
+    ReportStatus(StatusKind::ReceivingFile, shown, "Copying " + shown);
     ReceiveOptions options;
     options.check = CheckToAsk();
     Ran ran = RunJob(std::make_unique<TYModemRX>(port_.get(), pcFile, kMemoryMode, options),
@@ -440,7 +462,7 @@ ReceivedObject TXModemServer::ReceiveObjectManual(const std::string& pcFile) {
 }
 
 CapturedScreen TXModemServer::CaptureScreen() {
-    ReportStatus("Capturing screen");
+    ReportStatus(StatusKind::CapturingScreen, "", "Capturing screen");
     Ran ran = RunJob(std::make_unique<TSRX>(port_.get()), "Capturing Screen");
     CapturedScreen got;
     got.transfer = ResultOf(ran);
@@ -450,6 +472,10 @@ CapturedScreen TXModemServer::CaptureScreen() {
         got.transfer.reason.clear();
     } else if (got.transfer) {
         got.stream = std::move(ran.outcome.data);
+    } else if (ran.outcome.bytes == 0 && !ran.outcome.connectionLost &&
+               got.transfer.reason.empty()) {
+        // Silence is not a transfer that stopped: say what the wait was for.
+        got.transfer.reason = NoScreenArrivedText(ScreenWaitMs(), speed_);
     }
     return got;
 }
@@ -550,7 +576,8 @@ void TXModemServer::Identify() {
         host_.SetRomRevision(revision);
     } else if (!version.localFailure.empty()) {
         // The connection stands, with the family unknown.
-        ReportStatus("Cannot identify the calculator: " + version.localFailure);
+        ReportStatus(StatusKind::IdentifyFailed, version.localFailure,
+                     "Cannot identify the calculator: " + version.localFailure);
     }
     deviceVersion_ += "   ROM: " + revision;
 }

@@ -7,6 +7,7 @@
 // thread. A host with a GUI thread of its own turns the calls into queued signals to it.
 #pragma once
 
+#include "link/server/StatusReport.h"
 #include "link/transfer/TransferEvent.h"
 #include "link/transfer/TransferJob.h"
 
@@ -39,8 +40,8 @@ public:
     // input: that would start a second exchange inside this one).
     virtual void ProcessPendingEvents() = 0;
 
-    // A status line text (empty clears the line).
-    virtual void ShowStatus(const std::string& text) = 0;
+    // What the connection is doing now (StatusKind::Clear: that step is over).
+    virtual void ShowStatus(const StatusReport& report) = 0;
     // An OK/Cancel question; true for OK.
     virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
     // An information box with an OK button.

@@ -20,11 +20,15 @@ void TXModemServer::ChangeDir(const std::string& path) {
     std::string p = path + "\\";
     while (p.find("\\\\") != std::string::npos)
         p = ReplaceAll(p, "\\\\", "\\");
-    ReportStatus("Change current dir to " + CalcToText(p));
+    const std::string shown = CalcToText(p);
+    // The subject names the directory without the separator the command line needs.
+    const std::string dir = shown.size() > 1 ? shown.substr(0, shown.size() - 1) : shown;
+    ReportStatus(StatusKind::OpeningDir, dir, "Change current dir to " + shown);
     const std::string line = "HOME " + ReplaceAll(p, "\\", " ");
     OnLine([&] { PurgeInput(port_.get()); });
     SendCommandPacket(kCmdEvaluate, line);
-    ReportStatus("");
+    currentDir_ = dir;
+    ReportStatusEnd();
 }
 
 namespace {
@@ -52,7 +56,7 @@ DirListing TXModemServer::ListDir(const std::string& path) {
 
 DirListing TXModemServer::ListCurrentDir() {
     CheckConnected();
-    ReportStatus("Get list of files from device");
+    ReportStatus(StatusKind::Listing, currentDir_, "Get list of files from device");
     SendCommand(kCmdList);
     Pause(kPauseBeforeReply);
     const std::string reply = ReceivePacket(2000);
@@ -65,12 +69,12 @@ DirListing TXModemServer::ListCurrentDir() {
         std::erase_if(listing.entries, [](const auto& e) { return e->Name == kCountVariable; });
         listing.completeness = CompareWithCount(listing.entries.size(), count);
     }
-    ReportStatus("");
+    ReportStatusEnd();
     return listing;
 }
 
 std::optional<std::size_t> TXModemServer::CountEntries() {
-    ReportStatus("Count files on device");
+    ReportStatus(StatusKind::Counting, currentDir_, "Count files on device");
     const TemporaryCopy copy = FetchTemporary(CountCommandLine(), kCountVariable, "count");
     if (!copy.file)
         return std::nullopt;

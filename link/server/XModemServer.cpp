@@ -96,7 +96,7 @@ void TXModemServer::Connect(const std::string& port) {
         silent = false;
         SetFamily("");
         host_.SetRomRevision("");
-        ReportStatus("Device connected on " + portName_);
+        ReportStatus(StatusKind::PortOpened, portName_, "Device connected on " + portName_);
         Identify();
     } catch (const KestrixError&) {
         // The device opened, so cable and permissions are not the question; the calculator's
@@ -119,7 +119,7 @@ void TXModemServer::AutoDetect() {
         }
     }
     portName_.clear();
-    ReportStatus(kNoDeviceDetectedText);
+    ReportStatus(StatusKind::NoDevice, "", kNoDeviceDetectedText);
 }
 
 bool TXModemServer::OpenPort(const std::string& port) {
@@ -141,7 +141,7 @@ bool TXModemServer::OpenPort(const std::string& port) {
     std::string detail;
     try {
         OpenSelectedPort(detail);
-        ReportStatus("Device connected on " + portName_);
+        ReportStatus(StatusKind::PortOpened, portName_, "Device connected on " + portName_);
         OnLine([&] { DrainPort(port_.get(), 100, 2); });
         return true;
     } catch (const KestrixError&) {
@@ -151,7 +151,7 @@ bool TXModemServer::OpenPort(const std::string& port) {
 }
 
 void TXModemServer::OpenSelectedPort(std::string& detail) {
-    ReportStatus("Opening Comm " + portName_);
+    ReportStatus(StatusKind::OpeningPort, portName_, "Opening Comm " + portName_);
     int speed = 0;
     try {
         speed = ParseSpeed(speed_);
@@ -266,7 +266,7 @@ char TXModemServer::SendFrame(const std::string& frame, bool startAnswers) {
             return answer[0];
         if (++attempts > 4)
             RaiseConnectionError();
-        ReportStatus(kConnectionErrorText);
+        ReportStatus(StatusKind::LineRetry, "", kConnectionErrorText);
         if (!startAnswers) {
             DrainPort(port_.get(), 1000, 0);
             continue;
@@ -355,8 +355,13 @@ void TXModemServer::Quit() {
     host_.SetConnected(false);
 }
 
-void TXModemServer::ReportStatus(const std::string& text) {
-    host_.ShowStatus(text);
+void TXModemServer::ReportStatus(StatusKind kind, const std::string& subject,
+                                 const std::string& text) {
+    host_.ShowStatus(StatusReport{kind, subject, text});
+}
+
+void TXModemServer::ReportStatusEnd() {
+    host_.ShowStatus(StatusReport{});
 }
 
 void TXModemServer::OnTransferEvent(const TransferEvent& event) {

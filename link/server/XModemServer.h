@@ -259,8 +259,10 @@ private:
     // Connect's "auto": tries every port of the machine until one has a calculator (its port
     // then stays open), and says so on the status line when none has.
     void AutoDetect();
-    // A status line text for the host.
-    void ReportStatus(const std::string& text);
+    // A status report for the host: what is being done to subject, and the same as text.
+    void ReportStatus(StatusKind kind, const std::string& subject, const std::string& text);
+    // The step reported last is over.
+    void ReportStatusEnd();
     // The callback of every transfer job's events; forwards the event to the status view.
     void OnTransferEvent(const TransferEvent& event);
     // Opens the selected port at the speed with the host's waiting panel up; on failure, why goes
@@ -352,6 +354,13 @@ private:
     std::string portName_;
     std::string speed_;
     std::string deviceVersion_;
+    // The calculator's current directory as the last change of directory set it ("\" for the
+    // root, as text), for the status reports of a listing.
+    std::string currentDir_ = "\\";
+    // What a fetch from the calculator reports itself as: a copy, or the copy of a check
+    // (fetched again, or fetched back after a put).
+    StatusKind fetchKind_ = StatusKind::Copying;
+    class FetchReportedAs;
     std::string family_;
     CheckMode receiveCheck_ = kDefaultReceiveCheck;
     // The calculator on this connection did not answer a CRC request (forgotten at every

@@ -6,13 +6,23 @@
 // stream is complete, and EventKind::Finished last; all three events carry no text. It does not
 // look at the stop request: after a Cancel the creator still waits until the reads have returned.
 // The outcome is ok with the stream as its data when the whole stream arrived; a short or failed
-// read leaves the data empty. Each read waits 100 ms plus 2 ms per byte asked for: the
-// calculator sends the stream in one go, at a pace far above 2 ms a byte.
+// read leaves the data empty, with the count of the bytes that did arrive in bytes. Each read waits
+// 100 ms plus 2 ms per byte asked for: the calculator sends the stream in one go, at a pace far
+// above 2 ms a byte.
 #pragma once
 
 #include "link/transfer/TransferJob.h"
 
+#include <string>
+
 namespace kestrix {
+
+// How long the capture waits for the first part of the stream: 100 ms plus 2 ms a byte.
+int ScreenWaitMs();
+
+// Why a capture yields nothing when not one byte arrived within waitedMs, and what to check, for
+// a calculator whose I/O speed should be speed baud.
+std::string NoScreenArrivedText(int waitedMs, const std::string& speed);
 
 class TSRX final : public BlockJob {
 public:

@@ -67,6 +67,15 @@ std::string BuildBlock(CheckMode mode, std::uint32_t blockCounter, std::string_v
     return block;
 }
 
+std::string KbyteRate(long long bytesPerSecond) {
+    // Tenths of a Kbyte, truncated like every other division of these texts: 960 byte/s (a
+    // 9600 baud line) reads 0.9, not 0.
+    const long long tenths = bytesPerSecond * 10 / 1024;
+    if (tenths >= 100)
+        return std::to_string(tenths / 10);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 std::string ProgressText(long long done, long long total, long long elapsedMs) {
     if (total <= 0)
         return {};
@@ -76,16 +85,15 @@ std::string ProgressText(long long done, long long total, long long elapsedMs) {
                std::to_string(done * 100 / total) + "%)\r\n" + std::to_string(rate) + " byte/s";
     // The Kbytes form takes the percentage from done - 1, so a finished total shows 99%.
     return std::to_string(done / 1024) + "/" + std::to_string(total / 1024) + " Kbytes\r\n(" +
-           std::to_string((done - 1) * 100 / total) + "%)\r\n" + std::to_string(rate / 1024) +
-           " Kbyte/s";
+           std::to_string((done - 1) * 100 / total) + "%)\r\n" + KbyteRate(rate) + " Kbyte/s";
 }
 
 std::string FinalRateText(const std::string& fileName, TransferDirection direction, long long bytes,
                           long long elapsedMs) {
-    const long long rate = bytes / (elapsedMs / 1000 + 1) / 1024;
+    const long long rate = bytes / (elapsedMs / 1000 + 1);
     return LastPathComponent(fileName) +
            (direction == TransferDirection::Sent ? " sent at " : " Received at ") +
-           std::to_string(rate) + " Kbyte/s";
+           KbyteRate(rate) + " Kbyte/s";
 }
 
 // ---------------------------------------------------------------------------------------------

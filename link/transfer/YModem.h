@@ -71,16 +71,20 @@ inline constexpr char kFirstPadding = 0x1A;
 // blockCounter modulo 256, its complement, the data and the check bytes of the mode.
 std::string BuildBlock(CheckMode mode, std::uint32_t blockCounter, std::string_view data);
 
+// A rate in Kbyte/s from bytes per second: one decimal below 10 Kbyte/s ("0.9", "9.9"), whole
+// Kbytes from 10 on ("10", "2048"); truncated, never rounded up.
+std::string KbyteRate(long long bytesPerSecond);
+
 // The progress text for done of total bytes, elapsedMs after the start:
 //   total below 10000:  done "/" total " bytes\r\n(" done*100/total "%)\r\n" rate " byte/s"
 //   otherwise:          done/1024 "/" total/1024 " Kbytes\r\n(" (done-1)*100/total "%)\r\n"
-//                       rate/1024 " Kbyte/s"
+//                       KbyteRate(rate) " Kbyte/s"
 // with rate = done / (whole seconds + 1), every division truncating toward zero.
 // Empty when total is not above zero (no progress is reported then).
 std::string ProgressText(long long done, long long total, long long elapsedMs);
 
 // The closing text of a transfer: the last path component of fileName, then " sent at " (or
-// " Received at "), then bytes / (whole seconds + 1) / 1024, then " Kbyte/s".
+// " Received at "), then KbyteRate(bytes / (whole seconds + 1)), then " Kbyte/s".
 enum class TransferDirection { Sent, Received };
 std::string FinalRateText(const std::string& fileName, TransferDirection direction, long long bytes,
                           long long elapsedMs);

@@ -21,14 +21,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +205,21 @@ int main(int argc, char** argv) {
         list->SetSelected(row, list->Caption(row) == "NOTE");
     Finish(w.Copy1Click());
     Shoot(&w, "main-after-copy");
+    // The same variable given back as AA: its result stays through the refresh that follows.
+    const QString copied = LocalFilesOf(QApplication::clipboard()->mimeData()).value(0);
+    const QString aa = QString::fromStdString(config) + "/AA.qv";
+    QFile::remove(aa);
+    if (QFile::copy(copied, aa)) {
+        auto* files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(aa)});
+        QApplication::clipboard()->setMimeData(files);
+        Find<QAction>(&w, "Pastel1")->trigger();
+        auto* timer = Find<QTimer>(&w, "Timer1");
+        for (int i = 0; i < 100 && (w.Busy() || timer->isActive()); ++i)
+            Settle(100);
+        Settle();
+        Shoot(&w, "main-after-put-and-refresh");
+    }
 
     Find<QAction>(&w, "mnuLog")->trigger();
     logForm->move(w.frameGeometry().right() + 10, 40);
@@ -236,6 +255,12 @@ int main(int argc, char** argv) {
     sendAll.show();
     Shoot(&sendAll, "send-to-all");
     sendAll.hide();
+    QTimer::singleShot(100, status, [&] {
+        status->UpdateStatus({"", EventKind::Progress, 10, 100, 0});
+    });
+    ShootModal(status, "capture-waiting", [&] {
+        status->Execute("Capturing Screen", true, "Waiting for the calculator's screen\u2026");
+    });
     w.close();
     return 0;
 }

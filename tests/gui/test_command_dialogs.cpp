@@ -461,15 +461,14 @@ std::string LayoutB(const Pattern& dark) {
     return s;
 }
 
-// Compares a 133 x 66 picture with the pattern inside a one-pixel white border; describes the
-// first difference, empty when equal.
+// Compares a picture with the pattern: exactly the 131 x 64 screen, nothing round it; describes
+// the first difference, empty when equal.
 std::string DiffersFromPattern(const QImage& picture, const Pattern& dark) {
-    if (picture.size() != QSize(133, 66))
+    if (picture.size() != QSize(131, 64))
         return "size " + std::to_string(picture.width()) + " x " + std::to_string(picture.height());
-    for (int y = 0; y < 66; ++y)
-        for (int x = 0; x < 133; ++x) {
-            const bool inside = x >= 1 && x <= 131 && y >= 1 && y <= 64;
-            const QRgb want = inside && dark(x - 1, y - 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 131; ++x) {
+            const QRgb want = dark(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             if ((picture.pixel(x, y) & 0xffffff) != (want & 0xffffff))
                 return "pixel " + std::to_string(x) + "," + std::to_string(y);
         }
@@ -529,11 +528,11 @@ TEST_F(Capture, BothLayoutsShowCopyAndSaveTheScreenPixelForPixel) {
         EXPECT_EQ(DiffersFromPattern(Clipboard(), TestPattern), "") << "clipboard";
 
         // Shown at double size: each calculator pixel a 2 x 2 block.
-        EXPECT_EQ(window->Image1->size(), QSize(266, 132));
+        EXPECT_EQ(window->Image1->size(), QSize(262, 128));
         const QImage shown = Shown();
-        ASSERT_EQ(shown.size(), QSize(266, 132));
+        ASSERT_EQ(shown.size(), QSize(262, 128));
         std::string problem;
-        const QImage sampled = SampleDown(shown, 2, {133, 66}, &problem);
+        const QImage sampled = SampleDown(shown, 2, {131, 64}, &problem);
         EXPECT_EQ(problem, "");
         EXPECT_EQ(DiffersFromPattern(sampled, TestPattern), "") << "window";
 
@@ -579,20 +578,22 @@ TEST_F(Capture, EnlargedWindowScalesWithoutDistortionFromTheTopLeft) {
     window->resize(window->size() + QSize(399, 400) - window->Image1->size());
     QApplication::processEvents();
     ASSERT_EQ(window->Image1->size(), QSize(399, 400));
-    EXPECT_EQ(window->Image1->PictureRect(), QRect(0, 0, 399, 198));
+    EXPECT_EQ(window->Image1->PictureRect(), QRect(0, 0, 393, 192));
     const QImage shown = Shown();
     std::string problem;
-    EXPECT_EQ(DiffersFromPattern(SampleDown(shown, 3, {133, 66}, &problem), TestPattern), "");
+    EXPECT_EQ(DiffersFromPattern(SampleDown(shown, 3, {131, 64}, &problem), TestPattern), "");
     EXPECT_EQ(problem, "");
     const QRgb background = window->Image1->palette().color(QPalette::Window).rgb();
-    for (int y = 198; y < 400; y += 17)
+    for (int y = 192; y < 400; y += 17)
         for (int x = 0; x < 399; x += 19)
             ASSERT_EQ(shown.pixel(x, y), background) << x << "," << y;
+    for (int y = 0; y < 192; y += 17)
+        ASSERT_EQ(shown.pixel(396, y), background) << "right of the picture, " << y;
 
     // The next capture puts back the double size.
     ASSERT_TRUE(window->ShowScreen(LayoutB(TestPattern)));
     QApplication::processEvents();
-    EXPECT_EQ(window->Image1->size(), QSize(266, 132));
+    EXPECT_EQ(window->Image1->size(), QSize(262, 128));
 }
 
 TEST(CaptureLayout, ProportionalRectKeepsTheAspectAnchoredTopLeft) {

@@ -51,6 +51,12 @@ using test::Row;
 
 namespace {
 
+// What the status bar shows: the step that runs, else panel 0.
+QString StatusShown(const std::unique_ptr<TFQVDir>& w) {
+    const QString message = Control<QStatusBar>(w, "StatusBar2")->currentMessage();
+    return message.isEmpty() ? Control<QLabel>(w, "StatusPanel0")->text() : message;
+}
+
 namespace fs = std::filesystem;
 
 // Does act once, on the GUI thread, as soon as when() holds; looks every 2 ms, also while
@@ -116,7 +122,6 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
     SaveConfirmDelete(false);
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
-    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
     TFileList* list = Control<TFileList>(w, "ListView1");
     QAbstractItemView* view = list->CurrentView();
     const QString last = list->Caption(list->Count() - 1);
@@ -127,7 +132,7 @@ TEST_F(Exchange, DeleteActsOnTheEntryChosenWhenKeysAreTypedAhead) {
 
     // The user goes on typing while the delete changes the calculator's directory: End selects
     // the last entry, Ctrl+C copies it.
-    When keys([&] { return status0->text().startsWith("Change current dir"); },
+    When keys([&] { return w->InExchange() && StatusShown(w).startsWith("Deleting HELLO"); },
               [&] {
                   QTest::keyClick(view, Qt::Key_End);
                   QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
@@ -199,7 +204,6 @@ TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
-    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
     QTimer* timer = Control<QTimer>(w, "Timer1");
     TFCmStatus* statusDialog = Control<TFCmStatus>(w, "FCmStatus");
     TFileList* list = Control<TFileList>(w, "ListView1");
@@ -212,8 +216,7 @@ TEST_F(Exchange, RefreshFallingDueDuringACopyRunsOnceAfterIt) {
     watch.start(2);
 
     // The timer falls due again and again between the copy's command and its last block.
-    When due([&] { return status0->text().startsWith("Requesting file"); },
-             [&] { timer->start(1); });
+    When due([&] { return StatusShown(w).startsWith("Copying HELLO"); }, [&] { timer->start(1); });
     Control<QAction>(w, "Copy1")->trigger();
     test::Idle(w);
     ASSERT_TRUE(due.done);
@@ -332,7 +335,6 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
     Qvsim sim({"--baud", "9600"});
     test::ErrorRecorder errors;
     auto w = test::ConnectedWindow(sim.Port());
-    QLabel* status0 = Control<QLabel>(w, "StatusPanel0");
     QTreeWidget* treeView = Control<QTreeWidget>(w, "TreeView1");
     QAction* refresh = Control<QAction>(w, "Refresh1");
     TFileList* list = Control<TFileList>(w, "ListView1");
@@ -340,7 +342,7 @@ TEST_F(Exchange, RenameActsOnTheEditedEntryWhateverHappensMeanwhile) {
 
     // While the rename runs the user asks for a refresh and clicks another directory.
     QTreeWidgetItem* games = Child(w->RootNode(), "GAMES");
-    When input([&] { return status0->text().startsWith("Change current dir"); },
+    When input([&] { return StatusShown(w).startsWith("Opening HOME"); },
                [&] {
                    refresh->trigger();
                    treeView->setCurrentItem(games);

@@ -21,11 +21,15 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -191,18 +195,17 @@ std::string MalformedObjectFile() {
     return file;
 }
 
-// "" when picture shows the pattern (a 131 x 64 bitmap, set pixels dark) inside a one-pixel
-// white border, pixel for pixel; otherwise the first difference.
+// "" when picture is exactly the pattern (a 131 x 64 bitmap, set pixels dark), pixel for pixel,
+// with nothing round it; otherwise the first difference.
 std::string DiffersFromPattern(const QImage& picture, const QImage& pattern) {
     if (pattern.size() != QSize(131, 64))
         return "pattern is not 131 x 64";
-    if (picture.size() != QSize(133, 66))
+    if (picture.size() != QSize(131, 64))
         return "picture is " + std::to_string(picture.width()) + " x " +
                std::to_string(picture.height());
-    for (int y = 0; y < 66; ++y) {
-        for (int x = 0; x < 133; ++x) {
-            const bool screen = x >= 1 && x <= 131 && y >= 1 && y <= 64;
-            const bool dark = screen && qGray(pattern.pixel(x - 1, y - 1)) < 128;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 131; ++x) {
+            const bool dark = qGray(pattern.pixel(x, y)) < 128;
             const QRgb want = dark ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             if ((picture.pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF))
                 return "pixel " + std::to_string(x) + "," + std::to_string(y);
@@ -678,7 +681,7 @@ TEST_P(CaptureLayout, ShowsAndCopiesTheCalculatorsScreen) {
     EXPECT_TRUE(capture->isVisible());
     EXPECT_EQ(DiffersFromPattern(capture->Picture(), expected), "");
     EXPECT_EQ(DiffersFromPattern(QApplication::clipboard()->image(), expected), "");
-    EXPECT_EQ(capture->Image1->size(), QSize(266, 132));
+    EXPECT_EQ(capture->Image1->size(), QSize(262, 128));
     EXPECT_FALSE(w->IsConnected());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     capture->close();
@@ -716,6 +719,8 @@ TEST_F(Manual, CaptureCancelledYieldsNoImage) {
         EXPECT_FALSE(Control<TFCapture>(w, "FCapture")->isVisible());
         EXPECT_TRUE(Control<TFCapture>(w, "FCapture")->Picture().isNull());
         EXPECT_EQ(QApplication::clipboard()->text(), "before");
+        // Nothing of the port's opening stays over the status bar once the command is over.
+        EXPECT_EQ(Control<QStatusBar>(w, "StatusBar2")->currentMessage(), "");
         EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     }
 }
@@ -778,6 +783,74 @@ TEST_F(Manual, CaptureAfterTheCalculatorWasPluggedInAgainOpensThePortAfresh) {
     EXPECT_FALSE(capture->Picture().isNull());
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
     capture->close();
+}
+
+// A capture that gets no screen, or one that stops short: the status dialog says what it waits
+// for with a busy bar while it waits, no picture is shown, and the status bar and the log say
+// which of the two it was.
+TEST_F(Manual, CaptureWithoutAWholeScreenSaysWhatCameAndWhatToCheck) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* screen; // sent at the status dialog, or nothing
+        QString result;
+    } cases[] = {
+        {"nothing sent",
+         {},
+         nullptr,
+         "Screen capture failed: No screen arrived within 2.2 s: check the cable and that the "
+         "calculator's I/O speed is 9600 baud, then capture again and press the calculator's "
+         "screen-send keys (ON plus 1 on the QV-T1S, ON plus up-arrow on the QV-T2) just after "
+         "OK"},
+        {"cut short",
+         {"--screen-cut", "500"},
+         "screen A",
+         "Screen capture failed: the transfer did not complete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qvsim sim(c.args, true);
+        auto w = WindowOn(sim.Port());
+        test::ErrorRecorder errors;
+        TFCmStatus* status = Control<TFCmStatus>(w, "FCmStatus");
+        QStringList labels;
+        bool busy = false;
+        User user;
+        user.atStatus = [&] {
+            labels << status->Label1->text();
+            busy = status->ProgressBar2->minimum() == 0 && status->ProgressBar2->maximum() == 0;
+            if (c.screen)
+                sim.Control(c.screen);
+        };
+        Control<QAction>(w, "mnuCaptureScreen")->trigger();
+        test::Idle(w);
+        if (c.screen) {
+            EXPECT_EQ(sim.WaitForAnswer(), std::string("qvsim: ok ") + c.screen);
+        }
+        EXPECT_EQ(user.seen, QStringList({"prompt 3", "status Capturing Screen"}));
+        EXPECT_EQ(labels, QStringList("Waiting for the calculator's screen\u2026"));
+        EXPECT_TRUE(busy);
+        EXPECT_FALSE(Control<TFCapture>(w, "FCapture")->isVisible());
+        EXPECT_EQ(Control<QLabel>(w, "StatusPanel0")->text(), c.result);
+        EXPECT_TRUE(Control<TLogForm>(w, "LogForm")->Lines().contains(c.result));
+        EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join("|").toStdString();
+    }
+}
+
+TEST_F(Manual, EscapeClosesTheCaptureWindow) {
+    Qvsim sim({}, true);
+    auto w = WindowOn(sim.Port());
+    TFCapture* capture = Control<TFCapture>(w, "FCapture");
+    User user;
+    user.atStatus = [&] { sim.Control("screen B"); };
+    test::Finish(w->mnuCaptureScreenClick());
+    EXPECT_EQ(sim.WaitForAnswer(), "qvsim: ok screen B");
+    ASSERT_TRUE(capture->isVisible());
+    capture->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(capture));
+    QTest::keyClick(capture, Qt::Key_Escape);
+    EXPECT_FALSE(capture->isVisible());
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(131, 64));
 }
 
 // ---------------------------------------------------------------------------------------------

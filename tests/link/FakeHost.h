@@ -31,9 +31,10 @@ public:
     }
     void ShowWaitPanel(bool visible) override { Record(visible ? "panel 1" : "panel 0"); }
     void ProcessPendingEvents() override {}
-    void ShowStatus(const std::string& text) override {
-        Record("status " + text);
-        statuses.push_back(text);
+    void ShowStatus(const StatusReport& report) override {
+        Record("status " + report.text);
+        statuses.push_back(report.text);
+        reports.push_back(report);
     }
     bool AskOkCancel(const std::string& text, const std::string& caption) override {
         Record("ask " + caption + ": " + text);
@@ -83,6 +84,7 @@ public:
     bool answerOk = true;
     int cancelAfterEvents = -1; // >= 0: the user presses Cancel once this many events arrived
     std::vector<std::string> statuses;
+    std::vector<StatusReport> reports;
     std::vector<TransferEvent> events;
 
 private:

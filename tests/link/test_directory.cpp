@@ -187,19 +187,23 @@ protected:
 
 TEST_F(ScriptedServer, ChangeDirCommandLines) {
     const struct {
-        std::string path, status, line;
+        std::string path, status, line, subject;
     } cases[] = {
-        {"\\", "Change current dir to \\", "HOME  "},
-        {"\\\\DIR1", "Change current dir to \\DIR1\\", "HOME  DIR1 "},
-        {"\\\\DIR1\\SUB", "Change current dir to \\DIR1\\SUB\\", "HOME  DIR1 SUB "},
-        {"\\\\\\X", "Change current dir to \\X\\", "HOME  X "},
+        {"\\", "Change current dir to \\", "HOME  ", "\\"},
+        {"\\\\DIR1", "Change current dir to \\DIR1\\", "HOME  DIR1 ", "\\DIR1"},
+        {"\\\\DIR1\\SUB", "Change current dir to \\DIR1\\SUB\\", "HOME  DIR1 SUB ", "\\DIR1\\SUB"},
+        {"\\\\\\X", "Change current dir to \\X\\", "HOME  X ", "\\X"},
     };
     for (const auto& c : cases) {
         host.statuses.clear();
+        host.reports.clear();
         peer.Run(Evaluate(c.line));
         server.ChangeDir(c.path);
         EXPECT_EQ(peer.Finish(), "") << c.path;
         EXPECT_EQ(host.statuses, (std::vector<std::string>{c.status, ""})) << c.path;
+        EXPECT_EQ(host.reports,
+                  (std::vector<StatusReport>{{StatusKind::OpeningDir, c.subject, c.status}, {}}))
+            << c.path;
     }
 }
 

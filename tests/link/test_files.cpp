@@ -140,6 +140,56 @@ TEST(Copies, GetAndPutRoundTripByteExact) {
     EXPECT_EQ(t.sim.LogLines("stored HOME/NOTE2 ").size(), 1u);
 }
 
+// What each step reports: its kind and subject for a window's own words, beside the protocol's
+// text that the tool prints. A check's fetch says it is a check, not a copy.
+TEST(Copies, StepsReportWhatTheyDoAndToWhat) {
+    Folder f;
+    using K = StatusKind;
+    const struct {
+        const char* what;
+        bool verify;
+        std::vector<StatusReport> put, get;
+    } cases[] = {
+        {"plain",
+         false,
+         {{K::Sending, "NOTE2", "Sending PUT command"}, {K::Sending, "NOTE2", "Copying NOTE2"}, {}},
+         {{K::Copying, "NOTE", "Requesting file NOTE"}, {K::Copying, "NOTE", "Copying NOTE"}, {}}},
+        {"checked",
+         true,
+         {{K::Sending, "NOTE2", "Sending PUT command"},
+          {K::Sending, "NOTE2", "Copying NOTE2"},
+          {},
+          {K::CheckingSent, "NOTE2", "Copying NOTE2 back to compare"},
+          {K::CheckingSent, "NOTE2", "Requesting file NOTE2"},
+          {K::CheckingSent, "NOTE2", "Copying NOTE2"},
+          {}},
+         {{K::Copying, "NOTE", "Requesting file NOTE"}, {K::Copying, "NOTE", "Copying NOTE"}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connected t;
+        t.server.SetVerify(c.verify);
+        int size = -1;
+        for (const auto& e : t.server.ListDir("\\").entries)
+            if (e->Name == "NOTE")
+                size = e->Size;
+        ASSERT_GT(size, 0);
+        t.host.reports.clear();
+        ASSERT_TRUE(t.server.GetFile("NOTE", f / "NOTE", size));
+        EXPECT_EQ(t.host.reports, c.get);
+        t.host.reports.clear();
+        ASSERT_TRUE(t.server.PutFile("NOTE2.qv", f / "NOTE"));
+        EXPECT_EQ(t.host.reports, c.put);
+        // A listing names the directory the last change of directory made current.
+        t.server.ChangeDir("\\\\GAMES");
+        t.host.reports.clear();
+        t.server.ListCurrentDir();
+        EXPECT_EQ(t.host.reports,
+                  (std::vector<StatusReport>{
+                      {K::Listing, "\\GAMES", "Get list of files from device"}, {}}));
+    }
+}
+
 // The listing's size bounds the copy both ways: at most size + 9 bytes are kept, a calculator
 // that sends more than a block beyond that is cancelled, and one that ends before size + 9
 // bytes leaves a copy cut short, which fails. The old file stays.
@@ -397,9 +447,9 @@ TEST(Copies, CancelledPutSendsCanAndReturnsFalse) {
 TEST(TransferEnds, ACancelIsNeverALostLine) {
     // Stops the simulator as the given copy of BIG starts (1: the first).
     struct Host : FakeHost {
-        void ShowStatus(const std::string& text) override {
-            FakeHost::ShowStatus(text);
-            if (text == "Copying BIG" && ++copies == stopAtCopy)
+        void ShowStatus(const StatusReport& report) override {
+            FakeHost::ShowStatus(report);
+            if (report.text == "Copying BIG" && ++copies == stopAtCopy)
                 sim->Stop();
         }
         Qvsim* sim = nullptr;

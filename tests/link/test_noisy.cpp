@@ -202,9 +202,9 @@ TEST(PutEdges, FailureAfterTheStartSaysTheVariableMayBeIncomplete) {
 
 // A host whose status text ends the command, as Ctrl-C does in kestrix-cli.
 struct InterruptedAtCopying : FakeHost {
-    void ShowStatus(const std::string& text) override {
-        FakeHost::ShowStatus(text);
-        if (armed && text.starts_with("Copying "))
+    void ShowStatus(const StatusReport& report) override {
+        FakeHost::ShowStatus(report);
+        if (armed && report.text.starts_with("Copying "))
             throw std::runtime_error("interrupted");
     }
     bool armed = false;
@@ -228,9 +228,9 @@ TEST(PutEdges, EndBetweenTheAcknowledgedNameAndTheTransferSendsCan) {
 
 // A host whose status text ends the command when the comparison's copy begins.
 struct InterruptedAtComparison : FakeHost {
-    void ShowStatus(const std::string& text) override {
-        FakeHost::ShowStatus(text);
-        if (text.ends_with(" again to compare"))
+    void ShowStatus(const StatusReport& report) override {
+        FakeHost::ShowStatus(report);
+        if (report.text.ends_with(" again to compare"))
             throw std::runtime_error("interrupted");
     }
 };

@@ -72,6 +72,40 @@ TEST(CaptureScreen, IncompleteOrCancelledYieldsNothing) {
     }
 }
 
+// Nothing at all is not a transfer that stopped: the reason says how long the capture waited
+// and what to check; a stream cut short keeps no reason of its own.
+TEST(CaptureScreen, SilenceSaysWhatToCheckAndAShortStreamDoesNot) {
+    const struct {
+        const char* what;
+        std::string sent;
+        std::string reason;
+    } cases[] = {
+        {"nothing", "",
+         "No screen arrived within 2.2 s: check the cable and that the calculator's I/O speed is "
+         "19200 baud, then capture again and press the calculator's screen-send keys (ON plus 1 "
+         "on the QV-T1S, ON plus up-arrow on the QV-T2) just after OK"},
+        {"one byte", "\x1b", ""},
+        {"one short of the stream", std::string(1079, '\x55'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyPeer peer;
+        FakeHost host;
+        TXModemServer server(host);
+        server.SetSpeed("19200");
+        ASSERT_TRUE(server.OpenPort(peer.SlavePath()));
+        if (!c.sent.empty())
+            peer.Run({Send(c.sent)});
+        const CapturedScreen got = server.CaptureScreen();
+        EXPECT_EQ(got.stream, "");
+        EXPECT_EQ(got.transfer.end, TransferEnd::Failed);
+        EXPECT_EQ(got.transfer.reason, c.reason);
+        if (!c.sent.empty()) {
+            EXPECT_EQ(peer.Finish(), "");
+        }
+    }
+}
+
 TEST(CaptureScreen, LayoutANeedsNoMoreThan1080Bytes) {
     PtyPeer peer;
     FakeHost host;

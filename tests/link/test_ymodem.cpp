@@ -28,13 +28,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, YModemProgress,
     testing::Values(
         ProgressRow{"bytes_form", 1024, 5000, 1500, "1024/5000 bytes\r\n(20%)\r\n512 byte/s"},
-        ProgressRow{"kbytes_form", 30720, 40000, 4200, "30/39 Kbytes\r\n(76%)\r\n6 Kbyte/s"},
+        ProgressRow{"kbytes_form", 30720, 40000, 4200, "30/39 Kbytes\r\n(76%)\r\n6.0 Kbyte/s"},
         ProgressRow{"total_9999_is_bytes", 5000, 9999, 0,
                     "5000/9999 bytes\r\n(50%)\r\n5000 byte/s"},
-        ProgressRow{"total_10000_is_kbytes", 5000, 10000, 0, "4/9 Kbytes\r\n(49%)\r\n4 Kbyte/s"},
+        ProgressRow{"total_10000_is_kbytes", 5000, 10000, 0, "4/9 Kbytes\r\n(49%)\r\n4.8 Kbyte/s"},
         ProgressRow{"kbytes_done_equals_total_shows_99", 40000, 40000, 0,
                     "39/39 Kbytes\r\n(99%)\r\n39 Kbyte/s"},
-        ProgressRow{"kbytes_done_zero_shows_0", 0, 40000, 0, "0/39 Kbytes\r\n(0%)\r\n0 Kbyte/s"},
+        ProgressRow{"kbytes_done_zero_shows_0", 0, 40000, 0, "0/39 Kbytes\r\n(0%)\r\n0.0 Kbyte/s"},
         ProgressRow{"bytes_done_equals_total_shows_100", 5000, 5000, 0,
                     "5000/5000 bytes\r\n(100%)\r\n5000 byte/s"},
         ProgressRow{"bytes_done_zero", 0, 5000, 700, "0/5000 bytes\r\n(0%)\r\n0 byte/s"},
@@ -42,10 +42,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "3000/5000 bytes\r\n(60%)\r\n3000 byte/s"},
         ProgressRow{"one_whole_second_halves_the_rate", 3000, 5000, 1000,
                     "3000/5000 bytes\r\n(60%)\r\n1500 byte/s"},
+        ProgressRow{"kbytes_form_slow_line_keeps_a_decimal", 19200, 40000, 19500,
+                    "18/39 Kbytes\r\n(47%)\r\n0.9 Kbyte/s"},
+        ProgressRow{"kbytes_form_from_10_whole", 20480, 40000, 1000,
+                    "20/39 Kbytes\r\n(51%)\r\n10 Kbyte/s"},
         ProgressRow{"beyond_32_bits", 3000000000LL, 4000000000LL, 9000,
                     "2929687/3906250 Kbytes\r\n(74%)\r\n292968 Kbyte/s"},
         ProgressRow{"total_zero_reports_nothing", 100, 0, 0, ""},
         ProgressRow{"total_negative_reports_nothing", 100, -5, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct KbyteRow {
+    const char* name;
+    long long bytesPerSecond;
+    std::string text;
+};
+
+void PrintTo(const KbyteRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class YModemKbyteRate : public testing::TestWithParam<KbyteRow> {};
+
+TEST_P(YModemKbyteRate, Text) {
+    EXPECT_EQ(KbyteRate(GetParam().bytesPerSecond), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, YModemKbyteRate,
+    testing::Values(KbyteRow{"nothing", 0, "0.0"}, KbyteRow{"under_a_tenth", 102, "0.0"},
+                    KbyteRow{"one_tenth", 103, "0.1"}, KbyteRow{"line_at_9600_baud", 960, "0.9"},
+                    KbyteRow{"just_under_one_truncates", 1023, "0.9"}, KbyteRow{"one", 1024, "1.0"},
+                    KbyteRow{"just_under_ten", 10239, "9.9"}, KbyteRow{"ten_is_whole", 10240, "10"},
+                    KbyteRow{"above_ten_truncates", 11263, "10"},
+                    KbyteRow{"two_megabytes", 2097152, "2048"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RateRow {
@@ -70,15 +100,19 @@ TEST_P(YModemRate, Text) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, YModemRate,
     testing::Values(RateRow{"empty_file", "/home/u/prog.qv", TransferDirection::Sent, 0, 0,
-                            "prog.qv sent at 0 Kbyte/s"},
+                            "prog.qv sent at 0.0 Kbyte/s"},
                     RateRow{"received_names_last_component", "dir/sub/a.qv",
-                            TransferDirection::Received, 3072, 999, "a.qv Received at 3 Kbyte/s"},
+                            TransferDirection::Received, 3072, 999, "a.qv Received at 3.0 Kbyte/s"},
                     RateRow{"one_second_divides_by_two", "a.qv", TransferDirection::Sent, 3072,
-                            1000, "a.qv sent at 1 Kbyte/s"},
+                            1000, "a.qv sent at 1.5 Kbyte/s"},
                     RateRow{"kbytes_truncate", "a", TransferDirection::Sent, 2047, 0,
-                            "a sent at 1 Kbyte/s"},
+                            "a sent at 1.9 Kbyte/s"},
                     RateRow{"bytes_truncate_before_kbytes", "a", TransferDirection::Received, 6143,
-                            2500, "a Received at 1 Kbyte/s"},
+                            2500, "a Received at 1.9 Kbyte/s"},
+                    RateRow{"line_at_9600_baud", "AA.qv", TransferDirection::Received, 20000, 20500,
+                            "AA.qv Received at 0.9 Kbyte/s"},
+                    RateRow{"ten_and_more_whole", "a", TransferDirection::Sent, 20480, 1000,
+                            "a sent at 10 Kbyte/s"},
                     RateRow{"ten_megabytes", "big.qv", TransferDirection::Sent, 10485760, 4999,
                             "big.qv sent at 2048 Kbyte/s"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -411,7 +411,7 @@ TEST_F(YModemTest, ReceiveMemoryModeEotFirstIsEmptySuccess) {
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_TRUE(rx.outcome);
     EXPECT_TRUE(rx.outcome.data.empty());
-    EXPECT_EQ(host.events[host.events.size() - 2].Text, "VAR Received at 0 Kbyte/s");
+    EXPECT_EQ(host.events[host.events.size() - 2].Text, "VAR Received at 0.0 Kbyte/s");
     ExpectFinishedLast();
 }
 

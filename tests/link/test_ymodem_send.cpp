@@ -89,7 +89,7 @@ TEST_P(YModemSendSequence, BlocksOnTheLine) {
     EXPECT_TRUE(done.Text.starts_with("prog.qv sent at ")) << done.Text;
     EXPECT_TRUE(done.Text.ends_with(" Kbyte/s")) << done.Text;
     if (row.size == 0) {
-        EXPECT_EQ(done.Text, "prog.qv sent at 0 Kbyte/s");
+        EXPECT_EQ(done.Text, "prog.qv sent at 0.0 Kbyte/s");
     }
     ExpectFinishedLast();
 
