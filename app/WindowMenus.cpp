@@ -122,6 +122,12 @@ const MenuLayout TFQVDir::Layout::kMenus[] = {
          {nullptr, "mnuSendToAll", "Send to &All Calculators…", nullptr,
           [](W& w) { TFSendAll(&w, w.Server->Speed()).exec(); }},
          {},
+         // The whole calculator into a folder and back.
+         {&W::mnuBackup, "mnuBackup", QT_TR_NOOP("&Back Up Calculator…"), nullptr,
+          &W::BackUpCalculatorClick},
+         {&W::mnuRestore, "mnuRestore", QT_TR_NOOP("Res&tore Calculator…"), nullptr,
+          &W::RestoreCalculatorClick},
+         {},
          // Not a command itself: closing waits for a running command (closeEvent).
          {&W::Close1, "Close1", "C&lose", nullptr, {}, nullptr},
      }},
