@@ -321,7 +321,7 @@ Task<void> TFQVDir::RunTreeCopy(bool backup, QString folder) {
     if (error || cancelled) {
         disconnect(progress);
         if (dialog)
-            dialog->close();
+            dialog->Finish();
         if (error)
             std::rethrow_exception(error);
         KeepFailure(backup ? tr("Backup cancelled; nothing was saved.")
@@ -354,7 +354,7 @@ Task<void> TFQVDir::RunTreeCopy(bool backup, QString folder) {
         if (box.exec() != QMessageBox::Yes) {
             disconnect(progress);
             if (dialog)
-                dialog->close();
+                dialog->Finish();
             KeepFailure(tr("Restore not started; nothing on the calculator was replaced."));
             co_return;
         }
@@ -376,11 +376,19 @@ Task<void> TFQVDir::RunTreeCopy(bool backup, QString folder) {
     }
     disconnect(progress);
     if (dialog)
-        dialog->close();
-    if (!backup || error)
-        RequestRefresh(); // what the calculator holds has changed
-    if (error)
+        dialog->Finish();
+    if (error) {
+        RequestRefresh(); // what the calculator holds may have changed
         std::rethrow_exception(error);
+    }
+    // The window shows what the restore put there before the summary is read.
+    if (!backup && Connected) {
+        try {
+            co_await RefreshView();
+        } catch (const std::exception& e) {
+            ShowError(this, e);
+        }
+    }
 
     const int total = static_cast<int>(plan.sizes.size());
     QString head;

@@ -97,7 +97,16 @@ void TFTreeCopy::Done() {
     ShowCounts();
 }
 
+void TFTreeCopy::Finish() {
+    finished_ = true;
+    QDialog::accept();
+}
+
 void TFTreeCopy::reject() {
+    if (finished_) {
+        QDialog::reject();
+        return;
+    }
     // The dialog stays until the copy has stopped; it says what it waits for.
     if (cancelAsked_)
         return;

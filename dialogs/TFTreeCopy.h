@@ -31,6 +31,9 @@ public:
     // The current file ended (saved, sent or failed).
     void Done();
 
+    // The copy has ended: the dialog closes.
+    void Finish();
+
     bool CancelAsked() const { return cancelAsked_; }
     int FilesDone() const { return filesDone_; }
     qint64 BytesDone() const { return bytesDone_; }
@@ -59,6 +62,7 @@ private:
     qint64 currentPart_ = 0; // of currentSize_, from the transfer's progress
     bool inFile_ = false;
     bool cancelAsked_ = false;
+    bool finished_ = false;
 };
 
 } // namespace kestrix::gui
