@@ -496,6 +496,7 @@ private:
     void BuildSpeedChoice(const QString& stored);
     void ShowChosenSpeed();
     static void UseChosenSpeed(TXModemServer& server, const std::string& speed);
+    Task<void> ApplySpeed(std::string speed);
 
     std::unique_ptr<TXPObject> root_;
     // Listed directories whose entries may be out of date (below a directory listed afresh):

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -237,7 +238,8 @@ QString Count(int n, const QString& one, const QString& many) {
 // never writes over the files of another.
 QString NewBackupFolder(const QString& chosen) {
     const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss");
-    const QString base = QDir(chosen).filePath(QObject::tr("Calculator backup %1").arg(stamp));
+    const QString base = QDir(chosen).filePath(
+        QCoreApplication::translate("TFQVDir", "Calculator backup %1").arg(stamp));
     QString folder = base;
     for (int n = 2; QFileInfo::exists(folder); ++n)
         folder = base + QString(" (%1)").arg(n);
@@ -333,6 +335,7 @@ Task<void> TFQVDir::RunTreeCopy(bool backup, QString folder) {
     // first.
     if (!backup && !plan.replaced.empty()) {
         QStringList names;
+        std::sort(plan.replaced.begin(), plan.replaced.end());
         for (const std::string& shown : plan.replaced)
             names << FromBytes(shown);
         const int shownMax = 12;
@@ -506,11 +509,20 @@ void TFQVDir::ChooseSpeed(const QString& speed) {
     RunCommand(this, [&] { SaveSpeedSetting(speed); });
     // The session that runs goes on at its speed: the calculator's end is set to the new one
     // by hand, and the next connect uses it on both ends.
-    if (Connected)
+    if (Connected) {
         StatusPanel0->setText(
             tr("The line speed %1 baud applies at the next connect; set the calculator to the "
                "same speed.")
                 .arg(speed));
+        return;
+    }
+    // Not connected: the connection takes it now (what the properties' copy time and the
+    // manual transfers go by).
+    Command([this, chosen = speed.toStdString()] { return ApplySpeed(chosen); });
+}
+
+Task<void> TFQVDir::ApplySpeed(std::string speed) {
+    co_await Exchange([&] { UseChosenSpeed(*Server, speed); });
 }
 
 void TFQVDir::UseChosenSpeed(TXModemServer& server, const std::string& speed) {

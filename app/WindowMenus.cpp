@@ -120,7 +120,7 @@ const MenuLayout TFQVDir::Layout::kMenus[] = {
          // Several calculators at once, each on its own connection; this window's stays as
          // it is.
          {nullptr, "mnuSendToAll", "Send to &All Calculators…", nullptr,
-          [](W& w) { TFSendAll(&w, w.Server->Speed()).exec(); }},
+          [](W& w) { TFSendAll(&w, w.ChosenSpeed().toStdString()).exec(); }},
          {},
          // The whole calculator into a folder and back.
          {&W::mnuBackup, "mnuBackup", QT_TR_NOOP("&Back Up Calculator…"), nullptr,

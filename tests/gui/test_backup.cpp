@@ -404,6 +404,9 @@ TEST_F(Backup, AChosenSpeedIsStoredAndTheNextConnectUsesIt) {
         EXPECT_EQ(Control<QComboBox>(w, "SpeedBox")->currentText(), "19200");
         EXPECT_TRUE(Control<QAction>(w, "mnuSpeed19200")->isChecked());
         EXPECT_FALSE(Control<QAction>(w, "mnuSpeed9600")->isChecked());
+        // Not connected: the connection takes it at once.
+        test::Idle(w);
+        EXPECT_EQ(w->ServerView().Speed(), "19200");
 
         w->resize(640, 420);
         w->show();
@@ -426,15 +429,17 @@ TEST_F(Backup, AChosenSpeedIsStoredAndTheNextConnectUsesIt) {
         EXPECT_TRUE(w->IsConnected()) << errors.texts.join("|").toStdString();
         EXPECT_EQ(line.Speed(), speed_t(B38400));
 
-        // Closing keeps the choice, and the next window starts with it.
+        // A choice made while connected and never used is what closing keeps, and the next
+        // window starts with it.
+        way.choose(*w, "57600");
         w->close();
         test::Idle(w);
         w.reset();
-        EXPECT_EQ(StoredSpeed(), "38400");
+        EXPECT_EQ(StoredSpeed(), "57600");
         auto again = test::NewWindow();
-        EXPECT_EQ(Control<QComboBox>(again, "SpeedBox")->currentText(), "38400");
-        EXPECT_TRUE(Control<QAction>(again, "mnuSpeed38400")->isChecked());
-        EXPECT_EQ(again->ServerView().Speed(), "38400");
+        EXPECT_EQ(Control<QComboBox>(again, "SpeedBox")->currentText(), "57600");
+        EXPECT_TRUE(Control<QAction>(again, "mnuSpeed57600")->isChecked());
+        EXPECT_EQ(again->ServerView().Speed(), "57600");
     }
 }
 
