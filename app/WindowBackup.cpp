@@ -5,6 +5,7 @@
 #include "TFQVDir.h"
 
 #include "ErrorDisplay.h"
+#include "PortSelector.h"
 #include "WindowShared.h"
 #include "dialogs/Settings.h"
 #include "dialogs/TFTreeCopy.h"
@@ -20,11 +21,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 
 #include <algorithm>
@@ -441,6 +445,78 @@ Task<void> TFQVDir::RunTreeCopy(bool backup, QString folder) {
 // ---------------------------------------------------------------------------------------------
 // The line speed
 
+namespace {
+
+// Shows the speed's label and box on the toolbar only while the port selector keeps room for
+// its whole text beside them.
+class TSpeedRoom : public QObject {
+public:
+    TSpeedRoom(QToolBar* bar, TPortSelector* ports, QList<QWidget*> fixed, QList<QWidget*> speed)
+        : QObject(bar)
+        , bar_(bar)
+        , ports_(ports)
+        , fixed_(std::move(fixed))
+        , speed_(std::move(speed)) {
+        bar_->installEventFilter(this);
+    }
+
+    void Fit() {
+        int others = 0;
+        for (QWidget* w : fixed_)
+            if (w)
+                others += w->sizeHint().width();
+        int speed = 0;
+        for (QWidget* w : speed_)
+            speed += w->sizeHint().width();
+        // The separators, the spacing between items and the bar's margins.
+        const int spacing = bar_->layout() ? bar_->layout()->spacing() : 0;
+        const int chrome = 2 * bar_->style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent) +
+                           8 * spacing +
+                           2 * bar_->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth) +
+                           2 * bar_->style()->pixelMetric(QStyle::PM_ToolBarItemMargin) + 16;
+        const bool fits = others + PortsWant() + speed + chrome <= bar_->width();
+        for (QWidget* w : speed_)
+            if (QAction* a = ActionOf(w); a && a->isVisible() != fits)
+                a->setVisible(fits);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ && event->type() == QEvent::Resize)
+            Fit();
+        return false;
+    }
+
+private:
+    // The width that shows the selector's whole text (and the mark of a port not there).
+    int PortsWant() const {
+        QStyleOptionComboBox opt;
+        opt.initFrom(ports_);
+        const int text =
+            ports_->fontMetrics().horizontalAdvance(
+                ports_->CurrentIsAbsent() ? TPortSelector::AbsentText(ports_->currentText())
+                                          : ports_->currentText()) +
+            12;
+        return ports_->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                               QSize(text, ports_->fontMetrics().height()), ports_)
+            .width();
+    }
+    QAction* ActionOf(QWidget* w) const {
+        for (QAction* a : bar_->actions())
+            if (bar_->widgetForAction(a) == w)
+                return a;
+        return nullptr;
+    }
+
+    QToolBar* bar_;
+    TPortSelector* ports_;
+    QList<QWidget*> fixed_;
+    QList<QWidget*> speed_;
+};
+
+} // namespace
+
 QStringList LineSpeedItems(const QString& stored) {
     QStringList items;
     for (const int speed : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
@@ -484,6 +560,13 @@ void TFQVDir::BuildSpeedChoice(const QString& stored) {
     const QList<QAction*> items = Files1->actions();
     const qsizetype at = items.indexOf(mnuConnect);
     Files1->insertMenu(at + 1 < items.size() ? items[at + 1] : nullptr, mnuSpeed);
+
+    // The port's name has the first claim on the toolbar's room; where both do not fit, the
+    // speed is chosen in the File menu.
+    auto* fit =
+        new TSpeedRoom(ToolBar2, ComboBox1, {Label1, ToolBar2->widgetForAction(ToolButton4)},
+                       {SpeedLabel, SpeedBox});
+    connect(ComboBox1, &QComboBox::currentTextChanged, fit, &TSpeedRoom::Fit);
 
     ShowChosenSpeed();
     connect(SpeedBox, &QComboBox::activated, this,

@@ -9,6 +9,7 @@
 #include "cli/CliRun.h"
 
 #include "app/FileList.h"
+#include "app/PortSelector.h"
 #include "app/TFQVDir.h"
 #include "dialogs/Settings.h"
 #include "dialogs/TFTreeCopy.h"
@@ -455,6 +456,37 @@ TEST_F(Backup, AStoredSpeedOutsideTheListStaysAChoice) {
     w->close();
     test::Idle(w);
     EXPECT_EQ(StoredSpeed(), "14400");
+}
+
+// The port's whole name comes first on the toolbar: where the speed's box would cut it, the box
+// gives way (the File menu still has the speed), and comes back when there is room.
+TEST_F(Backup, TheSpeedBoxGivesWayToALongPortName) {
+    const QString longPort = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    test::OfferPorts(("/dev/ttyS7:" + longPort).toStdString());
+    auto w = test::NewWindow();
+    auto* selector = Control<TPortSelector>(w, "ComboBox1");
+    auto* speed = Control<QComboBox>(w, "SpeedBox");
+    w->show();
+    const int charWidth = selector->fontMetrics().averageCharWidth();
+    const struct {
+        QString port;
+        int chars; // the window's width in characters
+        bool speedShown;
+    } cases[] = {
+        {"/dev/ttyS7", 90, true},
+        {longPort, 120, false},
+        {longPort, 200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port.toStdString() + " at " + std::to_string(c.chars));
+        selector->setCurrentText(c.port);
+        w->resize(charWidth * c.chars, w->height());
+        EXPECT_TRUE(test::WaitFor([&] { return speed->isVisibleTo(w.get()) == c.speedShown; },
+                                  std::chrono::seconds(2), test::RunEvents));
+        EXPECT_TRUE(test::WaitFor([&] { return selector->ShownText() == c.port; },
+                                  std::chrono::seconds(2), test::RunEvents))
+            << selector->ShownText().toStdString();
+    }
 }
 
 } // namespace
