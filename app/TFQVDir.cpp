@@ -361,6 +361,8 @@ void TFQVDir::FormCreate() {
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { wantedPort_ = ComboBox1->currentText(); });
     RunCommand(this, [&] { Server->SetSpeed(settings.speed.toStdString()); });
+    BuildSpeedChoice(settings.speed);
+    BuildTreeCopyCommands();
     AddBlockCheckMenu(Files1, Close1, *Worker);
 
     PrefixHints();
@@ -376,6 +378,9 @@ void TFQVDir::CreateDialogs() {
     FProperty = new TFProperty(this);
     FDownLd = new TFDownLd(this);
     FCapture = new TFCapture(this);
+    FolderDialog = [this](const QString& title, const QString& start) {
+        return RunFolderDialog(title, start);
+    };
     OpenDialog1 = [this](const QString& title, const QString& filter) {
         return RunOpenDialog(title, filter);
     };
@@ -500,7 +505,11 @@ Task<void> TFQVDir::ConnectSelectedPort() {
                            .arg(chosen)
                            .toStdString());
         const std::string port = chosen.toStdString();
-        co_await Exchange([&] { Server->Connect(port); });
+        const std::string speed = chosenSpeed_.toStdString();
+        co_await Exchange([&] {
+            UseChosenSpeed(*Server, speed);
+            Server->Connect(port);
+        });
         // The nodes go before the objects they show; the refresh below shows the root.
         const QSignalBlocker quiet(TreeView1);
         qDeleteAll(RootNode()->takeChildren());
@@ -699,7 +708,7 @@ Task<void> TFQVDir::CloseConnection() {
         // A port that is not listed (nothing chosen) keeps the stored choice.
         const QString port =
             ComboBox1->currentText().isEmpty() ? wantedPort_ : ComboBox1->currentText();
-        SaveConnectionSettings({port, QString::fromStdString(Server->Speed())});
+        SaveConnectionSettings({port, chosenSpeed_});
         closed = true;
     } catch (const std::exception& e) {
         ShowError(this, e);

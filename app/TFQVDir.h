@@ -43,6 +43,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QDrag;
 class QFrame;
@@ -350,6 +351,24 @@ public:
     // the executable. It is the calculator's program, not ours: we send whatever lies there.
     std::string ServerLibrary;
 
+    // --- The whole calculator: backup and restore ---
+    // File > Back Up Calculator: every variable into a new folder inside a folder the user
+    // picks, as the tool's backup saves them. File > Restore Calculator: a backup folder back
+    // onto the calculator, asking first when it replaces variables. Both under a progress
+    // dialog whose Cancel stops between two files, and end with a summary naming what failed.
+    Task<void> BackUpCalculatorClick();
+    Task<void> RestoreCalculatorClick();
+    // Asks for a folder (title, the folder it opens in) and returns it, "" when the user
+    // cancelled. QFileDialog by default; tests replace it.
+    std::function<QString(const QString& title, const QString& start)> FolderDialog;
+
+    // --- The line speed ---
+    // The speed chosen in the toolbar's Speed box or File > Line Speed: stored at once; used
+    // from the next connect on (a session that runs keeps its speed, since the calculator's
+    // end must be set to the new one by hand).
+    void ChooseSpeed(const QString& speed);
+    const QString& ChosenSpeed() const { return chosenSpeed_; }
+
     // --- Help ---
     void mnuContentsHelpClick();
     void mnuCommHelpClick();
@@ -509,6 +528,23 @@ private:
     Task<void> CloseConnection();
     bool closeReady_ = false;
 
+    // Backup and restore (WindowBackup.cpp).
+    QAction *mnuBackup, *mnuRestore;
+    void BuildTreeCopyCommands();
+    QString RunFolderDialog(const QString& title, const QString& start);
+    // The walk of a backup (into folder, made new) or a restore (from folder).
+    Task<void> RunTreeCopy(bool backup, QString folder);
+    // The line speed's controls, their choice and its use at a connect (connection thread).
+    QLabel* SpeedLabel = nullptr;
+    QComboBox* SpeedBox = nullptr;
+    QMenu* mnuSpeed = nullptr;
+    QActionGroup* speedGroup_ = nullptr;
+    QString chosenSpeed_;
+    void BuildSpeedChoice(const QString& stored);
+    void ShowChosenSpeed();
+    static void UseChosenSpeed(TXModemServer& server, const std::string& speed);
+    Task<void> ApplySpeed(std::string speed);
+
     std::unique_ptr<TXPObject> root_;
     // Listed directories whose entries may be out of date (below a directory listed afresh):
     // listed again when shown. Kept by path: an object that went leaves no address behind that a
@@ -667,6 +703,9 @@ struct SaveSummary {
 // "Saved NOTE.qv to /home/u/calc.", "Saved 5 files to ...", or what was not saved, with each
 // failure on a line of its own after the first.
 QString SaveSummaryText(const SaveSummary& summary);
+// The speeds the line speed choice offers: the standard rates from 1200 to 115200 baud, and a
+// stored speed that is none of them.
+QStringList LineSpeedItems(const QString& stored);
 
 // The name of the calculator's XModem server library beside the executable.
 inline constexpr const char* kServerLibraryName = "ZIdivU1.qv";

@@ -122,7 +122,13 @@ const MenuLayout TFQVDir::Layout::kMenus[] = {
          // Several calculators at once, each on its own connection; this window's stays as
          // it is.
          {nullptr, "mnuSendToAll", QT_TR_NOOP("Send to &All Calculators…"), nullptr,
-          [](W& w) { TFSendAll(&w, w.Server->Speed()).exec(); }},
+          [](W& w) { TFSendAll(&w, w.ChosenSpeed().toStdString()).exec(); }},
+         {},
+         // The whole calculator into a folder and back.
+         {&W::mnuBackup, "mnuBackup", QT_TR_NOOP("&Back Up Calculator…"), nullptr,
+          &W::BackUpCalculatorClick},
+         {&W::mnuRestore, "mnuRestore", QT_TR_NOOP("Res&tore Calculator…"), nullptr,
+          &W::RestoreCalculatorClick},
          {},
          // Not a command itself: closing waits for a running command (closeEvent).
          {&W::Close1, "Close1", QT_TR_NOOP("C&lose"), nullptr, {}, nullptr},

@@ -71,6 +71,14 @@ void SaveConnectionSettings(const ConnectionSettings& settings) {
                        .toStdString());
 }
 
+void SaveSpeedSetting(const QString& speed) {
+    QSettings store(kOrganisation, kApplication);
+    store.setValue("Speed", speed);
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        RaiseError("The settings could not be written to " + store.fileName().toStdString());
+}
+
 bool ParseDecimal(const QString& text, int* value) {
     qsizetype i = 0;
     const bool negative = text.startsWith('-');

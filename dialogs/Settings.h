@@ -29,6 +29,10 @@ ConnectionSettings LoadConnectionSettings();
 // Writes both values; throws KestrixError when the store cannot be written.
 void SaveConnectionSettings(const ConnectionSettings& settings);
 
+// Writes the "Speed" value alone (the line speed chosen in the window); throws KestrixError
+// when the store cannot be written.
+void SaveSpeedSetting(const QString& speed);
+
 // The check asked for when receiving, value "ReceiveCheck" beside the connection settings:
 // "crc" (the default, and what any other text reads as), "sum" or "kermit".
 QString LoadReceiveCheck();
