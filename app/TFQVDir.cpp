@@ -388,9 +388,6 @@ void TFQVDir::CreateDialogs() {
         return RunSaveDialog(title, filter);
     };
     DragLoop = [](QDrag* drag) { drag->exec(Qt::CopyAction); };
-    FolderDialog = [this](const QString& title, const QString& start) {
-        return RunFolderDialog(title, start);
-    };
     NameDialog = [](QWidget* parent, const QString& title, const QString& suggested) {
         QInputDialog dialog(parent);
         dialog.setObjectName("NameDialog");

@@ -245,8 +245,9 @@ public:
     // first; each copy shows its progress and Cancel, which ends the save; what failed is named
     // at the end.
     Task<void> SaveToFolder1Click();
-    // The folder chooser of Save to Folder: title and the folder it opens in; returns the
-    // folder chosen, "" when the user cancelled. QFileDialog by default; tests replace it.
+    // The folder chooser of Save to Folder, Back Up and Restore: title and the folder it opens
+    // in; returns the folder chosen, "" when the user cancelled. QFileDialog by default; tests
+    // replace it.
     std::function<QString(const QString& title, const QString& start)> FolderDialog;
 
     // --- The preview: what a variable holds ---
@@ -358,9 +359,7 @@ public:
     // dialog whose Cancel stops between two files, and end with a summary naming what failed.
     Task<void> BackUpCalculatorClick();
     Task<void> RestoreCalculatorClick();
-    // Asks for a folder (title, the folder it opens in) and returns it, "" when the user
-    // cancelled. QFileDialog by default; tests replace it.
-    std::function<QString(const QString& title, const QString& start)> FolderDialog;
+    // Asks for the folder through FolderDialog (declared with Save to Folder, which shares it).
 
     // --- The line speed ---
     // The speed chosen in the toolbar's Speed box or File > Line Speed: stored at once; used
@@ -531,7 +530,6 @@ private:
     // Backup and restore (WindowBackup.cpp).
     QAction *mnuBackup, *mnuRestore;
     void BuildTreeCopyCommands();
-    QString RunFolderDialog(const QString& title, const QString& start);
     // The walk of a backup (into folder, made new) or a restore (from folder).
     Task<void> RunTreeCopy(bool backup, QString folder);
     // The line speed's controls, their choice and its use at a connect (connection thread).

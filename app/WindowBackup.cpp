@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -251,10 +250,6 @@ QString NewBackupFolder(const QString& chosen) {
 }
 
 } // namespace
-
-QString TFQVDir::RunFolderDialog(const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(this, title, start);
-}
 
 void TFQVDir::BuildTreeCopyCommands() {
     // Both talk to the server: only while connected.
@@ -542,8 +537,9 @@ void TFQVDir::BuildSpeedChoice(const QString& stored) {
     SpeedBox->setAccessibleName(tr("Line speed"));
     SpeedBox->setAccessibleDescription(tr("The line speed in baud"));
     SpeedLabel->setBuddy(SpeedBox);
-    ToolBar2->addWidget(SpeedLabel)->setObjectName("SpeedLabelAction");
-    ToolBar2->addWidget(SpeedBox)->setObjectName("SpeedBoxAction");
+    // Before Connect, which it applies to.
+    ToolBar2->insertWidget(ToolButton4, SpeedLabel)->setObjectName("SpeedLabelAction");
+    ToolBar2->insertWidget(ToolButton4, SpeedBox)->setObjectName("SpeedBoxAction");
 
     mnuSpeed = new QMenu(tr("L&ine Speed"), Files1);
     mnuSpeed->setObjectName("mnuSpeed");

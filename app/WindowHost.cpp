@@ -61,6 +61,7 @@ void TFQVDir::SetUpKeyboardAndReaders() {
 
     // The tab order of the layout: the tool bar left to right, the tree, the list, the preview.
     const QList<QWidget*> order = {ComboBox1,
+                                   SpeedBox,
                                    connectButton,
                                    TreeView1,
                                    ListView1->ReportView(),

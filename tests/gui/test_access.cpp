@@ -190,17 +190,22 @@ TEST_F(Access, TabFollowsTheLayoutAndReachesTheConnectButton) {
         Control<QComboBox>(w, "ComboBox1")->setFocus();
         ASSERT_TRUE(test::WaitFor([&] { return Control<QComboBox>(w, "ComboBox1")->hasFocus(); },
                                   test::RunEvents));
+        // Wide enough for the speed box, which stands between the port and Connect.
+        w->resize(1000, w->height());
+        ASSERT_TRUE(test::WaitFor([&] { return Control<QComboBox>(w, "SpeedBox")->isVisible(); },
+                                  test::RunEvents));
+        QStringList order = c.order;
+        order.prepend("SpeedBox");
         QStringList visited;
-        for (qsizetype i = 0; i < c.order.size(); ++i) {
+        for (qsizetype i = 0; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
                                                     : QString("none"));
         }
-        EXPECT_EQ(visited, c.order) << c.state;
+        EXPECT_EQ(visited, order) << c.state;
         // Shift+Tab goes back the same way.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.order[c.order.size() - 2])
-            << c.state;
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), order[order.size() - 2]) << c.state;
     }
 }
 
