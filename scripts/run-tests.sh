@@ -32,6 +32,10 @@ for stage in "${stages[@]}"; do
 done
 
 scripts/setup.sh tests
+# The tests read the window's English texts, and the help's English pages: run them in the
+# source language whatever the desktop's (the language tests choose theirs themselves).
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 jobs=$(nproc)
 
 declare -A what=(
