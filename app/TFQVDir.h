@@ -684,7 +684,8 @@ QString QtFileFilter(const QString& filter);
 QString FailureReason(QString text);
 // A byte count in digit groups: "1 byte", "1 234 bytes".
 QString ByteCount(qint64 bytes);
-// What a finished transfer did: "Received NOTE (27 bytes)", "Sent 3 files (1 234 bytes)".
+// What a finished transfer did: "Received NOTE (a file of 27 bytes)", "Sent 3 files (1 234
+// bytes)".
 QString ResultText(const QString& verb, const QString& first, std::size_t count, qint64 bytes);
 
 // What a Save to Folder did: how many of the items chosen were saved whole, how many files

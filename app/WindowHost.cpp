@@ -207,8 +207,12 @@ QString ByteCount(qint64 bytes) {
 }
 
 QString ResultText(const QString& verb, const QString& first, std::size_t count, qint64 bytes) {
-    const QString what = count == 1 ? first : TFQVDir::tr("%1 files").arg(count);
-    return TFQVDir::tr("%1 %2 (%3)").arg(verb, what, ByteCount(bytes));
+    // The bytes are those of the PC file, header included: more than the size the list shows
+    // for the same variable on the calculator, so the text says which it is.
+    if (count == 1)
+        return TFQVDir::tr("%1 %2 (a file of %3)").arg(verb, first, ByteCount(bytes));
+    return TFQVDir::tr("%1 %2 (%3)")
+        .arg(verb, TFQVDir::tr("%1 files").arg(count), ByteCount(bytes));
 }
 
 Task<bool> TFQVDir::Transferred(QString what, bool serverMode,

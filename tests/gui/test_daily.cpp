@@ -282,7 +282,7 @@ TEST(StatusTexts, ReasonsAndByteCounts) {
         {1234, "1 234 bytes"}, {70005, "70 005 bytes"}, {1234567, "1 234 567 bytes"}};
     for (const auto& [n, text] : counts)
         EXPECT_EQ(ByteCount(n), text);
-    EXPECT_EQ(ResultText("Received", "X", 1, 27), "Received X (27 bytes)");
+    EXPECT_EQ(ResultText("Received", "X", 1, 27), "Received X (a file of 27 bytes)");
     EXPECT_EQ(ResultText("Sent", "X", 3, 1234), "Sent 3 files (1 234 bytes)");
 }
 
@@ -300,7 +300,8 @@ TEST_F(Daily, FinishedCopiesSayWhatTheyMovedAndAFailureStaysUntilTheNextCommand)
     test::Finish(w->Copy1Click());
     const QString note = LocalFilesOf(QApplication::clipboard()->mimeData()).value(0);
     ASSERT_FALSE(note.isEmpty());
-    EXPECT_EQ(status0->text(), "Received NOTE (" + ByteCount(QFileInfo(note).size()) + ")");
+    EXPECT_EQ(status0->text(),
+              "Received NOTE (a file of " + ByteCount(QFileInfo(note).size()) + ")");
 
     SelectOnly(list, {"BIG"});
     test::Finish(w->Copy1Click());
