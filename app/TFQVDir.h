@@ -215,6 +215,11 @@ public:
     void StartDrag();
     // Fetches the files from the shown directory; false at the first that fails.
     Task<bool> DropFileSource1Drop(std::vector<OutgoingFile> files);
+    // Copies the variable name of the directory dirs into the file path through the exchange
+    // guard. An error of the transfer itself is shown under the title what (the guard shows
+    // the others); either is thrown on.
+    Task<GetResult> FetchVariable(std::vector<std::string> dirs, std::string name, QString path,
+                                  GetPolicy policy, QString what);
     Task<void> Copy1Click();
     Task<void> Pastel1Click();
     Task<void> DropFileTarget1Drop(QStringList paths);

@@ -161,6 +161,8 @@ std::vector<TFQVDir::OutgoingFile> TFQVDir::SelectedFiles() {
 namespace {
 
 // Hears whether an operation's copy has begun (after its change of directory).
+// Notes that the copy itself has begun: an error before it is the exchange's, reported by the
+// guard; one after it is the transfer's.
 class CopyBegun : public OpObserver {
 public:
     explicit CopyBegun(bool& begun)
@@ -172,6 +174,27 @@ private:
 };
 
 } // namespace
+
+Task<GetResult> TFQVDir::FetchVariable(std::vector<std::string> dirs, std::string name,
+                                       QString path, GetPolicy policy, QString what) {
+    bool begun = false;
+    GetResult got;
+    std::exception_ptr error;
+    try {
+        got = co_await Exchange([&] {
+            TWalkGuard walk;
+            CopyBegun heard(begun);
+            return GetVariable(*Server, walk, dirs, name, FileBytes(path), policy, heard);
+        });
+    } catch (const std::exception& e) {
+        if (begun)
+            ShowTransferError(what, e);
+        error = std::current_exception();
+    }
+    if (error)
+        std::rethrow_exception(error);
+    co_return got;
+}
 
 Task<bool> TFQVDir::DropFileSource1Drop(std::vector<OutgoingFile> files) {
     BusyScope busy(*this);
@@ -185,22 +208,7 @@ Task<bool> TFQVDir::DropFileSource1Drop(std::vector<OutgoingFile> files) {
         policy.directoryCurrent = i > 0; // the first one's exchange made it current
         policy.directoryAsObject = true;
         const QString what = tr("Copy of %1").arg(NameText(f.name));
-        bool begun = false;
-        GetResult got;
-        std::exception_ptr error;
-        try {
-            got = co_await Exchange([&] {
-                TWalkGuard walk;
-                CopyBegun heard(begun);
-                return GetVariable(*Server, walk, dirs, f.name, FileBytes(f.path), policy, heard);
-            });
-        } catch (const std::exception& e) {
-            if (begun)
-                ShowTransferError(what, e);
-            error = std::current_exception();
-        }
-        if (error)
-            std::rethrow_exception(error);
+        const GetResult got = co_await FetchVariable(dirs, f.name, f.path, policy, what);
         if (!ShowTransfer(what, true, got.transfer, &notes))
             co_return false;
         bytes += QFileInfo(f.path).size();

@@ -53,16 +53,6 @@ bool HoldsNoFile(const fs::path& folder) {
 }
 
 // Hears when a variable's copy has begun (after its change of directory).
-class SaveBegun : public OpObserver {
-public:
-    explicit SaveBegun(bool& begun)
-        : begun_(begun) {}
-    void Begin(const std::string&) override { begun_ = true; }
-
-private:
-    bool& begun_;
-};
-
 // A directory's tree copied by the save: on the connection worker's thread while the copy
 // runs, read by the window once the exchange is over. What failed is kept to be named at the
 // end; a cancelled transfer ends the whole copy.
@@ -253,19 +243,12 @@ Task<void> TFQVDir::SaveToFolder1Click() {
             GetPolicy policy;
             policy.shown = ListNode{.name = t.item.name, .kind = t.item.kind, .size = t.item.size};
             policy.directoryCurrent = current;
-            bool begun = false;
             GetResult got;
             std::exception_ptr error;
             try {
-                got = co_await Exchange([&] {
-                    TWalkGuard walk;
-                    SaveBegun heard(begun);
-                    return GetVariable(*Server, walk, dirs, t.item.name, FileBytes(t.path), policy,
-                                       heard);
-                });
+                got = co_await FetchVariable(dirs, t.item.name, t.path, policy,
+                                             tr("Copy of %1").arg(name));
             } catch (const std::exception& e) {
-                if (begun)
-                    ShowTransferError(tr("Copy of %1").arg(name), e);
                 summary.failures << name + ": " + FailureReason(FromBytes(e.what()));
                 error = std::current_exception();
             }
