@@ -185,6 +185,12 @@ const Pattern kPatterns[] = {
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1 sent at %2 Kbyte/s"), 0},
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "%1 Received at %2 Kbyte/s"), 0},
 
+    {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts",
+                       "No screen arrived within %1 s: check the cable and that the calculator's "
+                       "I/O speed is %2 baud, then capture again and press the calculator's "
+                       "screen-send keys (ON plus 1 on the QV-T1S, ON plus up-arrow on the QV-T2) "
+                       "just after OK"),
+     0},
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Error (%1)"), 1},
 };
 
