@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>DeleteQuestion</name>
+    <message>
+        <source>the folder %1 and everything in it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the empty folder %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder %1 and its 1 entry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder %1 and its %2 entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (a folder, with everything in it)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (an empty folder)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (a folder with 1 entry)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (a folder with %2 entries)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete %1 items: %2?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation type="unfinished">%1 et %2 de plus</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation type="unfinished">&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>Do &amp;not ask again</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QMenu</name>
     <message>
         <source>Receive C&amp;heck</source>
@@ -26,6 +81,72 @@
     <message>
         <source>Fetch back every variable put in the 8-bit sum mode and compare it with the file; after a get in the sum that needed blocks again, fetch the object once more and compare</source>
         <translation>Relire chaque variable envoyée en mode somme 8 bits et la comparer au fichier ; après une réception en mode somme qui a dû redemander des blocs, récupérer l&apos;objet une seconde fois et comparer</translation>
+    </message>
+</context>
+<context>
+    <name>TFQVDir</name>
+    <message>
+        <source>Calculator backup %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TStatusWords</name>
+    <message>
+        <source>Opening %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connected on %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No device detected. Check the cable connections and the calculator.</source>
+        <translation type="unfinished">Aucun appareil détecté. Vérifiez les branchements du câble et la calculatrice.</translation>
+    </message>
+    <message>
+        <source>No answer from the calculator: trying again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Listing %1</source>
+        <translation type="unfinished">Lecture de %1… {1?}</translation>
+    </message>
+    <message>
+        <source>Counting the entries of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copying %1</source>
+        <translation type="unfinished">Copie de %1</translation>
+    </message>
+    <message>
+        <source>Copying %1 again to compare</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sending %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sending %1 again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking %1 on the calculator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Receiving %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for the calculator&apos;s screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot identify the calculator: %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -556,12 +677,20 @@ sur OK
         <translation>Impossible d&apos;enregistrer l&apos;image dans
 %1</translation>
     </message>
+    <message>
+        <source>Calculator screen</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFCmStatus</name>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation type="unfinished">Progression</translation>
     </message>
 </context>
 <context>
@@ -577,6 +706,10 @@ sur OK
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Instructions</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -616,6 +749,10 @@ sur OK
     <message>
         <source>unknown</source>
         <translation>inconnue</translation>
+    </message>
+    <message>
+        <source>File names</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1287,210 @@ sur OK
         <source>%1 is no graphic: there is no picture to copy</source>
         <translation>%1 n&apos;est pas un graphique : il n&apos;y a pas d&apos;image à copier</translation>
     </message>
+    <message>
+        <source>Back Up Calculator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore Calculator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backing Up the Calculator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restoring the Calculator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Listing the calculator…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup cancelled; nothing was saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore cancelled; nothing was sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 variable on the calculator has the name of a file in the backup and will be replaced:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 variables on the calculator have the names of files in the backup and will be replaced:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace them?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore not started; nothing on the calculator was replaced.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup saved %1 file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup saved %1 files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The restore sent %1 file to the calculator.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The restore sent %1 files to the calculator.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup cancelled after saving %1 of %2 files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore cancelled after sending %1 of %2 files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Each file saved is complete; the others were not saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Each variable sent is complete; the others were not sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup is in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restored from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 entry failed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 entries failed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  Speed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The line speed in baud; the calculator must use the same</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The line speed in baud</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L&amp;ine Speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 baud</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The line speed %1 baud applies at the next connect; set the calculator to the same speed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect using</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculator folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculator files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders and files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files and preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Free memory of the calculator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for the calculator&apos;s screen…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sav&amp;e to Folder…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Back Up Calculator…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Res&amp;tore Calculator…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save to %1 cancelled after %2 of %3 items (%4 saved).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 to %2; not everything was saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save to Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving to %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>: the connection to the calculator was lost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFSendAll</name>
@@ -1160,18 +1501,6 @@ sur OK
     <message>
         <source>Send to All Calculators</source>
         <translation>Envoyer à toutes les calculatrices</translation>
-    </message>
-    <message>
-        <source>Add Files…</source>
-        <translation>Ajouter des fichiers…</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Retirer</translation>
-    </message>
-    <message>
-        <source>Also send files of the other calculator family</source>
-        <translation>Envoyer aussi les fichiers de l&apos;autre famille de calculatrices</translation>
     </message>
     <message>
         <source>Port</source>
@@ -1198,24 +1527,8 @@ sur OK
         <translation>Résultat</translation>
     </message>
     <message>
-        <source>Send</source>
-        <translation>Envoyer</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Fermer</translation>
-    </message>
-    <message>
-        <source>Calculator directory:</source>
-        <translation>Répertoire de la calculatrice :</translation>
-    </message>
-    <message>
-        <source>PC files:</source>
-        <translation>Fichiers du PC :</translation>
-    </message>
-    <message>
-        <source>Calculators:</source>
-        <translation>Calculatrices :</translation>
     </message>
     <message>
         <source>Files to send</source>
@@ -1265,6 +1578,77 @@ sur OK
         <source>Cancelling…</source>
         <translation>Annulation…</translation>
     </message>
+    <message>
+        <source>&amp;Add Files…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Also send files of the &amp;other calculator family</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Send</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PC files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculator directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculators</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calculator &amp;directory:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PC &amp;files:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Calculators:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>kestrix::gui::TFTreeCopy</name>
+    <message>
+        <source>Progress of the copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished">Annuler</translation>
+    </message>
+    <message>
+        <source>Stopping after %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFileList</name>
@@ -1273,12 +1657,28 @@ sur OK
         <translation>Fichiers</translation>
     </message>
     <message>
-        <source>Size</source>
-        <translation>Taille</translation>
-    </message>
-    <message>
         <source>Type</source>
         <translation>Type</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation type="unfinished">%1 octets</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size (bytes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The size of each entry on the calculator, in bytes</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1318,6 +1718,14 @@ sur OK
     <message>
         <source>&lt;h2&gt;No help topic&lt;/h2&gt;&lt;p&gt;There is no help topic number %1.&lt;/p&gt;</source>
         <translation>&lt;h2&gt;Aucune rubrique d&apos;aide&lt;/h2&gt;&lt;p&gt;Il n&apos;existe pas de rubrique d&apos;aide numéro %1.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Look for in the index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help page</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1515,6 +1923,13 @@ sur OK
     <message>
         <source>Connectivity kit for T1 and T2 graphing calculators</source>
         <translation>Connexion des calculatrices graphiques T1 et T2</translation>
+    </message>
+</context>
+<context>
+    <name>kestrix::gui::TreeNodes</name>
+    <message>
+        <source>folder</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
