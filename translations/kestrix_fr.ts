@@ -5,55 +5,55 @@
     <name>DeleteQuestion</name>
     <message>
         <source>the folder %1 and everything in it</source>
-        <translation type="unfinished"></translation>
+        <translation>le dossier %1 et tout son contenu</translation>
     </message>
     <message>
         <source>the empty folder %1</source>
-        <translation type="unfinished"></translation>
+        <translation>le dossier vide %1</translation>
     </message>
     <message>
         <source>the folder %1 and its 1 entry</source>
-        <translation type="unfinished"></translation>
+        <translation>le dossier %1 et son unique entrée</translation>
     </message>
     <message>
         <source>the folder %1 and its %2 entries</source>
-        <translation type="unfinished"></translation>
+        <translation>le dossier %1 et ses %2 entrées</translation>
     </message>
     <message>
         <source>%1 (a folder, with everything in it)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (un dossier, avec tout son contenu)</translation>
     </message>
     <message>
         <source>%1 (an empty folder)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (un dossier vide)</translation>
     </message>
     <message>
         <source>%1 (a folder with 1 entry)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (un dossier avec 1 entrée)</translation>
     </message>
     <message>
         <source>%1 (a folder with %2 entries)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (un dossier avec %2 entrées)</translation>
     </message>
     <message>
         <source>Delete %1?</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer %1 ?</translation>
     </message>
     <message>
         <source>Delete %1 items: %2?</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer %1 éléments : %2 ?</translation>
     </message>
     <message>
         <source>%1 and %2 more</source>
-        <translation type="unfinished">%1 et %2 de plus</translation>
+        <translation>%1 et %2 autres</translation>
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation type="unfinished">&amp;Supprimer</translation>
+        <translation>&amp;Supprimer</translation>
     </message>
     <message>
         <source>Do &amp;not ask again</source>
-        <translation type="unfinished"></translation>
+        <translation>Ne plus &amp;demander</translation>
     </message>
 </context>
 <context>
@@ -87,66 +87,66 @@
     <name>TFQVDir</name>
     <message>
         <source>Calculator backup %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauvegarde de la calculatrice %1</translation>
     </message>
 </context>
 <context>
     <name>TStatusWords</name>
     <message>
         <source>Opening %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouverture de %1</translation>
     </message>
     <message>
         <source>Connected on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Connecté sur %1</translation>
     </message>
     <message>
         <source>No device detected. Check the cable connections and the calculator.</source>
-        <translation type="unfinished">Aucun appareil détecté. Vérifiez les branchements du câble et la calculatrice.</translation>
+        <translation>Aucun appareil détecté. Vérifiez les branchements du câble et la calculatrice.</translation>
     </message>
     <message>
         <source>No answer from the calculator: trying again</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de réponse de la calculatrice : nouvel essai</translation>
     </message>
     <message>
         <source>Listing %1</source>
-        <translation type="unfinished">Lecture de %1… {1?}</translation>
+        <translation>Lecture de %1</translation>
     </message>
     <message>
         <source>Counting the entries of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Comptage des entrées de %1</translation>
     </message>
     <message>
         <source>Copying %1</source>
-        <translation type="unfinished">Copie de %1</translation>
+        <translation>Copie de %1</translation>
     </message>
     <message>
         <source>Copying %1 again to compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouvelle copie de %1 pour comparaison</translation>
     </message>
     <message>
         <source>Sending %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Envoi de %1</translation>
     </message>
     <message>
         <source>Sending %1 again</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouvel envoi de %1</translation>
     </message>
     <message>
         <source>Checking %1 on the calculator</source>
-        <translation type="unfinished"></translation>
+        <translation>Vérification de %1 sur la calculatrice</translation>
     </message>
     <message>
         <source>Receiving %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Réception de %1</translation>
     </message>
     <message>
         <source>Waiting for the calculator&apos;s screen</source>
-        <translation type="unfinished"></translation>
+        <translation>En attente de l&apos;écran de la calculatrice</translation>
     </message>
     <message>
         <source>Cannot identify the calculator: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;identifier la calculatrice : %1</translation>
     </message>
 </context>
 <context>
@@ -679,7 +679,7 @@ sur OK
     </message>
     <message>
         <source>Calculator screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Écran de la calculatrice</translation>
     </message>
 </context>
 <context>
@@ -690,7 +690,7 @@ sur OK
     </message>
     <message>
         <source>Progress</source>
-        <translation type="unfinished">Progression</translation>
+        <translation>Progression</translation>
     </message>
 </context>
 <context>
@@ -709,7 +709,7 @@ sur OK
     </message>
     <message>
         <source>Instructions</source>
-        <translation type="unfinished"></translation>
+        <translation>Instructions</translation>
     </message>
 </context>
 <context>
@@ -752,7 +752,7 @@ sur OK
     </message>
     <message>
         <source>File names</source>
-        <translation type="unfinished"></translation>
+        <translation>Noms de fichier</translation>
     </message>
 </context>
 <context>
@@ -1001,7 +1001,7 @@ sur OK
     </message>
     <message>
         <source>%1 and %2 more</source>
-        <translation>%1 et %2 de plus</translation>
+        <translation>%1 et %2 autres</translation>
     </message>
     <message>
         <source>%1 %2</source>
@@ -1121,7 +1121,7 @@ sur OK
     </message>
     <message>
         <source>&amp;Upload File (Manual-XSEND)</source>
-        <translation>R&amp;ecevoir un fichier (Manuel-XSEND)</translation>
+        <translation>Recevoir un fic&amp;hier (Manuel-XSEND)</translation>
     </message>
     <message>
         <source>Capture Calculator &amp;Screen</source>
@@ -1289,207 +1289,207 @@ sur OK
     </message>
     <message>
         <source>Back Up Calculator</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauvegarder la calculatrice</translation>
     </message>
     <message>
         <source>Restore Calculator</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurer la calculatrice</translation>
     </message>
     <message>
         <source>Backing Up the Calculator</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauvegarde de la calculatrice</translation>
     </message>
     <message>
         <source>Restoring the Calculator</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauration de la calculatrice</translation>
     </message>
     <message>
         <source>Listing the calculator…</source>
-        <translation type="unfinished"></translation>
+        <translation>Lecture du contenu de la calculatrice…</translation>
     </message>
     <message>
         <source>Backup cancelled; nothing was saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauvegarde annulée ; rien n&apos;a été enregistré.</translation>
     </message>
     <message>
         <source>Restore cancelled; nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauration annulée ; rien n&apos;a été envoyé.</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>et %1 autres</translation>
     </message>
     <message>
         <source>%1 variable on the calculator has the name of a file in the backup and will be replaced:</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 variable de la calculatrice porte le nom d&apos;un fichier de la sauvegarde et sera remplacée :</translation>
     </message>
     <message>
         <source>%1 variables on the calculator have the names of files in the backup and will be replaced:</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 variables de la calculatrice portent le nom de fichiers de la sauvegarde et seront remplacées :</translation>
     </message>
     <message>
         <source>Replace them?</source>
-        <translation type="unfinished"></translation>
+        <translation>Les remplacer ?</translation>
     </message>
     <message>
         <source>Restore not started; nothing on the calculator was replaced.</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauration non lancée ; rien n&apos;a été remplacé sur la calculatrice.</translation>
     </message>
     <message>
         <source>The backup saved %1 file.</source>
-        <translation type="unfinished"></translation>
+        <translation>La sauvegarde a enregistré %1 fichier.</translation>
     </message>
     <message>
         <source>The backup saved %1 files.</source>
-        <translation type="unfinished"></translation>
+        <translation>La sauvegarde a enregistré %1 fichiers.</translation>
     </message>
     <message>
         <source>The restore sent %1 file to the calculator.</source>
-        <translation type="unfinished"></translation>
+        <translation>La restauration a envoyé %1 fichier à la calculatrice.</translation>
     </message>
     <message>
         <source>The restore sent %1 files to the calculator.</source>
-        <translation type="unfinished"></translation>
+        <translation>La restauration a envoyé %1 fichiers à la calculatrice.</translation>
     </message>
     <message>
         <source>Backup cancelled after saving %1 of %2 files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauvegarde annulée après l&apos;enregistrement de %1 fichiers sur %2.</translation>
     </message>
     <message>
         <source>Restore cancelled after sending %1 of %2 files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauration annulée après l&apos;envoi de %1 fichiers sur %2.</translation>
     </message>
     <message>
         <source>Each file saved is complete; the others were not saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Chaque fichier enregistré est complet ; les autres n&apos;ont pas été enregistrés.</translation>
     </message>
     <message>
         <source>Each variable sent is complete; the others were not sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Chaque variable envoyée est complète ; les autres n&apos;ont pas été envoyées.</translation>
     </message>
     <message>
         <source>The backup is in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>La sauvegarde se trouve dans %1</translation>
     </message>
     <message>
         <source>Restored from %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauré à partir de %1</translation>
     </message>
     <message>
         <source>%1 entry failed:</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entrée en échec :</translation>
     </message>
     <message>
         <source>%1 entries failed:</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entrées en échec :</translation>
     </message>
     <message>
         <source>  Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>  Vitesse :</translation>
     </message>
     <message>
         <source>The line speed in baud; the calculator must use the same</source>
-        <translation type="unfinished"></translation>
+        <translation>La vitesse de ligne en bauds ; la calculatrice doit utiliser la même</translation>
     </message>
     <message>
         <source>Line speed</source>
-        <translation type="unfinished"></translation>
+        <translation>Vitesse de ligne</translation>
     </message>
     <message>
         <source>The line speed in baud</source>
-        <translation type="unfinished"></translation>
+        <translation>La vitesse de ligne en bauds</translation>
     </message>
     <message>
         <source>L&amp;ine Speed</source>
-        <translation type="unfinished"></translation>
+        <translation>Vitesse en &amp;bauds</translation>
     </message>
     <message>
         <source>%1 baud</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 bauds</translation>
     </message>
     <message>
         <source>The line speed %1 baud applies at the next connect; set the calculator to the same speed.</source>
-        <translation type="unfinished"></translation>
+        <translation>La vitesse de %1 bauds s&apos;applique à la prochaine connexion ; réglez la calculatrice sur la même vitesse.</translation>
     </message>
     <message>
         <source>Menu bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Barre de menus</translation>
     </message>
     <message>
         <source>Connect using</source>
-        <translation type="unfinished"></translation>
+        <translation>Connexion par</translation>
     </message>
     <message>
         <source>Calculator folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Dossiers de la calculatrice</translation>
     </message>
     <message>
         <source>Calculator files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers de la calculatrice</translation>
     </message>
     <message>
         <source>Folders and files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dossiers et fichiers</translation>
     </message>
     <message>
         <source>Files and preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers et aperçu</translation>
     </message>
     <message>
         <source>Status bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Barre d&apos;état</translation>
     </message>
     <message>
         <source>Free memory of the calculator</source>
-        <translation type="unfinished"></translation>
+        <translation>Mémoire libre de la calculatrice</translation>
     </message>
     <message>
         <source>Waiting for the calculator&apos;s screen…</source>
-        <translation type="unfinished"></translation>
+        <translation>En attente de l&apos;écran de la calculatrice…</translation>
     </message>
     <message>
         <source>Sav&amp;e to Folder…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Enregistrer dans un dossier…</translation>
     </message>
     <message>
         <source>&amp;Back Up Calculator…</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauve&amp;garder la calculatrice…</translation>
     </message>
     <message>
         <source>Res&amp;tore Calculator…</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurer &amp;la calculatrice…</translation>
     </message>
     <message>
         <source>1 file</source>
-        <translation type="unfinished"></translation>
+        <translation>1 fichier</translation>
     </message>
     <message>
         <source>Save to %1 cancelled after %2 of %3 items (%4 saved).</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement dans %1 annulé après %2 éléments sur %3 (enregistré : %4).</translation>
     </message>
     <message>
         <source>Saved %1 to %2; not everything was saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistré dans %2 : %1 ; tout n&apos;a pas pu être enregistré.</translation>
     </message>
     <message>
         <source>Saved %1 to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistré dans %2 : %1.</translation>
     </message>
     <message>
         <source>Save to Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer dans un dossier</translation>
     </message>
     <message>
         <source>Saving to %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement dans %1…</translation>
     </message>
     <message>
         <source>: the connection to the calculator was lost</source>
-        <translation type="unfinished"></translation>
+        <translation> : la connexion à la calculatrice a été perdue</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>impossible d&apos;écrire %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -1580,74 +1580,74 @@ sur OK
     </message>
     <message>
         <source>&amp;Add Files…</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ajouter des fichiers…</translation>
     </message>
     <message>
         <source>&amp;Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Supprimer</translation>
     </message>
     <message>
         <source>Also send files of the &amp;other calculator family</source>
-        <translation type="unfinished"></translation>
+        <translation>Envoyer aussi les fichiers de l&apos;au&amp;tre famille de calculatrices</translation>
     </message>
     <message>
         <source>&amp;Send</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Envoyer</translation>
     </message>
     <message>
         <source>PC files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers du PC</translation>
     </message>
     <message>
         <source>Calculator directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Répertoire de la calculatrice</translation>
     </message>
     <message>
         <source>Calculators</source>
-        <translation type="unfinished"></translation>
+        <translation>Calculatrices</translation>
     </message>
     <message>
         <source>Results</source>
-        <translation type="unfinished"></translation>
+        <translation>Résultats</translation>
     </message>
     <message>
         <source>Calculator &amp;directory:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Répertoire de la calculatrice :</translation>
     </message>
     <message>
         <source>PC &amp;files:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Fichiers du PC :</translation>
     </message>
     <message>
         <source>&amp;Calculators:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Calculatrices :</translation>
     </message>
 </context>
 <context>
     <name>kestrix::gui::TFTreeCopy</name>
     <message>
         <source>Progress of the copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Progression de la copie</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Annuler</translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Stopping after %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêt après %1…</translation>
     </message>
     <message>
         <source>Stopping…</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêt en cours…</translation>
     </message>
     <message>
         <source>File %1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier %1 sur %2</translation>
     </message>
     <message>
         <source>%1 of %2 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 octets sur %2</translation>
     </message>
 </context>
 <context>
@@ -1662,23 +1662,23 @@ sur OK
     </message>
     <message>
         <source>1 byte</source>
-        <translation type="unfinished"></translation>
+        <translation>1 octet</translation>
     </message>
     <message>
         <source>%1 bytes</source>
-        <translation type="unfinished">%1 octets</translation>
+        <translation>%1 octets</translation>
     </message>
     <message>
         <source>folder</source>
-        <translation type="unfinished"></translation>
+        <translation>dossier</translation>
     </message>
     <message>
         <source>Size (bytes)</source>
-        <translation type="unfinished"></translation>
+        <translation>Taille (octets)</translation>
     </message>
     <message>
         <source>The size of each entry on the calculator, in bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>La taille de chaque entrée sur la calculatrice, en octets</translation>
     </message>
 </context>
 <context>
@@ -1721,11 +1721,11 @@ sur OK
     </message>
     <message>
         <source>Look for in the index</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher dans l&apos;index</translation>
     </message>
     <message>
         <source>Help page</source>
-        <translation type="unfinished"></translation>
+        <translation>Page d&apos;aide</translation>
     </message>
 </context>
 <context>
@@ -1929,7 +1929,7 @@ sur OK
     <name>kestrix::gui::TreeNodes</name>
     <message>
         <source>folder</source>
-        <translation type="unfinished"></translation>
+        <translation>dossier</translation>
     </message>
 </context>
 <context>
