@@ -1229,7 +1229,7 @@ sur OK
     </message>
     <message>
         <source>Re&amp;fresh</source>
-        <translation>Actualis&amp;er</translation>
+        <translation>&amp;Actualiser</translation>
     </message>
     <message>
         <source>Send project file using XModem Server</source>
