@@ -1353,11 +1353,11 @@ sur OK
     </message>
     <message>
         <source>Backup cancelled after saving %1 of %2 files.</source>
-        <translation>Sauvegarde annulée après l&apos;enregistrement de %1 fichiers sur %2.</translation>
+        <translation>Sauvegarde annulée après l&apos;enregistrement de %1 sur %2 fichiers.</translation>
     </message>
     <message>
         <source>Restore cancelled after sending %1 of %2 files.</source>
-        <translation>Restauration annulée après l&apos;envoi de %1 fichiers sur %2.</translation>
+        <translation>Restauration annulée après l&apos;envoi de %1 sur %2 fichiers.</translation>
     </message>
     <message>
         <source>Each file saved is complete; the others were not saved.</source>
@@ -1465,15 +1465,15 @@ sur OK
     </message>
     <message>
         <source>Save to %1 cancelled after %2 of %3 items (%4 saved).</source>
-        <translation>Enregistrement dans %1 annulé après %2 éléments sur %3 (enregistré : %4).</translation>
+        <translation>Enregistrement dans %1 annulé après %2 sur %3 éléments (soit %4).</translation>
     </message>
     <message>
         <source>Saved %1 to %2; not everything was saved.</source>
-        <translation>Enregistré dans %2 : %1 ; tout n&apos;a pas pu être enregistré.</translation>
+        <translation>Enregistré : %1 dans %2 ; tout n&apos;a pas pu être enregistré.</translation>
     </message>
     <message>
         <source>Saved %1 to %2.</source>
-        <translation>Enregistré dans %2 : %1.</translation>
+        <translation>Enregistré : %1 dans %2.</translation>
     </message>
     <message>
         <source>Save to Folder</source>
@@ -1568,11 +1568,11 @@ sur OK
     </message>
     <message>
         <source>%1 of %2 calculators succeeded (cancelled).</source>
-        <translation>%1 calculatrices sur %2 réussies (annulé).</translation>
+        <translation>%1 sur %2 calculatrices ont réussi (annulé).</translation>
     </message>
     <message>
         <source>%1 of %2 calculators succeeded.</source>
-        <translation>%1 calculatrices sur %2 réussies.</translation>
+        <translation>%1 sur %2 calculatrices ont réussi.</translation>
     </message>
     <message>
         <source>Cancelling…</source>
@@ -1647,7 +1647,7 @@ sur OK
     </message>
     <message>
         <source>%1 of %2 bytes</source>
-        <translation>%1 octets sur %2</translation>
+        <translation>%1 sur %2 octets</translation>
     </message>
 </context>
 <context>
