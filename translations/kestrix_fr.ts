@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>DeleteQuestion</name>
+    <message>
+        <source>the folder %1 and everything in it</source>
+        <translation>le dossier %1 et tout son contenu</translation>
+    </message>
+    <message>
+        <source>the empty folder %1</source>
+        <translation>le dossier vide %1</translation>
+    </message>
+    <message>
+        <source>the folder %1 and its 1 entry</source>
+        <translation>le dossier %1 et son unique entrée</translation>
+    </message>
+    <message>
+        <source>the folder %1 and its %2 entries</source>
+        <translation>le dossier %1 et ses %2 entrées</translation>
+    </message>
+    <message>
+        <source>%1 (a folder, with everything in it)</source>
+        <translation>%1 (un dossier, avec tout son contenu)</translation>
+    </message>
+    <message>
+        <source>%1 (an empty folder)</source>
+        <translation>%1 (un dossier vide)</translation>
+    </message>
+    <message>
+        <source>%1 (a folder with 1 entry)</source>
+        <translation>%1 (un dossier avec 1 entrée)</translation>
+    </message>
+    <message>
+        <source>%1 (a folder with %2 entries)</source>
+        <translation>%1 (un dossier avec %2 entrées)</translation>
+    </message>
+    <message>
+        <source>Delete %1?</source>
+        <translation>Supprimer %1 ?</translation>
+    </message>
+    <message>
+        <source>Delete %1 items: %2?</source>
+        <translation>Supprimer %1 éléments : %2 ?</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 et %2 autres</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>Do &amp;not ask again</source>
+        <translation>Ne plus &amp;demander</translation>
+    </message>
+</context>
+<context>
     <name>QMenu</name>
     <message>
         <source>Receive C&amp;heck</source>
@@ -26,6 +81,72 @@
     <message>
         <source>Fetch back every variable put in the 8-bit sum mode and compare it with the file; after a get in the sum that needed blocks again, fetch the object once more and compare</source>
         <translation>Relire chaque variable envoyée en mode somme 8 bits et la comparer au fichier ; après une réception en mode somme qui a dû redemander des blocs, récupérer l&apos;objet une seconde fois et comparer</translation>
+    </message>
+</context>
+<context>
+    <name>TFQVDir</name>
+    <message>
+        <source>Calculator backup %1</source>
+        <translation>Sauvegarde de la calculatrice %1</translation>
+    </message>
+</context>
+<context>
+    <name>TStatusWords</name>
+    <message>
+        <source>Opening %1</source>
+        <translation>Ouverture de %1</translation>
+    </message>
+    <message>
+        <source>Connected on %1</source>
+        <translation>Connecté sur %1</translation>
+    </message>
+    <message>
+        <source>No device detected. Check the cable connections and the calculator.</source>
+        <translation>Aucun appareil détecté. Vérifiez les branchements du câble et la calculatrice.</translation>
+    </message>
+    <message>
+        <source>No answer from the calculator: trying again</source>
+        <translation>Pas de réponse de la calculatrice : nouvel essai</translation>
+    </message>
+    <message>
+        <source>Listing %1</source>
+        <translation>Lecture de %1</translation>
+    </message>
+    <message>
+        <source>Counting the entries of %1</source>
+        <translation>Comptage des entrées de %1</translation>
+    </message>
+    <message>
+        <source>Copying %1</source>
+        <translation>Copie de %1</translation>
+    </message>
+    <message>
+        <source>Copying %1 again to compare</source>
+        <translation>Nouvelle copie de %1 pour comparaison</translation>
+    </message>
+    <message>
+        <source>Sending %1</source>
+        <translation>Envoi de %1</translation>
+    </message>
+    <message>
+        <source>Sending %1 again</source>
+        <translation>Nouvel envoi de %1</translation>
+    </message>
+    <message>
+        <source>Checking %1 on the calculator</source>
+        <translation>Vérification de %1 sur la calculatrice</translation>
+    </message>
+    <message>
+        <source>Receiving %1</source>
+        <translation>Réception de %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the calculator&apos;s screen</source>
+        <translation>En attente de l&apos;écran de la calculatrice</translation>
+    </message>
+    <message>
+        <source>Cannot identify the calculator: %1</source>
+        <translation>Impossible d&apos;identifier la calculatrice : %1</translation>
     </message>
 </context>
 <context>
@@ -556,12 +677,20 @@ sur OK
         <translation>Impossible d&apos;enregistrer l&apos;image dans
 %1</translation>
     </message>
+    <message>
+        <source>Calculator screen</source>
+        <translation>Écran de la calculatrice</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFCmStatus</name>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
     </message>
 </context>
 <context>
@@ -577,6 +706,10 @@ sur OK
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Instructions</source>
+        <translation>Instructions</translation>
     </message>
 </context>
 <context>
@@ -616,6 +749,10 @@ sur OK
     <message>
         <source>unknown</source>
         <translation>inconnue</translation>
+    </message>
+    <message>
+        <source>File names</source>
+        <translation>Noms de fichier</translation>
     </message>
 </context>
 <context>
@@ -864,7 +1001,7 @@ sur OK
     </message>
     <message>
         <source>%1 and %2 more</source>
-        <translation>%1 et %2 de plus</translation>
+        <translation>%1 et %2 autres</translation>
     </message>
     <message>
         <source>%1 %2</source>
@@ -984,7 +1121,7 @@ sur OK
     </message>
     <message>
         <source>&amp;Upload File (Manual-XSEND)</source>
-        <translation>R&amp;ecevoir un fichier (Manuel-XSEND)</translation>
+        <translation>Recevoir un fic&amp;hier (Manuel-XSEND)</translation>
     </message>
     <message>
         <source>Capture Calculator &amp;Screen</source>
@@ -1092,7 +1229,7 @@ sur OK
     </message>
     <message>
         <source>Re&amp;fresh</source>
-        <translation>Actualis&amp;er</translation>
+        <translation>&amp;Actualiser</translation>
     </message>
     <message>
         <source>Send project file using XModem Server</source>
@@ -1150,6 +1287,210 @@ sur OK
         <source>%1 is no graphic: there is no picture to copy</source>
         <translation>%1 n&apos;est pas un graphique : il n&apos;y a pas d&apos;image à copier</translation>
     </message>
+    <message>
+        <source>Back Up Calculator</source>
+        <translation>Sauvegarder la calculatrice</translation>
+    </message>
+    <message>
+        <source>Restore Calculator</source>
+        <translation>Restaurer la calculatrice</translation>
+    </message>
+    <message>
+        <source>Backing Up the Calculator</source>
+        <translation>Sauvegarde de la calculatrice</translation>
+    </message>
+    <message>
+        <source>Restoring the Calculator</source>
+        <translation>Restauration de la calculatrice</translation>
+    </message>
+    <message>
+        <source>Listing the calculator…</source>
+        <translation>Lecture du contenu de la calculatrice…</translation>
+    </message>
+    <message>
+        <source>Backup cancelled; nothing was saved.</source>
+        <translation>Sauvegarde annulée ; rien n&apos;a été enregistré.</translation>
+    </message>
+    <message>
+        <source>Restore cancelled; nothing was sent.</source>
+        <translation>Restauration annulée ; rien n&apos;a été envoyé.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 autres</translation>
+    </message>
+    <message>
+        <source>%1 variable on the calculator has the name of a file in the backup and will be replaced:</source>
+        <translation>%1 variable de la calculatrice porte le nom d&apos;un fichier de la sauvegarde et sera remplacée :</translation>
+    </message>
+    <message>
+        <source>%1 variables on the calculator have the names of files in the backup and will be replaced:</source>
+        <translation>%1 variables de la calculatrice portent le nom de fichiers de la sauvegarde et seront remplacées :</translation>
+    </message>
+    <message>
+        <source>Replace them?</source>
+        <translation>Les remplacer ?</translation>
+    </message>
+    <message>
+        <source>Restore not started; nothing on the calculator was replaced.</source>
+        <translation>Restauration non lancée ; rien n&apos;a été remplacé sur la calculatrice.</translation>
+    </message>
+    <message>
+        <source>The backup saved %1 file.</source>
+        <translation>La sauvegarde a enregistré %1 fichier.</translation>
+    </message>
+    <message>
+        <source>The backup saved %1 files.</source>
+        <translation>La sauvegarde a enregistré %1 fichiers.</translation>
+    </message>
+    <message>
+        <source>The restore sent %1 file to the calculator.</source>
+        <translation>La restauration a envoyé %1 fichier à la calculatrice.</translation>
+    </message>
+    <message>
+        <source>The restore sent %1 files to the calculator.</source>
+        <translation>La restauration a envoyé %1 fichiers à la calculatrice.</translation>
+    </message>
+    <message>
+        <source>Backup cancelled after saving %1 of %2 files.</source>
+        <translation>Sauvegarde annulée après l&apos;enregistrement de %1 sur %2 fichiers.</translation>
+    </message>
+    <message>
+        <source>Restore cancelled after sending %1 of %2 files.</source>
+        <translation>Restauration annulée après l&apos;envoi de %1 sur %2 fichiers.</translation>
+    </message>
+    <message>
+        <source>Each file saved is complete; the others were not saved.</source>
+        <translation>Chaque fichier enregistré est complet ; les autres n&apos;ont pas été enregistrés.</translation>
+    </message>
+    <message>
+        <source>Each variable sent is complete; the others were not sent.</source>
+        <translation>Chaque variable envoyée est complète ; les autres n&apos;ont pas été envoyées.</translation>
+    </message>
+    <message>
+        <source>The backup is in %1</source>
+        <translation>La sauvegarde se trouve dans %1</translation>
+    </message>
+    <message>
+        <source>Restored from %1</source>
+        <translation>Restauré à partir de %1</translation>
+    </message>
+    <message>
+        <source>%1 entry failed:</source>
+        <translation>%1 entrée en échec :</translation>
+    </message>
+    <message>
+        <source>%1 entries failed:</source>
+        <translation>%1 entrées en échec :</translation>
+    </message>
+    <message>
+        <source>  Speed:</source>
+        <translation>  Vitesse :</translation>
+    </message>
+    <message>
+        <source>The line speed in baud; the calculator must use the same</source>
+        <translation>La vitesse de ligne en bauds ; la calculatrice doit utiliser la même</translation>
+    </message>
+    <message>
+        <source>Line speed</source>
+        <translation>Vitesse de ligne</translation>
+    </message>
+    <message>
+        <source>The line speed in baud</source>
+        <translation>La vitesse de ligne en bauds</translation>
+    </message>
+    <message>
+        <source>L&amp;ine Speed</source>
+        <translation>Vitesse en &amp;bauds</translation>
+    </message>
+    <message>
+        <source>%1 baud</source>
+        <translation>%1 bauds</translation>
+    </message>
+    <message>
+        <source>The line speed %1 baud applies at the next connect; set the calculator to the same speed.</source>
+        <translation>La vitesse de %1 bauds s&apos;applique à la prochaine connexion ; réglez la calculatrice sur la même vitesse.</translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>Barre de menus</translation>
+    </message>
+    <message>
+        <source>Connect using</source>
+        <translation>Connexion par</translation>
+    </message>
+    <message>
+        <source>Calculator folders</source>
+        <translation>Dossiers de la calculatrice</translation>
+    </message>
+    <message>
+        <source>Calculator files</source>
+        <translation>Fichiers de la calculatrice</translation>
+    </message>
+    <message>
+        <source>Folders and files</source>
+        <translation>Dossiers et fichiers</translation>
+    </message>
+    <message>
+        <source>Files and preview</source>
+        <translation>Fichiers et aperçu</translation>
+    </message>
+    <message>
+        <source>Status bar</source>
+        <translation>Barre d&apos;état</translation>
+    </message>
+    <message>
+        <source>Free memory of the calculator</source>
+        <translation>Mémoire libre de la calculatrice</translation>
+    </message>
+    <message>
+        <source>Waiting for the calculator&apos;s screen…</source>
+        <translation>En attente de l&apos;écran de la calculatrice…</translation>
+    </message>
+    <message>
+        <source>Sav&amp;e to Folder…</source>
+        <translation>&amp;Enregistrer dans un dossier…</translation>
+    </message>
+    <message>
+        <source>&amp;Back Up Calculator…</source>
+        <translation>Sauve&amp;garder la calculatrice…</translation>
+    </message>
+    <message>
+        <source>Res&amp;tore Calculator…</source>
+        <translation>Restaurer &amp;la calculatrice…</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 fichier</translation>
+    </message>
+    <message>
+        <source>Save to %1 cancelled after %2 of %3 items (%4 saved).</source>
+        <translation>Enregistrement dans %1 annulé après %2 sur %3 éléments (soit %4).</translation>
+    </message>
+    <message>
+        <source>Saved %1 to %2; not everything was saved.</source>
+        <translation>Enregistré : %1 dans %2 ; tout n&apos;a pas pu être enregistré.</translation>
+    </message>
+    <message>
+        <source>Saved %1 to %2.</source>
+        <translation>Enregistré : %1 dans %2.</translation>
+    </message>
+    <message>
+        <source>Save to Folder</source>
+        <translation>Enregistrer dans un dossier</translation>
+    </message>
+    <message>
+        <source>Saving to %1…</source>
+        <translation>Enregistrement dans %1…</translation>
+    </message>
+    <message>
+        <source>: the connection to the calculator was lost</source>
+        <translation> : la connexion à la calculatrice a été perdue</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>impossible d&apos;écrire %1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFSendAll</name>
@@ -1160,18 +1501,6 @@ sur OK
     <message>
         <source>Send to All Calculators</source>
         <translation>Envoyer à toutes les calculatrices</translation>
-    </message>
-    <message>
-        <source>Add Files…</source>
-        <translation>Ajouter des fichiers…</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Retirer</translation>
-    </message>
-    <message>
-        <source>Also send files of the other calculator family</source>
-        <translation>Envoyer aussi les fichiers de l&apos;autre famille de calculatrices</translation>
     </message>
     <message>
         <source>Port</source>
@@ -1198,24 +1527,8 @@ sur OK
         <translation>Résultat</translation>
     </message>
     <message>
-        <source>Send</source>
-        <translation>Envoyer</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Fermer</translation>
-    </message>
-    <message>
-        <source>Calculator directory:</source>
-        <translation>Répertoire de la calculatrice :</translation>
-    </message>
-    <message>
-        <source>PC files:</source>
-        <translation>Fichiers du PC :</translation>
-    </message>
-    <message>
-        <source>Calculators:</source>
-        <translation>Calculatrices :</translation>
     </message>
     <message>
         <source>Files to send</source>
@@ -1255,15 +1568,86 @@ sur OK
     </message>
     <message>
         <source>%1 of %2 calculators succeeded (cancelled).</source>
-        <translation>%1 calculatrices sur %2 réussies (annulé).</translation>
+        <translation>%1 sur %2 calculatrices ont réussi (annulé).</translation>
     </message>
     <message>
         <source>%1 of %2 calculators succeeded.</source>
-        <translation>%1 calculatrices sur %2 réussies.</translation>
+        <translation>%1 sur %2 calculatrices ont réussi.</translation>
     </message>
     <message>
         <source>Cancelling…</source>
         <translation>Annulation…</translation>
+    </message>
+    <message>
+        <source>&amp;Add Files…</source>
+        <translation>&amp;Ajouter des fichiers…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>Also send files of the &amp;other calculator family</source>
+        <translation>Envoyer aussi les fichiers de l&apos;au&amp;tre famille de calculatrices</translation>
+    </message>
+    <message>
+        <source>&amp;Send</source>
+        <translation>&amp;Envoyer</translation>
+    </message>
+    <message>
+        <source>PC files</source>
+        <translation>Fichiers du PC</translation>
+    </message>
+    <message>
+        <source>Calculator directory</source>
+        <translation>Répertoire de la calculatrice</translation>
+    </message>
+    <message>
+        <source>Calculators</source>
+        <translation>Calculatrices</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Résultats</translation>
+    </message>
+    <message>
+        <source>Calculator &amp;directory:</source>
+        <translation>&amp;Répertoire de la calculatrice :</translation>
+    </message>
+    <message>
+        <source>PC &amp;files:</source>
+        <translation>&amp;Fichiers du PC :</translation>
+    </message>
+    <message>
+        <source>&amp;Calculators:</source>
+        <translation>&amp;Calculatrices :</translation>
+    </message>
+</context>
+<context>
+    <name>kestrix::gui::TFTreeCopy</name>
+    <message>
+        <source>Progress of the copy</source>
+        <translation>Progression de la copie</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Stopping after %1…</source>
+        <translation>Arrêt après %1…</translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation>Arrêt en cours…</translation>
+    </message>
+    <message>
+        <source>File %1 of %2</source>
+        <translation>Fichier %1 sur %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%1 sur %2 octets</translation>
     </message>
 </context>
 <context>
@@ -1273,12 +1657,28 @@ sur OK
         <translation>Fichiers</translation>
     </message>
     <message>
-        <source>Size</source>
-        <translation>Taille</translation>
-    </message>
-    <message>
         <source>Type</source>
         <translation>Type</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 octet</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 octets</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation>dossier</translation>
+    </message>
+    <message>
+        <source>Size (bytes)</source>
+        <translation>Taille (octets)</translation>
+    </message>
+    <message>
+        <source>The size of each entry on the calculator, in bytes</source>
+        <translation>La taille de chaque entrée sur la calculatrice, en octets</translation>
     </message>
 </context>
 <context>
@@ -1318,6 +1718,14 @@ sur OK
     <message>
         <source>&lt;h2&gt;No help topic&lt;/h2&gt;&lt;p&gt;There is no help topic number %1.&lt;/p&gt;</source>
         <translation>&lt;h2&gt;Aucune rubrique d&apos;aide&lt;/h2&gt;&lt;p&gt;Il n&apos;existe pas de rubrique d&apos;aide numéro %1.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Look for in the index</source>
+        <translation>Rechercher dans l&apos;index</translation>
+    </message>
+    <message>
+        <source>Help page</source>
+        <translation>Page d&apos;aide</translation>
     </message>
 </context>
 <context>
@@ -1515,6 +1923,13 @@ sur OK
     <message>
         <source>Connectivity kit for T1 and T2 graphing calculators</source>
         <translation>Connexion des calculatrices graphiques T1 et T2</translation>
+    </message>
+</context>
+<context>
+    <name>kestrix::gui::TreeNodes</name>
+    <message>
+        <source>folder</source>
+        <translation>dossier</translation>
     </message>
 </context>
 <context>
