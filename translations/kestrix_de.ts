@@ -573,7 +573,7 @@ OK drücken
     </message>
     <message>
         <source>Copying %1</source>
-        <translation>%1 wird kopiert</translation>
+        <translation>Kopiere %1</translation>
     </message>
     <message>
         <source>Error (%1)</source>
