@@ -5,7 +5,7 @@
     <name>DeleteQuestion</name>
     <message>
         <source>the folder %1 and everything in it</source>
-        <translation>den Ordner %1 mit allem, was darin ist</translation>
+        <translation>den Ordner %1 samt Inhalt</translation>
     </message>
     <message>
         <source>the empty folder %1</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>%1 (a folder, with everything in it)</source>
-        <translation>%1 (ein Ordner mit allem, was darin ist)</translation>
+        <translation>%1 (ein Ordner samt Inhalt)</translation>
     </message>
     <message>
         <source>%1 (an empty folder)</source>
