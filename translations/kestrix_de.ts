@@ -1635,7 +1635,7 @@ OK drücken
     </message>
     <message>
         <source>Stopping after %1…</source>
-        <translation>Wird nach %1 angehalten…</translation>
+        <translation>Hält nach %1 an…</translation>
     </message>
     <message>
         <source>Stopping…</source>
