@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>DeleteQuestion</name>
+    <message>
+        <source>the folder %1 and everything in it</source>
+        <translation>den Ordner %1 samt Inhalt</translation>
+    </message>
+    <message>
+        <source>the empty folder %1</source>
+        <translation>den leeren Ordner %1</translation>
+    </message>
+    <message>
+        <source>the folder %1 and its 1 entry</source>
+        <translation>den Ordner %1 mit seinem einen Eintrag</translation>
+    </message>
+    <message>
+        <source>the folder %1 and its %2 entries</source>
+        <translation>den Ordner %1 mit seinen %2 Einträgen</translation>
+    </message>
+    <message>
+        <source>%1 (a folder, with everything in it)</source>
+        <translation>%1 (ein Ordner samt Inhalt)</translation>
+    </message>
+    <message>
+        <source>%1 (an empty folder)</source>
+        <translation>%1 (ein leerer Ordner)</translation>
+    </message>
+    <message>
+        <source>%1 (a folder with 1 entry)</source>
+        <translation>%1 (ein Ordner mit 1 Eintrag)</translation>
+    </message>
+    <message>
+        <source>%1 (a folder with %2 entries)</source>
+        <translation>%1 (ein Ordner mit %2 Einträgen)</translation>
+    </message>
+    <message>
+        <source>Delete %1?</source>
+        <translation>Möchten Sie %1 löschen?</translation>
+    </message>
+    <message>
+        <source>Delete %1 items: %2?</source>
+        <translation>Möchten Sie %1 Einträge löschen: %2?</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Do &amp;not ask again</source>
+        <translation>&amp;Nicht mehr fragen</translation>
+    </message>
+</context>
+<context>
     <name>QMenu</name>
     <message>
         <source>Receive C&amp;heck</source>
@@ -26,6 +81,72 @@
     <message>
         <source>Fetch back every variable put in the 8-bit sum mode and compare it with the file; after a get in the sum that needed blocks again, fetch the object once more and compare</source>
         <translation>Jede im 8-Bit-Summenmodus gesendete Variable zurückholen und mit der Datei vergleichen; nach einem Empfang im Summenmodus, bei dem Blöcke wiederholt wurden, das Objekt noch einmal holen und vergleichen</translation>
+    </message>
+</context>
+<context>
+    <name>TFQVDir</name>
+    <message>
+        <source>Calculator backup %1</source>
+        <translation>Rechnersicherung %1</translation>
+    </message>
+</context>
+<context>
+    <name>TStatusWords</name>
+    <message>
+        <source>Opening %1</source>
+        <translation>%1 wird geöffnet</translation>
+    </message>
+    <message>
+        <source>Connected on %1</source>
+        <translation>Verbunden über %1</translation>
+    </message>
+    <message>
+        <source>No device detected. Check the cable connections and the calculator.</source>
+        <translation>Kein Gerät gefunden. Prüfen Sie die Kabelverbindungen und den Rechner.</translation>
+    </message>
+    <message>
+        <source>No answer from the calculator: trying again</source>
+        <translation>Keine Antwort vom Rechner: neuer Versuch</translation>
+    </message>
+    <message>
+        <source>Listing %1</source>
+        <translation>%1 wird gelesen</translation>
+    </message>
+    <message>
+        <source>Counting the entries of %1</source>
+        <translation>Einträge von %1 werden gezählt</translation>
+    </message>
+    <message>
+        <source>Copying %1</source>
+        <translation>%1 wird kopiert</translation>
+    </message>
+    <message>
+        <source>Copying %1 again to compare</source>
+        <translation>%1 wird zum Vergleich noch einmal kopiert</translation>
+    </message>
+    <message>
+        <source>Sending %1</source>
+        <translation>%1 wird gesendet</translation>
+    </message>
+    <message>
+        <source>Sending %1 again</source>
+        <translation>%1 wird noch einmal gesendet</translation>
+    </message>
+    <message>
+        <source>Checking %1 on the calculator</source>
+        <translation>%1 wird auf dem Rechner geprüft</translation>
+    </message>
+    <message>
+        <source>Receiving %1</source>
+        <translation>%1 wird empfangen</translation>
+    </message>
+    <message>
+        <source>Waiting for the calculator&apos;s screen</source>
+        <translation>Warten auf den Bildschirm des Rechners</translation>
+    </message>
+    <message>
+        <source>Cannot identify the calculator: %1</source>
+        <translation>Der Rechner lässt sich nicht erkennen: %1</translation>
     </message>
 </context>
 <context>
@@ -556,12 +677,20 @@ OK drücken
         <translation>Das Bild kann nicht gespeichert werden unter
 %1</translation>
     </message>
+    <message>
+        <source>Calculator screen</source>
+        <translation>Bildschirm des Rechners</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFCmStatus</name>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
     </message>
 </context>
 <context>
@@ -577,6 +706,10 @@ OK drücken
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Instructions</source>
+        <translation>Anleitung</translation>
     </message>
 </context>
 <context>
@@ -616,6 +749,10 @@ OK drücken
     <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>File names</source>
+        <translation>Dateinamen</translation>
     </message>
 </context>
 <context>
@@ -752,7 +889,7 @@ OK drücken
     </message>
     <message>
         <source>Listing %1…</source>
-        <translation>Liste %1 auf…</translation>
+        <translation>%1 wird gelesen…</translation>
     </message>
     <message>
         <source>Free Mem: %1</source>
@@ -1150,6 +1287,210 @@ OK drücken
         <source>%1 is no graphic: there is no picture to copy</source>
         <translation>%1 ist keine Grafik: es gibt kein Bild zum Kopieren</translation>
     </message>
+    <message>
+        <source>Back Up Calculator</source>
+        <translation>Rechner sichern</translation>
+    </message>
+    <message>
+        <source>Restore Calculator</source>
+        <translation>Rechner wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Backing Up the Calculator</source>
+        <translation>Rechner wird gesichert</translation>
+    </message>
+    <message>
+        <source>Restoring the Calculator</source>
+        <translation>Rechner wird wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Listing the calculator…</source>
+        <translation>Inhalt des Rechners wird gelesen…</translation>
+    </message>
+    <message>
+        <source>Backup cancelled; nothing was saved.</source>
+        <translation>Sicherung abgebrochen; es wurde nichts gespeichert.</translation>
+    </message>
+    <message>
+        <source>Restore cancelled; nothing was sent.</source>
+        <translation>Wiederherstellung abgebrochen; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>%1 variable on the calculator has the name of a file in the backup and will be replaced:</source>
+        <translation>%1 Variable auf dem Rechner trägt den Namen einer Datei der Sicherung und wird ersetzt:</translation>
+    </message>
+    <message>
+        <source>%1 variables on the calculator have the names of files in the backup and will be replaced:</source>
+        <translation>%1 Variablen auf dem Rechner tragen die Namen von Dateien der Sicherung und werden ersetzt:</translation>
+    </message>
+    <message>
+        <source>Replace them?</source>
+        <translation>Ersetzen?</translation>
+    </message>
+    <message>
+        <source>Restore not started; nothing on the calculator was replaced.</source>
+        <translation>Wiederherstellung nicht begonnen; auf dem Rechner wurde nichts ersetzt.</translation>
+    </message>
+    <message>
+        <source>The backup saved %1 file.</source>
+        <translation>Die Sicherung hat %1 Datei gespeichert.</translation>
+    </message>
+    <message>
+        <source>The backup saved %1 files.</source>
+        <translation>Die Sicherung hat %1 Dateien gespeichert.</translation>
+    </message>
+    <message>
+        <source>The restore sent %1 file to the calculator.</source>
+        <translation>Die Wiederherstellung hat %1 Datei an den Rechner gesendet.</translation>
+    </message>
+    <message>
+        <source>The restore sent %1 files to the calculator.</source>
+        <translation>Die Wiederherstellung hat %1 Dateien an den Rechner gesendet.</translation>
+    </message>
+    <message>
+        <source>Backup cancelled after saving %1 of %2 files.</source>
+        <translation>Sicherung abgebrochen, nachdem %1 von %2 Dateien gespeichert waren.</translation>
+    </message>
+    <message>
+        <source>Restore cancelled after sending %1 of %2 files.</source>
+        <translation>Wiederherstellung abgebrochen, nachdem %1 von %2 Dateien gesendet waren.</translation>
+    </message>
+    <message>
+        <source>Each file saved is complete; the others were not saved.</source>
+        <translation>Jede gespeicherte Datei ist vollständig; die übrigen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Each variable sent is complete; the others were not sent.</source>
+        <translation>Jede gesendete Variable ist vollständig; die übrigen wurden nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The backup is in %1</source>
+        <translation>Die Sicherung liegt in %1</translation>
+    </message>
+    <message>
+        <source>Restored from %1</source>
+        <translation>Wiederhergestellt aus %1</translation>
+    </message>
+    <message>
+        <source>%1 entry failed:</source>
+        <translation>%1 Eintrag fehlgeschlagen:</translation>
+    </message>
+    <message>
+        <source>%1 entries failed:</source>
+        <translation>%1 Einträge fehlgeschlagen:</translation>
+    </message>
+    <message>
+        <source>  Speed:</source>
+        <translation>  Geschwindigkeit:</translation>
+    </message>
+    <message>
+        <source>The line speed in baud; the calculator must use the same</source>
+        <translation>Die Leitungsgeschwindigkeit in Baud; der Rechner muss dieselbe verwenden</translation>
+    </message>
+    <message>
+        <source>Line speed</source>
+        <translation>Leitungsgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>The line speed in baud</source>
+        <translation>Die Leitungsgeschwindigkeit in Baud</translation>
+    </message>
+    <message>
+        <source>L&amp;ine Speed</source>
+        <translation>Leitungsg&amp;eschwindigkeit</translation>
+    </message>
+    <message>
+        <source>%1 baud</source>
+        <translation>%1 Baud</translation>
+    </message>
+    <message>
+        <source>The line speed %1 baud applies at the next connect; set the calculator to the same speed.</source>
+        <translation>Die Leitungsgeschwindigkeit %1 Baud gilt ab dem nächsten Verbinden; stellen Sie den Rechner auf dieselbe Geschwindigkeit ein.</translation>
+    </message>
+    <message>
+        <source>Menu bar</source>
+        <translation>Menüleiste</translation>
+    </message>
+    <message>
+        <source>Connect using</source>
+        <translation>Verbinden über</translation>
+    </message>
+    <message>
+        <source>Calculator folders</source>
+        <translation>Ordner des Rechners</translation>
+    </message>
+    <message>
+        <source>Calculator files</source>
+        <translation>Dateien des Rechners</translation>
+    </message>
+    <message>
+        <source>Folders and files</source>
+        <translation>Ordner und Dateien</translation>
+    </message>
+    <message>
+        <source>Files and preview</source>
+        <translation>Dateien und Vorschau</translation>
+    </message>
+    <message>
+        <source>Status bar</source>
+        <translation>Statusleiste</translation>
+    </message>
+    <message>
+        <source>Free memory of the calculator</source>
+        <translation>Freier Speicher des Rechners</translation>
+    </message>
+    <message>
+        <source>Waiting for the calculator&apos;s screen…</source>
+        <translation>Warten auf den Bildschirm des Rechners…</translation>
+    </message>
+    <message>
+        <source>Sav&amp;e to Folder…</source>
+        <translation>In &amp;Ordner speichern…</translation>
+    </message>
+    <message>
+        <source>&amp;Back Up Calculator…</source>
+        <translation>Rechner s&amp;ichern…</translation>
+    </message>
+    <message>
+        <source>Res&amp;tore Calculator…</source>
+        <translation>Rechner &amp;wiederherstellen…</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>Save to %1 cancelled after %2 of %3 items (%4 saved).</source>
+        <translation>Speichern in %1 nach %2 von %3 Einträgen abgebrochen (%4 gespeichert).</translation>
+    </message>
+    <message>
+        <source>Saved %1 to %2; not everything was saved.</source>
+        <translation>%1 in %2 gespeichert; nicht alles wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>Saved %1 to %2.</source>
+        <translation>%1 in %2 gespeichert.</translation>
+    </message>
+    <message>
+        <source>Save to Folder</source>
+        <translation>In Ordner speichern</translation>
+    </message>
+    <message>
+        <source>Saving to %1…</source>
+        <translation>Wird in %1 gespeichert…</translation>
+    </message>
+    <message>
+        <source>: the connection to the calculator was lost</source>
+        <translation>: die Verbindung zum Rechner ist abgebrochen</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFSendAll</name>
@@ -1160,18 +1501,6 @@ OK drücken
     <message>
         <source>Send to All Calculators</source>
         <translation>An alle Rechner senden</translation>
-    </message>
-    <message>
-        <source>Add Files…</source>
-        <translation>Dateien hinzufügen…</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Also send files of the other calculator family</source>
-        <translation>Auch Dateien der anderen Rechnerfamilie senden</translation>
     </message>
     <message>
         <source>Port</source>
@@ -1198,24 +1527,8 @@ OK drücken
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <source>Send</source>
-        <translation>Senden</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Schließen</translation>
-    </message>
-    <message>
-        <source>Calculator directory:</source>
-        <translation>Verzeichnis im Rechner:</translation>
-    </message>
-    <message>
-        <source>PC files:</source>
-        <translation>Dateien auf dem PC:</translation>
-    </message>
-    <message>
-        <source>Calculators:</source>
-        <translation>Rechner:</translation>
     </message>
     <message>
         <source>Files to send</source>
@@ -1265,6 +1578,77 @@ OK drücken
         <source>Cancelling…</source>
         <translation>Wird abgebrochen…</translation>
     </message>
+    <message>
+        <source>&amp;Add Files…</source>
+        <translation>Dateien &amp;hinzufügen…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Also send files of the &amp;other calculator family</source>
+        <translation>Auch Dateien der &amp;anderen Rechnerfamilie senden</translation>
+    </message>
+    <message>
+        <source>&amp;Send</source>
+        <translation>&amp;Senden</translation>
+    </message>
+    <message>
+        <source>PC files</source>
+        <translation>Dateien auf dem PC</translation>
+    </message>
+    <message>
+        <source>Calculator directory</source>
+        <translation>Verzeichnis im Rechner</translation>
+    </message>
+    <message>
+        <source>Calculators</source>
+        <translation>Rechner</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Calculator &amp;directory:</source>
+        <translation>&amp;Verzeichnis im Rechner:</translation>
+    </message>
+    <message>
+        <source>PC &amp;files:</source>
+        <translation>&amp;Dateien auf dem PC:</translation>
+    </message>
+    <message>
+        <source>&amp;Calculators:</source>
+        <translation>&amp;Rechner:</translation>
+    </message>
+</context>
+<context>
+    <name>kestrix::gui::TFTreeCopy</name>
+    <message>
+        <source>Progress of the copy</source>
+        <translation>Fortschritt der Kopie</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stopping after %1…</source>
+        <translation>Hält nach %1 an…</translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation>Wird angehalten…</translation>
+    </message>
+    <message>
+        <source>File %1 of %2</source>
+        <translation>Datei %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%1 von %2 Bytes</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::TFileList</name>
@@ -1273,12 +1657,28 @@ OK drücken
         <translation>Dateien</translation>
     </message>
     <message>
-        <source>Size</source>
-        <translation>Größe</translation>
-    </message>
-    <message>
         <source>Type</source>
         <translation>Typ</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 Byte</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Size (bytes)</source>
+        <translation>Größe (Bytes)</translation>
+    </message>
+    <message>
+        <source>The size of each entry on the calculator, in bytes</source>
+        <translation>Die Größe jedes Eintrags auf dem Rechner, in Bytes</translation>
     </message>
 </context>
 <context>
@@ -1318,6 +1718,14 @@ OK drücken
     <message>
         <source>&lt;h2&gt;No help topic&lt;/h2&gt;&lt;p&gt;There is no help topic number %1.&lt;/p&gt;</source>
         <translation>&lt;h2&gt;Kein Hilfethema&lt;/h2&gt;&lt;p&gt;Es gibt kein Hilfethema mit der Nummer %1.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Look for in the index</source>
+        <translation>Im Index suchen</translation>
+    </message>
+    <message>
+        <source>Help page</source>
+        <translation>Hilfeseite</translation>
     </message>
 </context>
 <context>
@@ -1515,6 +1923,13 @@ OK drücken
     <message>
         <source>Connectivity kit for T1 and T2 graphing calculators</source>
         <translation>Verbindungsprogramm für die Grafikrechner T1 und T2</translation>
+    </message>
+</context>
+<context>
+    <name>kestrix::gui::TreeNodes</name>
+    <message>
+        <source>folder</source>
+        <translation>Ordner</translation>
     </message>
 </context>
 <context>
