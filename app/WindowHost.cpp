@@ -128,7 +128,7 @@ void TFQVDir::ConnectWorker() {
                     return;
                 }
                 // A dialog that could not be shown counts as cancelled, as the user's Cancel does.
-                const int end = StatusRelay->Execute(FromBytes(caption), showCancel);
+                const int end = StatusRelay->Execute(CoreText(FromBytes(caption)), showCancel);
                 statusCancelled_ = end != 1;
                 Worker->StatusViewClosed(end == 1 ? StatusEnd::Finished : StatusEnd::Cancelled);
             });

@@ -20,7 +20,10 @@ const char* const kFixedTexts[] = {
                       "No device detected. Check the cable connections and the calculator."),
     QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts",
                       "Connection error.\nPlease check your connections."),
+    // The first line of the above, as a failure's reason gives it.
+    QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Connection error"),
     QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Decompile Error"),
+    QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Capturing Screen"),
     QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Cannot decompile this file.\n"
                                                  "Length has been left with padding.\n"
                                                  "File may still be ok."),
@@ -190,6 +193,11 @@ const Pattern kPatterns[] = {
                        "I/O speed is %2 baud, then capture again and press the calculator's "
                        "screen-send keys (ON plus 1 on the QV-T1S, ON plus up-arrow on the QV-T2) "
                        "just after OK"),
+     0},
+    {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts",
+                       "The port %1 opened, but no calculator answered on it. Start the XModem "
+                       "server on the calculator (its XSRVR menu), check that the calculator's "
+                       "I/O speed is %2 baud, and connect again."),
      0},
     {QT_TRANSLATE_NOOP("kestrix::gui::CoreTexts", "Error (%1)"), 1},
 };

@@ -573,7 +573,7 @@ OK drücken
     </message>
     <message>
         <source>Copying %1</source>
-        <translation>Kopiere %1</translation>
+        <translation>%1 wird kopiert</translation>
     </message>
     <message>
         <source>Error (%1)</source>
@@ -602,6 +602,22 @@ OK drücken
     <message>
         <source>%1 Received at %2 Kbyte/s</source>
         <translation>%1 mit %2 KByte/s empfangen</translation>
+    </message>
+    <message>
+        <source>Connection error</source>
+        <translation>Verbindungsfehler</translation>
+    </message>
+    <message>
+        <source>Capturing Screen</source>
+        <translation>Bildschirmaufnahme</translation>
+    </message>
+    <message>
+        <source>No screen arrived within %1 s: check the cable and that the calculator&apos;s I/O speed is %2 baud, then capture again and press the calculator&apos;s screen-send keys (ON plus 1 on the QV-T1S, ON plus up-arrow on the QV-T2) just after OK</source>
+        <translation>Innerhalb von %1 s kam kein Bildschirm an: Prüfen Sie das Kabel und ob die E/A-Geschwindigkeit des Rechners %2 Baud ist, nehmen Sie dann erneut auf und drücken Sie gleich nach OK die Tasten des Rechners, die den Bildschirm senden (ON und 1 am QV-T1S, ON und Pfeil nach oben am QV-T2)</translation>
+    </message>
+    <message>
+        <source>The port %1 opened, but no calculator answered on it. Start the XModem server on the calculator (its XSRVR menu), check that the calculator&apos;s I/O speed is %2 baud, and connect again.</source>
+        <translation>Der Anschluss %1 wurde geöffnet, aber kein Rechner hat darauf geantwortet. Starten Sie den XModem-Server auf dem Rechner (sein Menü XSRVR), prüfen Sie, ob die E/A-Geschwindigkeit des Rechners %2 Baud ist, und verbinden Sie erneut.</translation>
     </message>
 </context>
 <context>
@@ -1490,6 +1506,10 @@ OK drücken
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 (a file of %3)</source>
+        <translation>%1 %2 (eine Datei von %3)</translation>
     </message>
 </context>
 <context>

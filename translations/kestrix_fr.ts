@@ -603,6 +603,22 @@ sur OK
         <source>%1 Received at %2 Kbyte/s</source>
         <translation>%1 reçu à %2 Ko/s</translation>
     </message>
+    <message>
+        <source>Connection error</source>
+        <translation>Erreur de connexion</translation>
+    </message>
+    <message>
+        <source>Capturing Screen</source>
+        <translation>Capture de l&apos;écran</translation>
+    </message>
+    <message>
+        <source>No screen arrived within %1 s: check the cable and that the calculator&apos;s I/O speed is %2 baud, then capture again and press the calculator&apos;s screen-send keys (ON plus 1 on the QV-T1S, ON plus up-arrow on the QV-T2) just after OK</source>
+        <translation>Aucun écran n&apos;est arrivé en %1 s : vérifiez le câble et que la vitesse d&apos;E/S de la calculatrice est de %2 bauds, puis relancez la capture et appuyez sur les touches d&apos;envoi d&apos;écran de la calculatrice (ON puis 1 sur la QV-T1S, ON puis flèche haut sur la QV-T2) juste après OK</translation>
+    </message>
+    <message>
+        <source>The port %1 opened, but no calculator answered on it. Start the XModem server on the calculator (its XSRVR menu), check that the calculator&apos;s I/O speed is %2 baud, and connect again.</source>
+        <translation>Le port %1 s&apos;est ouvert, mais aucune calculatrice n&apos;y a répondu. Lancez le serveur XModem sur la calculatrice (son menu XSRVR), vérifiez que sa vitesse d&apos;E/S est de %2 bauds, puis connectez-vous à nouveau.</translation>
+    </message>
 </context>
 <context>
     <name>kestrix::gui::NameConflicts</name>
@@ -1490,6 +1506,10 @@ sur OK
     <message>
         <source>cannot write %1: %2</source>
         <translation>impossible d&apos;écrire %1 : %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 (a file of %3)</source>
+        <translation>%1 %2 (un fichier de %3)</translation>
     </message>
 </context>
 <context>

@@ -290,7 +290,10 @@ TEST(CoreTexts, AreTranslatedWithTheirSubjectsKept) {
         {"fr", "Error (The speed '96x' is not a number.)",
          "Erreur (La vitesse « 96x » n'est pas un nombre.)"},
         // A subject that looks like a placeholder stays as it is.
-        {"de", "Copying A%2B", "Kopiere A%2B"},
+        {"de", "Copying A%2B", "A%2B wird kopiert"},
+        // The progress of a slow line and a capture that got nothing.
+        {"de", "A sent at 0.9 Kbyte/s", "A mit 0.9 KByte/s gesendet"},
+        {"fr", "Capturing Screen", "Capture de l'écran"},
         {"fr", "Cannot rename 'A' to 'B%1': skipped: this listing may be incomplete",
          "Impossible de renommer « A » en « B%1 » : ignoré : cette liste est peut-être incomplète"},
         {"de", "program", "Programm"},
