@@ -31,7 +31,6 @@ TFTreeCopy::TFTreeCopy(QWidget* parent, const QString& caption)
     setModal(true);
     EntryLabel = new QLabel(this);
     EntryLabel->setObjectName("EntryLabel");
-    EntryLabel->setWordWrap(true);
     EntryLabel->setMinimumWidth(320);
     FilesLabel = new QLabel(this);
     FilesLabel->setObjectName("FilesLabel");
@@ -58,7 +57,15 @@ TFTreeCopy::TFTreeCopy(QWidget* parent, const QString& caption)
 }
 
 void TFTreeCopy::ShowPhase(const QString& text) {
-    EntryLabel->setText(text);
+    ShowEntry(text);
+}
+
+void TFTreeCopy::ShowEntry(const QString& text) {
+    const int room = std::max(EntryLabel->minimumWidth(), EntryLabel->contentsRect().width());
+    const QString shown = EntryLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+    EntryLabel->setText(shown);
+    EntryLabel->setToolTip(shown == text ? QString() : text);
+    EntryLabel->setAccessibleDescription(text);
 }
 
 void TFTreeCopy::SetTotals(int files, qint64 bytes) {
@@ -75,7 +82,7 @@ void TFTreeCopy::Begin(const QString& shown, qint64 size) {
     currentPart_ = 0;
     inFile_ = true;
     if (!cancelAsked_)
-        EntryLabel->setText(shown);
+        ShowEntry(shown);
     ShowCounts();
 }
 
@@ -112,7 +119,7 @@ void TFTreeCopy::reject() {
         return;
     cancelAsked_ = true;
     CancelButton->setEnabled(false);
-    EntryLabel->setText(inFile_ ? tr("Stopping after %1…").arg(current_) : tr("Stopping…"));
+    ShowEntry(inFile_ ? tr("Stopping after %1…").arg(current_) : tr("Stopping…"));
     emit cancelRequested();
 }
 

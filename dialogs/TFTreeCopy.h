@@ -47,6 +47,9 @@ protected:
 
 private:
     void ShowCounts();
+    // The entry line: one line, a path too long for it shortened in its middle (the whole of
+    // it in the tool tip), so that a long path never pushes the lines below out of sight.
+    void ShowEntry(const QString& text);
 
     QLabel* EntryLabel;
     QLabel* FilesLabel;

@@ -345,6 +345,29 @@ TEST_F(Backup, TheSummaryNamesEachEntryThatFailed) {
     }
 }
 
+// A long path shows on one line, shortened in its middle, so that the counts below it stay in
+// sight; the whole path is in its tool tip. A short one is shown as it is.
+TEST(TreeCopyDialog, ALongEntryStaysOnOneLineShortenedInItsMiddle) {
+    test::EnsureApplication();
+    TFTreeCopy dialog(nullptr, "Back Up Calculator");
+    dialog.SetTotals(2, 200);
+    dialog.show();
+    auto* entry = Control<QLabel>(&dialog, "EntryLabel");
+    const QString shortPath = "HOME/NOTE";
+    const QString longPath = "HOME/" + QString("LONGFOLDERNAME/").repeated(12) + "LASTNAME";
+    for (const QString& path : {shortPath, longPath}) {
+        dialog.Begin(path, 100);
+        const QString shown = entry->text();
+        EXPECT_FALSE(shown.contains('\n'));
+        EXPECT_LE(entry->fontMetrics().horizontalAdvance(shown), entry->contentsRect().width())
+            << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith("HOME/")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(path == shortPath ? "NOTE" : "LASTNAME")) << shown.toStdString();
+        EXPECT_EQ(shown == path, path == shortPath) << shown.toStdString();
+        EXPECT_EQ(entry->toolTip(), path == shortPath ? QString() : path);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The line speed
 
