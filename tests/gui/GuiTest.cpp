@@ -6,8 +6,10 @@
 #include "app/TFQVDir.h"
 #include "dialogs/Settings.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTest>
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace kestrix::test {
 
@@ -128,6 +131,30 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     ::unsetenv("KESTRIX_EXTRA_PORTS");
+}
+
+Answers::Answers(const QString& name, QStringList answers)
+    : name_(name)
+    , answers_(std::move(answers)) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start();
+}
+
+void Answers::Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // A box answered already may still be on its way out.
+    if (!box || box->objectName() != name_ || answers_.isEmpty() ||
+        box->property("answered").toBool())
+        return;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().remove('&') == answers_.front()) {
+            box->setProperty("answered", true);
+            texts << box->text();
+            answers_.takeFirst();
+            button->click();
+            return;
+        }
 }
 
 } // namespace kestrix::test

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include "WaitFor.h"
@@ -138,6 +139,21 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// Answers the message boxes named name that open from now on, one answer a box, by clicking
+// the button whose caption (without its '&') is the answer; keeps each box's text.
+class Answers : public QObject {
+public:
+    Answers(const QString& name, QStringList answers);
+    QStringList texts;
+    int Left() const { return static_cast<int>(answers_.size()); }
+
+private:
+    void Poll();
+    QString name_;
+    QStringList answers_;
+    QTimer timer_;
 };
 
 } // namespace kestrix::test

@@ -34,6 +34,7 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Answers;
 using test::Control;
 using test::Qvsim;
 using test::TempFolder;
@@ -41,39 +42,6 @@ using test::Tree;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers the message boxes named name that open from now on by clicking the button whose
-// caption (without its '&') is the next answer, and keeps each box's text.
-class Answers : public QObject {
-public:
-    Answers(const QString& name, QStringList answers)
-        : name_(name)
-        , answers_(std::move(answers)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start();
-    }
-    QStringList texts;
-
-private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != name_ || answers_.isEmpty() ||
-            box->property("answered").toBool())
-            return;
-        for (QAbstractButton* button : box->buttons())
-            if (button->text().remove('&') == answers_.front()) {
-                box->setProperty("answered", true);
-                texts << box->text();
-                answers_.takeFirst();
-                button->click();
-                return;
-            }
-    }
-    QString name_;
-    QStringList answers_;
-    QTimer timer_;
-};
 
 // The demo calculator's memory as the simulator writes it out.
 fs::path DumpDemo(const TempFolder& folder) {

@@ -35,6 +35,7 @@
 
 using namespace kestrix;
 using namespace kestrix::gui;
+using test::Answers;
 using test::Control;
 using test::Qvsim;
 using test::Row;
@@ -43,40 +44,6 @@ using test::SelectOnly;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers the message boxes named name that open from now on, one answer a box, by clicking
-// the button whose caption (without its '&') is the answer.
-class Answers : public QObject {
-public:
-    Answers(const QString& name, QStringList answers)
-        : name_(name)
-        , answers_(std::move(answers)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-        timer_.start();
-    }
-    QStringList texts;
-    int Left() const { return static_cast<int>(answers_.size()); }
-
-private:
-    void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != name_ || answers_.isEmpty() ||
-            box->property("answered").toBool())
-            return;
-        for (QAbstractButton* button : box->buttons())
-            if (button->text().remove('&') == answers_.front()) {
-                box->setProperty("answered", true);
-                texts << box->text();
-                answers_.takeFirst();
-                button->click();
-                return;
-            }
-    }
-    QString name_;
-    QStringList answers_;
-    QTimer timer_;
-};
 
 // The object file of a program of the simulator's objects.
 std::string Program(const std::vector<qvsim::Nibbles>& body) {
