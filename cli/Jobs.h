@@ -14,8 +14,10 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kestrix::cli {
 
@@ -58,6 +60,13 @@ using OnePortJob = int (*)(const Options& options, const Args& args);
 int RunOnOnePort(const Options& options, const Args& args, MakeJob makeJob);
 
 namespace jobs {
+// A calculator path split into its directory and its last name; HOME alone has no name.
+struct Entry {
+    std::vector<std::string> dirs;
+    std::string name;
+};
+std::optional<Entry> EntryOf(const std::string& operand);
+
 CommandJob Info(const Args& a, const JobPlace& place);
 CommandJob Ls(const Args& a, const JobPlace& place);
 CommandJob Get(const Args& a, const JobPlace& place);

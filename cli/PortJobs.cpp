@@ -103,20 +103,6 @@ std::string TargetFile(const std::string& name, const std::string& dest, bool ma
     return dest;
 }
 
-// A calculator path split into its directory and its last name; HOME alone has no name.
-struct Entry {
-    std::vector<std::string> dirs;
-    std::string name;
-};
-std::optional<Entry> EntryOf(const std::string& operand) {
-    auto dirs = SplitCalcPath(operand);
-    if (dirs.empty())
-        return std::nullopt;
-    std::string name = dirs.back();
-    dirs.pop_back();
-    return Entry{std::move(dirs), std::move(name)};
-}
-
 // Where a variable goes: on one port DEST as TargetFile says, on several NAME.qv in the port's
 // folder.
 using TargetOf = std::function<std::string(const std::string& name)>;
@@ -166,6 +152,15 @@ void GetOne(PortContext& c, JobVoice& voice, TWalkGuard& walk, const std::string
 }
 
 } // namespace
+
+std::optional<Entry> EntryOf(const std::string& operand) {
+    auto dirs = SplitCalcPath(operand);
+    if (dirs.empty())
+        return std::nullopt;
+    std::string name = dirs.back();
+    dirs.pop_back();
+    return Entry{std::move(dirs), std::move(name)};
+}
 
 CommandJob Info(const Args& a, const JobPlace& place) {
     return {[a, place](PortContext& c) {

@@ -20,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Entry {
-    std::vector<std::string> dirs;
-    std::string name;
-};
-std::optional<Entry> EntryOf(const std::string& operand) {
-    auto dirs = SplitCalcPath(operand);
-    if (dirs.empty())
-        return std::nullopt;
-    std::string name = dirs.back();
-    dirs.pop_back();
-    return Entry{std::move(dirs), std::move(name)};
-}
-
 // folder/NAME.txt, the name as a file name (CalcToFileName).
 std::string TextFile(const std::string& folder, const std::string& name) {
     const std::string file = CalcToFileName(name) + ".txt";
